@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the system packages QVChart needs to build, test and render.
+# Does nothing when everything is already present; uses sudo when not root.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang pkg-config make
+  libcairo2-dev libpango1.0-dev libpng-dev zlib1g-dev
+  nlohmann-json3-dev fonts-dejavu-core fontconfig
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "install-deps: missing packages (${missing[*]}) and no apt-get to install them" >&2
+  exit 1
+fi
+
+run() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+run apt-get update -qq || true
+run apt-get install -y -qq --no-install-recommends "${missing[@]}"

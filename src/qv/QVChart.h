@@ -1,0 +1,3 @@
+#pragma once
+// Everything QVChart offers.
+#include "qv/outside.h"

@@ -1,0 +1,3 @@
+#pragma once
+// Drawing and geometry services, collection bases and the chart constants.
+#include "qv/ui.h"

@@ -1,0 +1,8 @@
+#pragma once
+// The runtime library: objects and class information, exceptions, sets, lists, string lists, formatting,
+// dates, mathematics and statistics.
+#include "qv/rtl/Classes.h"
+#include "qv/rtl/Exceptions.h"
+#include "qv/rtl/Object.h"
+#include "qv/rtl/Set.h"
+#include "qv/rtl/TypeInfo.h"
