@@ -6,3 +6,6 @@
 #include "qv/rtl/Object.h"
 #include "qv/rtl/Set.h"
 #include "qv/rtl/TypeInfo.h"
+#include "qv/rtl/DateUtils.h"
+#include "qv/rtl/MathUtils.h"
+#include "qv/rtl/SysUtils.h"

@@ -1,14 +1,23 @@
 // Writes the demonstration sheets into the folder given on the command line.
 #include <cstdio>
+#include <exception>
 #include <string>
 
-#include "qv/QVChart.h"
+#include "Sheets.h"
+#include "qv/ui/Controls.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: qv_demo OUTDIR\n", stderr);
     return 1;
   }
-  std::printf("qv_demo: nothing to render yet into %s\n", argv[1]);
+  const std::string Dir = argv[1];
+  try {
+    auto Sheet = qvdemo::MakeDrawingSheet();
+    qvdemo::RenderSheet(*Sheet, Dir + "/drawing.png");
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "qv_demo: %s\n", E.what());
+    return 1;
+  }
   return 0;
 }

@@ -35,7 +35,9 @@ bool TPropInfo::IsStored(const TObject& Instance) const {
   switch (Kind) {
     case TPropKind::Float: {
       const double* d = std::get_if<double>(&DefaultValue);
-      return d == nullptr || GetFloat(Instance) != *d;
+      if (d == nullptr) return true;
+      double v = GetFloat(Instance);
+      return Single ? static_cast<float>(v) != static_cast<float>(*d) : v != *d;
     }
     case TPropKind::String: {
       const std::string* s = std::get_if<std::string>(&DefaultValue);

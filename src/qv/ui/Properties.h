@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -43,6 +44,9 @@ struct TPropInfo {
   TPropKind Kind = TPropKind::Integer;
   const TEnumTypeInfo* EnumType = nullptr;  // Enum and Set
   TClass ReferenceClass = nullptr;          // Component: the class a referenced component must have
+  bool Single = false;                      // Float: the value is a float (compared and written as one)
+  int64_t MinOrdinal = std::numeric_limits<int64_t>::min();  // Integer, Enum: the range of the property's type
+  int64_t MaxOrdinal = std::numeric_limits<int64_t>::max();
 
   std::function<int64_t(const TObject&)> GetOrdinal;  // Integer, Bool, Color, Enum, Set
   std::function<void(TObject&, int64_t)> SetOrdinal;
@@ -164,6 +168,8 @@ TPropInfo TPropertyList::Scalar(const char* Name, G Get, S Set) {
   } else if constexpr (std::is_enum_v<T>) {
     p.Kind = TPropKind::Enum;
     p.EnumType = &EnumTypeInfo<T>();
+    p.MinOrdinal = static_cast<int64_t>(std::numeric_limits<std::underlying_type_t<T>>::min());
+    p.MaxOrdinal = static_cast<int64_t>(std::numeric_limits<std::underlying_type_t<T>>::max());
     p.GetOrdinal = [Get](const TObject& O) -> int64_t {
       return static_cast<int64_t>(std::invoke(Get, static_cast<const C&>(O)));
     };
@@ -181,6 +187,10 @@ TPropInfo TPropertyList::Scalar(const char* Name, G Get, S Set) {
       };
   } else if constexpr (std::is_integral_v<T>) {
     p.Kind = TPropKind::Integer;
+    p.MinOrdinal = static_cast<int64_t>(std::numeric_limits<T>::min());
+    if constexpr (static_cast<uint64_t>(std::numeric_limits<T>::max()) <=
+                  static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+      p.MaxOrdinal = static_cast<int64_t>(std::numeric_limits<T>::max());
     p.GetOrdinal = [Get](const TObject& O) -> int64_t {
       return static_cast<int64_t>(std::invoke(Get, static_cast<const C&>(O)));
     };
@@ -188,6 +198,7 @@ TPropInfo TPropertyList::Scalar(const char* Name, G Get, S Set) {
       p.SetOrdinal = [Set](TObject& O, int64_t V) { std::invoke(Set, static_cast<C&>(O), static_cast<T>(V)); };
   } else if constexpr (std::is_floating_point_v<T>) {
     p.Kind = TPropKind::Float;
+    p.Single = std::is_same_v<T, float>;
     p.GetFloat = [Get](const TObject& O) -> double {
       return static_cast<double>(std::invoke(Get, static_cast<const C&>(O)));
     };

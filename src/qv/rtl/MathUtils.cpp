@@ -1,0 +1,152 @@
+#include "qv/rtl/MathUtils.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "qv/rtl/Exceptions.h"
+#include "qv/rtl/SysUtils.h"
+
+namespace qv {
+
+namespace {
+
+// 2^63: the first double above the int64 range.
+constexpr double Int64Limit = 9223372036854775808.0;
+
+int64_t ToInt64(double X, const char* Routine) {
+  if (!(X >= -Int64Limit && X < Int64Limit))
+    throw EInvalidArgument(std::string(Routine) + ": " + FloatToStr(X) + " has no 64-bit integer value");
+  return static_cast<int64_t>(X);
+}
+
+// Neumaier's compensated sum of F(x) over the data.
+template <class F>
+double CompensatedSum(std::span<const double> Data, F Term) {
+  double sum = 0, c = 0;
+  for (double x : Data) {
+    const double t = Term(x);
+    const double s = sum + t;
+    c += std::fabs(sum) >= std::fabs(t) ? (sum - s) + t : (t - s) + sum;
+    sum = s;
+  }
+  return std::isfinite(sum) ? sum + c : sum;  // infinities make the correction NaN
+}
+
+// Sum of squared deviations from the mean, corrected for the rounding of the mean itself.
+double SquaredDeviations(std::span<const double> Data) {
+  if (Data.size() < 2) return Data.empty() ? 0 : Data[0] - Data[0];  // NaN stays NaN
+  const double n = static_cast<double>(Data.size());
+  const double m = CompensatedSum(Data, [](double x) { return x; }) / n;
+  const double dev = CompensatedSum(Data, [m](double x) { return x - m; });
+  const double sq = CompensatedSum(Data, [m](double x) { return (x - m) * (x - m); });
+  const double r = sq - dev * dev / n;
+  return r < 0 ? 0 : r;
+}
+
+double Extreme(std::span<const double> Data, bool Maximum) {
+  if (Data.empty()) return 0;
+  double r = Data[0];
+  for (double x : Data) {
+    if (std::isnan(x)) return x;
+    if (Maximum ? x > r : x < r) r = x;
+  }
+  return r;
+}
+
+std::span<const double> AsSpan(std::initializer_list<double> Data) { return {Data.begin(), Data.size()}; }
+
+}  // namespace
+
+bool SameValue(double A, double B, double Epsilon) {
+  if (A == B) return true;
+  if (std::isinf(A) || std::isinf(B)) return false;  // an infinite tolerance would match opposite infinities
+  if (Epsilon == 0) {
+    const double m = std::fmin(std::fabs(A), std::fabs(B)) * DefaultResolution;
+    Epsilon = m > DefaultResolution ? m : DefaultResolution;
+  }
+  return std::fabs(A - B) <= Epsilon;
+}
+
+bool IsZero(double A, double Epsilon) { return std::fabs(A) <= (Epsilon == 0 ? DefaultResolution : Epsilon); }
+bool IsNan(double A) { return std::isnan(A); }
+bool IsInfinite(double A) { return std::isinf(A); }
+
+double LogN(double Base, double X) { return std::log(X) / std::log(Base); }
+double Log10(double X) { return std::log10(X); }
+double Log2(double X) { return std::log2(X); }
+double Power(double Base, double Exponent) { return std::pow(Base, Exponent); }
+double IntPower(double Base, int Exponent) { return std::pow(Base, static_cast<double>(Exponent)); }
+
+int64_t Floor(double X) { return ToInt64(std::floor(X), "Floor"); }
+int64_t Ceil(double X) { return ToInt64(std::ceil(X), "Ceil"); }
+int64_t Round(double X) { return ToInt64(std::nearbyint(X), "Round"); }
+int64_t Trunc(double X) { return ToInt64(std::trunc(X), "Trunc"); }
+double Frac(double X) { return X - std::trunc(X); }
+int Sign(double X) { return X > 0 ? 1 : (X < 0 ? -1 : 0); }
+
+double DegToRad(double Degrees) { return Degrees * (std::numbers::pi / 180.0); }
+double RadToDeg(double Radians) { return Radians * (180.0 / std::numbers::pi); }
+
+// ---- Statistics
+
+double Sum(std::span<const double> Data) {
+  return CompensatedSum(Data, [](double x) { return x; });
+}
+
+double Mean(std::span<const double> Data) {
+  return Data.empty() ? 0 : Sum(Data) / static_cast<double>(Data.size());
+}
+
+double TotalVariance(std::span<const double> Data) { return SquaredDeviations(Data); }
+
+double PopnVariance(std::span<const double> Data) {
+  return Data.empty() ? 0 : SquaredDeviations(Data) / static_cast<double>(Data.size());
+}
+
+double Variance(std::span<const double> Data) {
+  return Data.size() < 2 ? SquaredDeviations(Data) : SquaredDeviations(Data) / static_cast<double>(Data.size() - 1);
+}
+
+double PopnStdDev(std::span<const double> Data) { return std::sqrt(PopnVariance(Data)); }
+double StdDev(std::span<const double> Data) { return std::sqrt(Variance(Data)); }
+
+double SumOfSquares(std::span<const double> Data) {
+  return CompensatedSum(Data, [](double x) { return x * x; });
+}
+
+double Norm(std::span<const double> Data) {
+  double scale = 0;
+  for (double x : Data) {
+    if (std::isnan(x)) return x;
+    scale = std::fmax(scale, std::fabs(x));
+  }
+  if (scale == 0) return 0;
+  if (std::isinf(scale)) return scale;
+  return scale * std::sqrt(CompensatedSum(Data, [scale](double x) { return (x / scale) * (x / scale); }));
+}
+
+void MeanAndStdDev(std::span<const double> Data, double& AMean, double& AStdDev) {
+  AMean = Mean(Data);
+  AStdDev = StdDev(Data);
+}
+
+double MinValue(std::span<const double> Data) { return Extreme(Data, false); }
+double MaxValue(std::span<const double> Data) { return Extreme(Data, true); }
+
+double Sum(std::initializer_list<double> Data) { return Sum(AsSpan(Data)); }
+double Mean(std::initializer_list<double> Data) { return Mean(AsSpan(Data)); }
+double StdDev(std::initializer_list<double> Data) { return StdDev(AsSpan(Data)); }
+double Variance(std::initializer_list<double> Data) { return Variance(AsSpan(Data)); }
+double PopnStdDev(std::initializer_list<double> Data) { return PopnStdDev(AsSpan(Data)); }
+double PopnVariance(std::initializer_list<double> Data) { return PopnVariance(AsSpan(Data)); }
+double TotalVariance(std::initializer_list<double> Data) { return TotalVariance(AsSpan(Data)); }
+double SumOfSquares(std::initializer_list<double> Data) { return SumOfSquares(AsSpan(Data)); }
+double Norm(std::initializer_list<double> Data) { return Norm(AsSpan(Data)); }
+void MeanAndStdDev(std::initializer_list<double> Data, double& AMean, double& AStdDev) {
+  MeanAndStdDev(AsSpan(Data), AMean, AStdDev);
+}
+double MinValue(std::initializer_list<double> Data) { return MinValue(AsSpan(Data)); }
+double MaxValue(std::initializer_list<double> Data) { return MaxValue(AsSpan(Data)); }
+
+}  // namespace qv

@@ -1,0 +1,606 @@
+#include "qv/ui/CairoCanvas.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "qv/rtl/Exceptions.h"
+#include "qv/ui/Bitmap.h"
+#include "qv/ui/Graphics.h"
+#include "qv/ui/PathData.h"
+
+namespace qv {
+
+QV_DEFINE_CLASS(TCairoCanvas, TCanvas, nullptr, nullptr, 0)
+
+namespace {
+
+enum class TTarget { Host, Image, Svg, Pdf };
+
+constexpr double DegToRad = 3.14159265358979323846 / 180;
+
+cairo_matrix_t ToCairo(const TMatrix& M) {
+  cairo_matrix_t c;
+  cairo_matrix_init(&c, M.m11, M.m12, M.m21, M.m22, M.m31, M.m32);
+  return c;
+}
+
+void SetColor(cairo_t* Cr, TAlphaColor C, double Opacity) {
+  cairo_set_source_rgba(Cr, RedOf(C) / 255.0, GreenOf(C) / 255.0, BlueOf(C) / 255.0, AlphaOf(C) / 255.0 * Opacity);
+}
+
+void AddStop(cairo_pattern_t* P, double Offset, TAlphaColor C, double Opacity) {
+  cairo_pattern_add_color_stop_rgba(P, Offset, RedOf(C) / 255.0, GreenOf(C) / 255.0, BlueOf(C) / 255.0,
+                                    AlphaOf(C) / 255.0 * Opacity);
+}
+
+// A cairo image holding a copy of a bitmap's pixels (the layouts match: premultiplied native ARGB32). A copy,
+// because vector targets may read the image only when the page is finished.
+cairo_surface_t* BitmapSurface(const TBitmap& B) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, B.Width(), B.Height());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return s;  // drawing with it then does nothing
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < B.Height(); ++y)
+    std::memcpy(data + static_cast<size_t>(y) * stride, B.ScanLine(y), static_cast<size_t>(B.Width()) * 4);
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+void AppendPath(cairo_t* Cr, const TPathData& Path) {
+  const auto& pts = Path.Points();
+  cairo_new_path(Cr);
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const TPathPoint& p = pts[i];
+    switch (p.Kind) {
+      case ppMoveTo:
+        cairo_move_to(Cr, p.Point.X, p.Point.Y);
+        break;
+      case ppLineTo:
+        cairo_line_to(Cr, p.Point.X, p.Point.Y);
+        break;
+      case ppCurveTo:
+        if (i + 2 < pts.size() && pts[i + 1].Kind == ppCurveTo && pts[i + 2].Kind == ppCurveTo) {
+          cairo_curve_to(Cr, p.Point.X, p.Point.Y, pts[i + 1].Point.X, pts[i + 1].Point.Y, pts[i + 2].Point.X,
+                         pts[i + 2].Point.Y);
+          i += 2;
+        } else {
+          cairo_line_to(Cr, p.Point.X, p.Point.Y);
+        }
+        break;
+      case ppClose:
+        cairo_close_path(Cr);
+        break;
+    }
+  }
+}
+
+bool NearInteger(double V) { return std::fabs(V - std::round(V)) < 1e-3; }
+bool OddInteger(double V) { return NearInteger(V) && std::lround(V) % 2 != 0; }
+
+cairo_status_t AppendToBuffer(void* Closure, const unsigned char* Data, unsigned int Length) {
+  auto* buffer = static_cast<std::vector<unsigned char>*>(Closure);
+  try {
+    buffer->insert(buffer->end(), Data, Data + Length);
+  } catch (...) {
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void CheckWritable(const std::string& Path) {
+  if (Path.empty()) throw EInvalidArgument("cannot write a document without a file name");
+  std::filesystem::path dir = std::filesystem::path(Path).parent_path();
+  if (dir.empty()) dir = ".";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec))
+    throw EInvalidArgument("cannot write '" + Path + "': the directory '" + dir.string() + "' does not exist");
+  if (::access(dir.c_str(), W_OK) != 0)
+    throw EInvalidArgument("cannot write '" + Path + "': the directory '" + dir.string() + "' is not writable");
+}
+
+// One font map for every canvas of the process, kept for its lifetime: fonts are looked up and cached once,
+// and the cache stays reachable from here (the per-thread default map would hide it from leak checkers).
+PangoFontMap* SharedFontMap() {
+  static PangoFontMap* const Map = pango_cairo_font_map_new();
+  return Map;
+}
+
+void CheckDocumentSize(float W, float H) {
+  if (!(W >= 1 && H >= 1 && W <= 32767 && H <= 32767))
+    throw EInvalidArgument("a document must be 1 to 32767 pixels on each side");
+}
+
+}  // namespace
+
+struct TCairoCanvas::TImpl {
+  TTarget Target = TTarget::Host;
+  cairo_surface_t* Surface = nullptr;  // owned for our own targets
+  cairo_t* Cr = nullptr;               // owned unless handed in
+  cairo_matrix_t Base;                 // the context's matrix before any of ours (host transform, scale)
+  PangoLayout* Layout = nullptr;
+  std::string Path;
+  std::vector<unsigned char> Document;  // vector targets are written here and saved at Finish
+  bool Finished = false;
+
+  ~TImpl() {
+    if (Layout != nullptr) g_object_unref(Layout);
+    if (Target != TTarget::Host) {
+      if (Cr != nullptr) cairo_destroy(Cr);
+      if (Surface != nullptr) cairo_surface_destroy(Surface);
+    }
+  }
+
+  void Start() {
+    cairo_save(Cr);
+    cairo_get_matrix(Cr, &Base);
+  }
+
+  // Sets up the layout for Text in the current font; with Width > 0 it wraps at word boundaries.
+  PangoLayout* PrepareLayout(const TFont& Font, const std::string& Text, double WrapWidth) {
+    if (Layout == nullptr) {
+      PangoContext* context = pango_font_map_create_context(SharedFontMap());
+      Layout = pango_layout_new(context);
+      g_object_unref(context);
+      // Unhinted metrics: text measures the same at every scale and on every target.
+      cairo_font_options_t* options = cairo_font_options_create();
+      cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+      cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+      pango_cairo_context_set_font_options(pango_layout_get_context(Layout), options);
+      cairo_font_options_destroy(options);
+    }
+    pango_cairo_update_layout(Cr, Layout);
+
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, Font.GetFamily().c_str());
+    pango_font_description_set_absolute_size(desc, std::max(1.0, double(Font.GetSize()) * PANGO_SCALE));
+    pango_font_description_set_weight(desc, Font.GetStyle().Contains(fsBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(desc,
+                                     Font.GetStyle().Contains(fsItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_layout_set_font_description(Layout, desc);
+    pango_font_description_free(desc);
+
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (Font.GetStyle().Contains(fsUnderline))
+      pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (Font.GetStyle().Contains(fsStrikeOut)) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(Layout, attrs);
+    pango_attr_list_unref(attrs);
+
+    if (g_utf8_validate(Text.data(), static_cast<gssize>(Text.size()), nullptr)) {
+      pango_layout_set_text(Layout, Text.data(), static_cast<int>(Text.size()));
+    } else {
+      gchar* valid = g_utf8_make_valid(Text.data(), static_cast<gssize>(Text.size()));
+      pango_layout_set_text(Layout, valid, -1);
+      g_free(valid);
+    }
+    if (WrapWidth > 0) {
+      pango_layout_set_width(Layout, static_cast<int>(std::min(WrapWidth * PANGO_SCALE, 1e9)));
+      pango_layout_set_wrap(Layout, PANGO_WRAP_WORD);
+    } else {
+      pango_layout_set_width(Layout, -1);
+    }
+    return Layout;
+  }
+};
+
+namespace {
+
+// The text block laid out in R: where to put the layout's origin and the rectangle it occupies.
+struct TTextPlacement {
+  double OriginX = 0, OriginY = 0;
+  TRectF Rect;
+};
+
+TTextPlacement PlaceText(PangoLayout* Layout, const TRectF& R, TFillTextFlags Flags, TTextAlign HAlign,
+                         TTextAlign VAlign) {
+  if (Flags.Contains(tfRightToLeft) && HAlign != txCenter) HAlign = HAlign == txLeading ? txTrailing : txLeading;
+  pango_layout_set_alignment(Layout, HAlign == txLeading  ? PANGO_ALIGN_LEFT
+                                     : HAlign == txCenter ? PANGO_ALIGN_CENTER
+                                                          : PANGO_ALIGN_RIGHT);
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(Layout, &ink, &logical);
+  const double lx = double(logical.x) / PANGO_SCALE, ly = double(logical.y) / PANGO_SCALE;
+  const double w = double(logical.width) / PANGO_SCALE, h = double(logical.height) / PANGO_SCALE;
+  auto place = [](double Lo, double Hi, double Size, TTextAlign A) {
+    return A == txLeading ? Lo : A == txCenter ? (Lo + Hi - Size) / 2 : Hi - Size;
+  };
+  const double x = place(R.Left, R.Right, w, HAlign), y = place(R.Top, R.Bottom, h, VAlign);
+  TTextPlacement p;
+  p.OriginX = x - lx;
+  p.OriginY = y - ly;
+  p.Rect = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w), static_cast<float>(y + h)};
+  return p;
+}
+
+}  // namespace
+
+// ---- construction
+
+TCairoCanvas::TCairoCanvas(std::unique_ptr<TImpl> AImpl, float AWidth, float AHeight, float AScale)
+    : TCanvas(AWidth, AHeight, AScale), FImpl(std::move(AImpl)) {
+  FImpl->Start();
+}
+
+TCairoCanvas::TCairoCanvas(_cairo* Context, float AWidth, float AHeight, float AScale)
+    : TCanvas(AWidth, AHeight, AScale), FImpl(std::make_unique<TImpl>()) {
+  if (Context == nullptr) throw EInvalidArgument("a cairo canvas needs a drawing context");
+  if (cairo_status(Context) != CAIRO_STATUS_SUCCESS)
+    throw Exception(std::string("the drawing context is in error: ") + cairo_status_to_string(cairo_status(Context)));
+  FImpl->Cr = Context;
+  FImpl->Start();
+}
+
+TCairoCanvas::~TCairoCanvas() {
+  if (FImpl->Target == TTarget::Svg || FImpl->Target == TTarget::Pdf) {
+    try {
+      Finish();  // also balances every save on the context
+    } catch (...) {
+      // A destructor cannot report the failure; Finish left no partial file.
+    }
+    return;
+  }
+  // Leaves a host's context as it was handed in.
+  while (StateDepth() > 0) RestoreState();
+  cairo_restore(FImpl->Cr);
+}
+
+std::unique_ptr<TCairoCanvas> TCairoCanvas::CreateImage(int32_t AWidth, int32_t AHeight, float AScale) {
+  if (!std::isfinite(AScale) || AScale <= 0) throw EInvalidArgument("the image scale must be a positive number");
+  const double w = std::ceil(double(AWidth) * AScale - 1e-6), h = std::ceil(double(AHeight) * AScale - 1e-6);
+  if (AWidth < 1 || AHeight < 1 || w > 32767 || h > 32767)
+    throw EInvalidArgument("an image must be 1 to 32767 pixels on each side, not " + std::to_string(AWidth) + "x" +
+                           std::to_string(AHeight) + " at scale " + std::to_string(AScale));
+  auto impl = std::make_unique<TImpl>();
+  impl->Target = TTarget::Image;
+  impl->Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+  if (cairo_surface_status(impl->Surface) != CAIRO_STATUS_SUCCESS)
+    throw Exception(std::string("cannot create an image: ") +
+                    cairo_status_to_string(cairo_surface_status(impl->Surface)));
+  impl->Cr = cairo_create(impl->Surface);
+  cairo_scale(impl->Cr, AScale, AScale);
+  return std::unique_ptr<TCairoCanvas>(new TCairoCanvas(std::move(impl), float(AWidth), float(AHeight), AScale));
+}
+
+std::unique_ptr<TCairoCanvas> TCairoCanvas::CreateSvg(const std::string& Path, float AWidth, float AHeight) {
+  CheckDocumentSize(AWidth, AHeight);
+  CheckWritable(Path);
+  auto impl = std::make_unique<TImpl>();
+  impl->Target = TTarget::Svg;
+  impl->Path = Path;
+  impl->Surface = cairo_svg_surface_create_for_stream(&AppendToBuffer, &impl->Document, AWidth, AHeight);
+  if (cairo_surface_status(impl->Surface) != CAIRO_STATUS_SUCCESS)
+    throw Exception("cannot create '" + Path + "': " + cairo_status_to_string(cairo_surface_status(impl->Surface)));
+  cairo_svg_surface_set_document_unit(impl->Surface, CAIRO_SVG_UNIT_PX);
+  impl->Cr = cairo_create(impl->Surface);
+  return std::unique_ptr<TCairoCanvas>(new TCairoCanvas(std::move(impl), AWidth, AHeight, 1));
+}
+
+std::unique_ptr<TCairoCanvas> TCairoCanvas::CreatePdf(const std::string& Path, float AWidth, float AHeight) {
+  CheckDocumentSize(AWidth, AHeight);
+  CheckWritable(Path);
+  auto impl = std::make_unique<TImpl>();
+  impl->Target = TTarget::Pdf;
+  impl->Path = Path;
+  impl->Surface = cairo_pdf_surface_create_for_stream(&AppendToBuffer, &impl->Document, AWidth, AHeight);
+  if (cairo_surface_status(impl->Surface) != CAIRO_STATUS_SUCCESS)
+    throw Exception("cannot create '" + Path + "': " + cairo_status_to_string(cairo_surface_status(impl->Surface)));
+  impl->Cr = cairo_create(impl->Surface);
+  return std::unique_ptr<TCairoCanvas>(new TCairoCanvas(std::move(impl), AWidth, AHeight, 1));
+}
+
+bool TCairoCanvas::IsImage() const noexcept { return FImpl->Target == TTarget::Image; }
+
+_cairo* TCairoCanvas::Context() const noexcept { return FImpl->Cr; }
+
+void TCairoCanvas::CopyToBitmap(TBitmap& Dest) const {
+  if (FImpl->Target != TTarget::Image) throw EInvalidArgument("only an image canvas can be copied to a bitmap");
+  cairo_surface_flush(FImpl->Surface);
+  const int w = cairo_image_surface_get_width(FImpl->Surface), h = cairo_image_surface_get_height(FImpl->Surface);
+  const int stride = cairo_image_surface_get_stride(FImpl->Surface);
+  const unsigned char* data = cairo_image_surface_get_data(FImpl->Surface);
+  Dest.SetSize(w, h);
+  for (int y = 0; y < h; ++y) std::memcpy(Dest.ScanLine(y), data + static_cast<size_t>(y) * stride, size_t(w) * 4);
+  Dest.Changed();
+}
+
+std::unique_ptr<TBitmap> TCairoCanvas::ToBitmap() const {
+  auto b = std::make_unique<TBitmap>();
+  CopyToBitmap(*b);
+  return b;
+}
+
+void TCairoCanvas::SaveToPng(const std::string& Path) const { ToBitmap()->SaveToFile(Path); }
+
+void TCairoCanvas::Finish() {
+  TImpl& m = *FImpl;
+  if (m.Target != TTarget::Svg && m.Target != TTarget::Pdf) {
+    if (m.Surface != nullptr) cairo_surface_flush(m.Surface);
+    return;
+  }
+  if (m.Finished) return;
+  m.Finished = true;
+  while (StateDepth() > 0) RestoreState();
+  cairo_restore(m.Cr);
+  cairo_surface_finish(m.Surface);
+  const cairo_status_t status = cairo_surface_status(m.Surface);
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw Exception("cannot write '" + m.Path + "': " + cairo_status_to_string(status));
+  std::vector<unsigned char> bytes;
+  bytes.swap(m.Document);
+  WriteFileAtomically(m.Path, bytes.data(), bytes.size());
+}
+
+// ---- state
+
+void TCairoCanvas::DoSaveState() { cairo_save(FImpl->Cr); }
+
+void TCairoCanvas::DoRestoreState() noexcept { cairo_restore(FImpl->Cr); }
+
+void TCairoCanvas::DoSetMatrix(const TMatrix& M) {
+  cairo_set_matrix(FImpl->Cr, &FImpl->Base);
+  const cairo_matrix_t c = ToCairo(M);
+  cairo_transform(FImpl->Cr, &c);
+}
+
+void TCairoCanvas::DoIntersectClipRect(const TRectF& R) {
+  cairo_t* cr = FImpl->Cr;
+  cairo_new_path(cr);
+  if (R.IsEmpty())
+    cairo_rectangle(cr, 0, 0, 0, 0);
+  else
+    cairo_rectangle(cr, R.Left, R.Top, R.Width(), R.Height());
+  cairo_clip(cr);
+}
+
+// ---- sources and strokes
+
+namespace {
+
+// Sets the source to the brush over Bounds. A bitmap brush's opacity cannot be folded into its colours, so it
+// answers false and the caller paints with alpha.
+bool SetBrushSource(cairo_t* Cr, const TBrush& B, const TRectF& Bounds, double Opacity, cairo_surface_t*& Image) {
+  switch (B.GetKind()) {
+    case bkNone:
+    case bkSolid:
+      SetColor(Cr, B.GetColor(), Opacity);
+      return true;
+    case bkGradient: {
+      const TGradient& g = *B.GetGradient();
+      const auto& stops = g.GetPoints();
+      if (stops.size() == 1) {
+        SetColor(Cr, stops[0].Color, Opacity);
+        return true;
+      }
+      const double w = Bounds.Width(), h = Bounds.Height();
+      cairo_pattern_t* p =
+          cairo_pattern_create_linear(Bounds.Left + g.GetStartPosition().X * w, Bounds.Top + g.GetStartPosition().Y * h,
+                                      Bounds.Left + g.GetStopPosition().X * w, Bounds.Top + g.GetStopPosition().Y * h);
+      for (const TGradientPoint& s : stops) AddStop(p, s.Offset, s.Color, Opacity);
+      cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+      cairo_set_source(Cr, p);
+      cairo_pattern_destroy(p);
+      return true;
+    }
+    case bkBitmap: {
+      const TBitmap& bmp = *B.GetBitmap();
+      Image = BitmapSurface(bmp);
+      cairo_pattern_t* p = cairo_pattern_create_for_surface(Image);
+      cairo_matrix_t m;
+      if (B.GetWrapMode() == wmStretch && Bounds.Width() > 0 && Bounds.Height() > 0) {
+        cairo_matrix_init_scale(&m, bmp.Width() / double(Bounds.Width()), bmp.Height() / double(Bounds.Height()));
+        cairo_matrix_translate(&m, -Bounds.Left, -Bounds.Top);
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+      } else {
+        cairo_matrix_init_translate(&m, -Bounds.Left, -Bounds.Top);
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+      }
+      cairo_pattern_set_matrix(p, &m);
+      cairo_set_source(Cr, p);
+      cairo_pattern_destroy(p);
+      return Opacity >= 1;
+    }
+  }
+  return true;
+}
+
+void ApplyStroke(cairo_t* Cr, const TStrokeBrush& S) {
+  const double t = S.GetThickness();
+  cairo_set_line_width(Cr, t);
+  cairo_set_line_cap(Cr, S.GetCap() == scRound    ? CAIRO_LINE_CAP_ROUND
+                         : S.GetCap() == scSquare ? CAIRO_LINE_CAP_SQUARE
+                                                  : CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(Cr, S.GetJoin() == sjRound   ? CAIRO_LINE_JOIN_ROUND
+                          : S.GetJoin() == sjBevel ? CAIRO_LINE_JOIN_BEVEL
+                                                   : CAIRO_LINE_JOIN_MITER);
+  const std::vector<float> pattern = S.DashPattern();
+  if (pattern.empty()) {
+    cairo_set_dash(Cr, nullptr, 0, 0);
+  } else {
+    std::vector<double> d(pattern.begin(), pattern.end());
+    for (double& v : d) v *= t;
+    cairo_set_dash(Cr, d.data(), static_cast<int>(d.size()), S.GetDashOffset() * t);
+  }
+}
+
+}  // namespace
+
+void TCairoCanvas::DoFillPath(const TPathData& Path, const TRectF& Bounds, float Opacity) {
+  cairo_t* cr = FImpl->Cr;
+  cairo_save(cr);
+  cairo_surface_t* image = nullptr;
+  AppendPath(cr, Path);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  if (SetBrushSource(cr, *Fill(), Bounds, Opacity, image)) {
+    cairo_fill(cr);
+  } else {
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, Opacity);
+  }
+  cairo_restore(cr);
+  if (image != nullptr) cairo_surface_destroy(image);
+}
+
+void TCairoCanvas::DoDrawPath(const TPathData& Path, float Opacity) {
+  cairo_t* cr = FImpl->Cr;
+  cairo_save(cr);
+  AppendPath(cr, Path);
+  ApplyStroke(cr, *Stroke());
+  // Gradients and bitmaps span the area the stroke covers.
+  TRectF bounds;
+  if (Stroke()->GetKind() == bkGradient || Stroke()->GetKind() == bkBitmap) {
+    double x1, y1, x2, y2;
+    cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
+    bounds = {float(x1), float(y1), float(x2), float(y2)};
+  }
+  cairo_surface_t* image = nullptr;
+  if (SetBrushSource(cr, *Stroke(), bounds, Opacity, image)) {
+    cairo_stroke(cr);
+  } else {
+    cairo_push_group(cr);
+    cairo_stroke(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, Opacity);
+  }
+  cairo_restore(cr);
+  if (image != nullptr) cairo_surface_destroy(image);
+}
+
+// Strokes a polyline, moved half a device pixel across where that makes an odd-width axis-aligned stroke on
+// whole pixels cover whole pixel rows and columns.
+void TCairoCanvas::DoDrawPolygon(std::span<const TPointF> Points, bool Closed, float Opacity) {
+  cairo_t* cr = FImpl->Cr;
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr, &ctm);
+  double shiftX = 0, shiftY = 0;
+  if (ctm.xy == 0 && ctm.yx == 0 && ctm.xx != 0 && ctm.yy != 0) {
+    const double t = Stroke()->GetThickness();
+    bool horizontal = false, vertical = false, aligned = true, gridX = true, gridY = true;
+    const size_t n = Points.size(), segments = Closed ? n : n - 1;
+    for (size_t i = 0; i < segments && aligned; ++i) {
+      const TPointF a = Points[i], b = Points[(i + 1) % n];
+      if (a.Y == b.Y && a.X != b.X)
+        horizontal = true;
+      else if (a.X == b.X && a.Y != b.Y)
+        vertical = true;
+      else if (!(a == b))
+        aligned = false;
+    }
+    for (TPointF p : Points) {
+      gridX = gridX && NearInteger(ctm.xx * p.X + ctm.x0);
+      gridY = gridY && NearInteger(ctm.yy * p.Y + ctm.y0);
+    }
+    if (aligned) {
+      if (horizontal && gridY && OddInteger(t * std::fabs(ctm.yy))) shiftY = 0.5 / ctm.yy;
+      if (vertical && gridX && OddInteger(t * std::fabs(ctm.xx))) shiftX = 0.5 / ctm.xx;
+    }
+  }
+  TPathData p;
+  p.MoveTo({static_cast<float>(Points[0].X + shiftX), static_cast<float>(Points[0].Y + shiftY)});
+  for (size_t i = 1; i < Points.size(); ++i)
+    p.LineTo({static_cast<float>(Points[i].X + shiftX), static_cast<float>(Points[i].Y + shiftY)});
+  if (Closed) p.ClosePath();
+  DoDrawPath(p, Opacity);
+}
+
+void TCairoCanvas::DoDrawLine(TPointF P1, TPointF P2, float Opacity) {
+  const TPointF pts[2] = {P1, P2};
+  DoDrawPolygon(pts, false, Opacity);
+}
+
+void TCairoCanvas::DoDrawRect(const TRectF& R, float XRadius, float YRadius, float Opacity) {
+  if (XRadius > 0 && YRadius > 0) {
+    TCanvas::DoDrawRect(R, XRadius, YRadius, Opacity);
+    return;
+  }
+  const TPointF pts[4] = {R.TopLeft(), {R.Right, R.Top}, R.BottomRight(), {R.Left, R.Bottom}};
+  DoDrawPolygon(pts, true, Opacity);
+}
+
+void TCairoCanvas::DoFillRect(const TRectF& R, float XRadius, float YRadius, float Opacity) {
+  if (XRadius > 0 && YRadius > 0) {
+    TCanvas::DoFillRect(R, XRadius, YRadius, Opacity);
+    return;
+  }
+  TPathData p;
+  p.AddRectangle(R);
+  DoFillPath(p, R, Opacity);
+}
+
+// ---- text
+
+TRectF TCairoCanvas::DoMeasureText(const TRectF& R, const std::string& Text, bool WordWrap, TFillTextFlags Flags,
+                                   TTextAlign HAlign, TTextAlign VAlign) {
+  PangoLayout* layout = FImpl->PrepareLayout(*Font(), Text, WordWrap ? R.Width() : 0);
+  return PlaceText(layout, R, Flags, HAlign, VAlign).Rect;
+}
+
+void TCairoCanvas::DoFillText(const TRectF& R, const std::string& Text, bool WordWrap, float Opacity,
+                              TFillTextFlags Flags, TTextAlign HAlign, TTextAlign VAlign, float AngleDegrees) {
+  cairo_t* cr = FImpl->Cr;
+  cairo_save(cr);
+  if (AngleDegrees != 0) {
+    const TPointF c = R.CenterPoint();
+    cairo_translate(cr, c.X, c.Y);
+    cairo_rotate(cr, AngleDegrees * DegToRad);
+    cairo_translate(cr, -c.X, -c.Y);
+  }
+  PangoLayout* layout = FImpl->PrepareLayout(*Font(), Text, WordWrap ? R.Width() : 0);
+  const TTextPlacement place = PlaceText(layout, R, Flags, HAlign, VAlign);
+  cairo_surface_t* image = nullptr;
+  const bool folded = SetBrushSource(cr, *Fill(), place.Rect, Opacity, image);
+  if (!folded) cairo_push_group(cr);
+  cairo_move_to(cr, place.OriginX, place.OriginY);
+  pango_cairo_show_layout(cr, layout);
+  if (!folded) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, Opacity);
+  }
+  cairo_restore(cr);
+  if (image != nullptr) cairo_surface_destroy(image);
+}
+
+// ---- bitmaps and clear
+
+void TCairoCanvas::DoDrawBitmap(const TBitmap& Bitmap, const TRectF& SrcRect, const TRectF& DstRect, float Opacity,
+                                bool HighSpeed) {
+  cairo_t* cr = FImpl->Cr;
+  cairo_surface_t* image = BitmapSurface(Bitmap);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(image);
+  // Pattern space is bitmap pixels: user point (x, y) in DstRect maps to SrcRect.
+  const double sx = SrcRect.Width() / double(DstRect.Width()), sy = SrcRect.Height() / double(DstRect.Height());
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, sx, 0, 0, sy, SrcRect.Left - DstRect.Left * sx, SrcRect.Top - DstRect.Top * sy);
+  cairo_pattern_set_matrix(p, &m);
+  cairo_pattern_set_filter(p, HighSpeed ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, DstRect.Left, DstRect.Top, DstRect.Width(), DstRect.Height());
+  cairo_clip(cr);
+  cairo_set_source(cr, p);
+  cairo_paint_with_alpha(cr, Opacity);
+  cairo_restore(cr);
+  cairo_pattern_destroy(p);
+  cairo_surface_destroy(image);
+}
+
+void TCairoCanvas::DoClear(TAlphaColor Color) {
+  cairo_t* cr = FImpl->Cr;
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  SetColor(cr, Color, 1);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace qv

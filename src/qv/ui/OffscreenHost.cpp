@@ -1,0 +1,216 @@
+#include "qv/ui/OffscreenHost.h"
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+#include "qv/rtl/Exceptions.h"
+#include "qv/ui/Bitmap.h"
+#include "qv/ui/CairoCanvas.h"
+
+namespace qv {
+
+namespace {
+
+std::string LowerExtension(const std::string& Path) {
+  std::string ext = std::filesystem::path(Path).extension().string();
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+// Gives the root the size of a render for a scope, and its own size back at the end.
+class TRootSizeScope {
+ public:
+  TRootSizeScope(TControl& ARoot, float AWidth, float AHeight)
+      : FRoot(ARoot), FWidth(ARoot.GetWidth()), FHeight(ARoot.GetHeight()) {
+    FRoot.SetBounds(FRoot.GetPosition()->GetX(), FRoot.GetPosition()->GetY(), AWidth, AHeight);
+  }
+  ~TRootSizeScope() { FRoot.SetBounds(FRoot.GetPosition()->GetX(), FRoot.GetPosition()->GetY(), FWidth, FHeight); }
+  TRootSizeScope(const TRootSizeScope&) = delete;
+  TRootSizeScope& operator=(const TRootSizeScope&) = delete;
+
+ private:
+  TControl& FRoot;
+  float FWidth;
+  float FHeight;
+};
+
+void CheckRenderSize(float AWidth, float AHeight) {
+  if (!(AWidth >= 1) || !(AHeight >= 1) || !std::isfinite(AWidth) || !std::isfinite(AHeight))
+    throw EInvalidArgument("Cannot render an empty area (" + std::to_string(AWidth) + " x " +
+                           std::to_string(AHeight) + " pixels)");
+}
+
+int32_t ImageSide(float Size) { return static_cast<int32_t>(std::min(std::ceil(Size), 1e9f)); }
+
+// A name next to Path for a document being written.
+std::string TemporaryPath(const std::string& Path) {
+  static std::atomic<unsigned> Counter{0};
+  return Path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(Counter++);
+}
+
+}  // namespace
+
+TOffscreenHost::TOffscreenHost() = default;
+
+TOffscreenHost::TOffscreenHost(TControl* ARoot) { SetRoot(ARoot); }
+
+TOffscreenHost::TOffscreenHost(std::unique_ptr<TControl> ARoot) { SetRoot(std::move(ARoot)); }
+
+TOffscreenHost::~TOffscreenHost() { Detach(); }
+
+TControl* TOffscreenHost::Root() const noexcept { return FRouter.GetRoot(); }
+
+void TOffscreenHost::Attach(TControl* Value) {
+  FRouter.SetRoot(Value);
+  if (Value != nullptr) Value->SetRepaintHandler([this](TObject*) { FDirty = true; });
+  FDirty = true;
+}
+
+void TOffscreenHost::Detach() {
+  if (TControl* root = FRouter.GetRoot()) root->SetRepaintHandler(nullptr);
+  FRouter.SetRoot(nullptr);
+}
+
+void TOffscreenHost::SetRoot(TControl* Value) {
+  if (Value == Root() && FOwnedRoot == nullptr) return;
+  Detach();
+  if (FOwnedRoot.get() != Value) FOwnedRoot.reset();
+  Attach(Value);
+}
+
+void TOffscreenHost::SetRoot(std::unique_ptr<TControl> Value) {
+  Detach();
+  FOwnedRoot = std::move(Value);
+  Attach(FOwnedRoot.get());
+}
+
+void TOffscreenHost::SetScale(float Value) {
+  if (!std::isfinite(Value) || Value <= 0) throw EInvalidArgument("The scale must be a positive number");
+  if (Value == FScale) return;
+  FScale = Value;
+  FDirty = true;
+}
+
+TControl* TOffscreenHost::CheckedRoot() const {
+  TControl* root = Root();
+  if (root == nullptr) throw EInvalidArgument("Nothing to render: the host has no root control");
+  return root;
+}
+
+// ---- frames
+
+bool TOffscreenHost::ProcessFrame() {
+  if (!FDirty) return false;
+  FDirty = false;
+  TControl* root = Root();
+  if (root == nullptr || !(root->GetWidth() >= 1) || !(root->GetHeight() >= 1)) return false;
+  const int32_t w = ImageSide(root->GetWidth()), h = ImageSide(root->GetHeight());
+  if (FFrameCanvas == nullptr || FFrameCanvas->GetWidth() != float(w) || FFrameCanvas->GetHeight() != float(h) ||
+      FFrameCanvas->Scale() != FScale)
+    FFrameCanvas = TCairoCanvas::CreateImage(w, h, FScale);
+  FFrameCanvas->Clear(TAlphaColors::Null);
+  root->PaintTree(*FFrameCanvas, false);
+  if (FFrame == nullptr) FFrame = std::make_unique<TBitmap>();
+  FFrameCanvas->CopyToBitmap(*FFrame);
+  ++FFrameCount;
+  return true;
+}
+
+// ---- painting and rendering
+
+void TOffscreenHost::PaintTo(TCanvas& Canvas) {
+  if (TControl* root = Root()) root->PaintTree(Canvas, true);
+}
+
+std::unique_ptr<TBitmap> TOffscreenHost::RenderToBitmap() {
+  TControl* root = CheckedRoot();
+  return RenderToBitmap(root->GetWidth(), root->GetHeight(), FScale);
+}
+
+std::unique_ptr<TBitmap> TOffscreenHost::RenderToBitmap(float AWidth, float AHeight, float AScale) {
+  TControl* root = CheckedRoot();
+  CheckRenderSize(AWidth, AHeight);
+  TRootSizeScope size(*root, AWidth, AHeight);
+  auto canvas = TCairoCanvas::CreateImage(ImageSide(AWidth), ImageSide(AHeight), AScale);
+  root->PaintTree(*canvas, true);
+  return canvas->ToBitmap();
+}
+
+void TOffscreenHost::RenderToFile(const std::string& Path) {
+  TControl* root = CheckedRoot();
+  RenderToFile(Path, root->GetWidth(), root->GetHeight(), FScale);
+}
+
+void TOffscreenHost::RenderToFile(const std::string& Path, float AWidth, float AHeight, float AScale) {
+  const std::string ext = LowerExtension(Path);
+  if (ext != ".png" && ext != ".svg" && ext != ".pdf")
+    throw Exception("Cannot render to '" + Path + "': unknown file type '" + ext +
+                    "' (use .png, .svg or .pdf)");
+  CheckedRoot();
+  CheckRenderSize(AWidth, AHeight);
+  if (ext == ".png")
+    RenderPng(Path, AWidth, AHeight, AScale);
+  else
+    RenderDocument(Path, ext == ".pdf", AWidth, AHeight);
+}
+
+void TOffscreenHost::RenderPng(const std::string& Path, float AWidth, float AHeight, float AScale) {
+  // The bitmap writes through a temporary file, so a failure leaves no partial file.
+  RenderToBitmap(AWidth, AHeight, AScale)->SaveToFile(Path);
+}
+
+void TOffscreenHost::RenderDocument(const std::string& Path, bool Pdf, float AWidth, float AHeight) {
+  // A document canvas writes its file when it goes away, also after a failed paint; it is therefore made
+  // for a temporary name that only a complete document replaces Path with.
+  TControl* root = Root();
+  const std::string temporary = TemporaryPath(Path);
+  try {
+    {
+      TRootSizeScope size(*root, AWidth, AHeight);
+      auto canvas = Pdf ? TCairoCanvas::CreatePdf(temporary, AWidth, AHeight)
+                        : TCairoCanvas::CreateSvg(temporary, AWidth, AHeight);
+      root->PaintTree(*canvas, true);
+      canvas->Finish();
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, Path, ec);
+    if (ec) throw Exception("Cannot write '" + Path + "': " + ec.message());
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw;
+  }
+}
+
+// ---- mouse
+
+void TOffscreenHost::MouseDown(float X, float Y, TMouseButton Button, TShiftState Shift) {
+  FRouter.MouseDown({X, Y}, Button, Shift);
+}
+
+void TOffscreenHost::MouseMove(float X, float Y, TShiftState Shift) { FRouter.MouseMove({X, Y}, Shift); }
+
+void TOffscreenHost::MouseUp(float X, float Y, TMouseButton Button, TShiftState Shift) {
+  FRouter.MouseUp({X, Y}, Button, Shift);
+}
+
+void TOffscreenHost::Click(float X, float Y, TShiftState Shift) {
+  MouseDown(X, Y, mbLeft, Shift);
+  MouseUp(X, Y, mbLeft, Shift);
+}
+
+bool TOffscreenHost::MouseWheel(float X, float Y, int32_t WheelDelta, TShiftState Shift) {
+  return FRouter.MouseWheel({X, Y}, Shift, WheelDelta);
+}
+
+void TOffscreenHost::MouseLeave() { FRouter.MouseLeave(); }
+
+TControl* TOffscreenHost::Hovered() const noexcept { return FRouter.Hovered(); }
+
+TControl* TOffscreenHost::Captured() const noexcept { return FRouter.Captured(); }
+
+}  // namespace qv
