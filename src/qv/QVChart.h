@@ -1,3 +1,4 @@
 #pragma once
 // Everything QVChart offers.
 #include "qv/outside.h"
+#include "qv/ChartPanel.h"

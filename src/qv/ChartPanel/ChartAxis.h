@@ -1,0 +1,384 @@
+#pragma once
+// Axes: the range of one value dimension (set by hand or computed from the bound series), a zoom window inside
+// it, the mapping between values and pixels of a plot rectangle (linear, inverted, logarithmic in four shapes,
+// logarithmic by cycles) and the choice of tick steps; the grid settings every axis owns; and the invisible
+// axes a stand-alone series draws through.
+//
+// Pixel positions grow downwards and to the right; on vertical axes (left, right) larger values are drawn
+// higher. Odd numbers never hang or crash the axis: NaN and infinite series extremes are left out of the
+// automatic range, a NaN value maps to a NaN pixel (which draws nothing), and every tick computation is bounded.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qv/ChartPanel/ChartGraphics.h"
+#include "qv/outside/ChartConsts.h"
+
+namespace qv {
+
+class TCanvas;
+class TPropertyList;
+class TQVChartAxis;
+class TQVChartList;
+class TQVCustomChart;
+class TQVCustomChartPanel;
+class TStrokeBrush;
+
+// ---- TQVAxisGrid
+
+// Grid lines, ticks and the origin line of an axis, as settings. Lengths and counts are never negative.
+// Published: MinorTickCount (3), DrawOptions ({adgMajorGrid, adgTicks, adgOrigin}), GridPen, MinorGridPen,
+// TicksPen, TickLength (4), MinorTickLength (2), InnerLength (0), Origin (0), OriginPen, Opacity, Visible.
+class TQVAxisGrid : public TQVChartGraphic {
+  QV_CLASS(TQVAxisGrid)
+ public:
+  // AOwner is the axis the grid belongs to (may be null for a free-standing grid).
+  explicit TQVAxisGrid(TQVChartAxis* AOwner);
+  ~TQVAxisGrid() override;
+
+  TQVChartAxis* GetAxis() const noexcept { return FAxis; }
+
+  int32_t GetInnerLength() const noexcept { return FInnerLength; }
+  void SetInnerLength(int32_t Value);
+  int32_t GetMinorTickCount() const noexcept { return FMinorTickCount; }
+  void SetMinorTickCount(int32_t Value);
+  int32_t GetTickLength() const noexcept { return FTickLength; }
+  void SetTickLength(int32_t Value);
+  int32_t GetMinorTickLength() const noexcept { return FMinorTickLength; }
+  void SetMinorTickLength(int32_t Value);
+  double GetOrigin() const noexcept { return FOrigin; }
+  void SetOrigin(double Value);
+  TAxisDrawGridOptions GetDrawOptions() const noexcept { return FDrawOptions; }
+  void SetDrawOptions(TAxisDrawGridOptions Value);
+
+  // Owned pens; the setters copy Source's contents. The minor grid pen starts with an alpha of 0 (invisible).
+  TStrokeBrush* GetGridPen() const noexcept { return FGridPen.get(); }
+  void SetGridPen(const TStrokeBrush* Source);
+  TStrokeBrush* GetMinorGridPen() const noexcept { return FMinorGridPen.get(); }
+  void SetMinorGridPen(const TStrokeBrush* Source);
+  TStrokeBrush* GetTicksPen() const noexcept { return FTicksPen.get(); }
+  void SetTicksPen(const TStrokeBrush* Source);
+  TStrokeBrush* GetOriginPen() const noexcept { return FOriginPen.get(); }
+  void SetOriginPen(const TStrokeBrush* Source);
+
+  // Written by the axis' tick computation: the current step and the first (snapped) tick value.
+  double GetMajorGridInterval() const noexcept { return FMajorGridInterval; }
+  void SetMajorGridInterval(double Value) noexcept { FMajorGridInterval = Value; }
+  double GetMajorGridStart() const noexcept { return FMajorGridStart; }
+  void SetMajorGridStart(double Value) noexcept { FMajorGridStart = Value; }
+  // Distance of the axis line from the plot-side edge of the axis band.
+  int32_t GetAxisLine() const noexcept { return FAxisLine; }
+  void SetAxisLine(int32_t Value) noexcept { FAxisLine = Value; }
+
+  // adgOrigin is set, there is an axis, and the origin lies strictly inside its zoom window.
+  virtual bool IsOriginVisible() const;
+  // Visible, a tick length or an inner length above 0, and adgTicks.
+  bool ShouldDrawMajorTicks() const noexcept;
+  // Visible, a minor tick length and count above 0, and adgTicks.
+  bool ShouldDrawMinorTicks() const noexcept;
+
+  // Minor tick count, draw options, the three lengths and the minor grid, grid and ticks pens, then the
+  // element's settings.
+  void Assign(const TPersistent* Source) override;
+
+  static void Published(TPropertyList& List);
+
+ protected:
+  // The grid's lines are drawn by the axis drawing pass.
+  void InternalDraw(TCanvas& Canvas, const TRectF& ARect) override;
+  // The element's handling, then the axis' aoGrid follows Visible.
+  void VisibleChanged() override;
+
+ private:
+  int32_t FInnerLength = 0;
+  std::unique_ptr<TStrokeBrush> FMinorGridPen;
+  std::unique_ptr<TStrokeBrush> FGridPen;
+  int32_t FMinorTickCount = 3;
+  TQVChartAxis* FAxis = nullptr;
+  int32_t FTickLength = 4;
+  int32_t FMinorTickLength = 2;
+  double FMajorGridInterval = 0;
+  int32_t FAxisLine = 0;
+  TAxisDrawGridOptions FDrawOptions = DefaultAxisDrawGridOptions;
+  std::unique_ptr<TStrokeBrush> FTicksPen;
+  double FMajorGridStart = 0;
+  double FOrigin = 0;
+  std::unique_ptr<TStrokeBrush> FOriginPen;
+};
+
+// ---- log cycles
+
+// The decades (cycles) of a logarithmic axis from Min to Max in base Base: element 0 holds the lower boundary
+// with weight 0, element i (1..n) the upper boundary of cycle i and the fraction of a full cycle it shows.
+// Min 10, Max 1000 in base 10 give 10, 100, 1000 with weights 0, 1, 1. Raises Exception "Illegal Value
+// entered for log cycles!" when Min or Max is 0 or below (or NaN). A range it cannot divide (a base of 1 or
+// less, infinite bounds, Max below Min, boundaries that round to 0, more than MaxLogCycles cycles) gives the
+// single cycle {(0, Min), (1, Max)}, under which the cycle mapping equals the plain logarithmic mapping.
+TLogCycles CalcLogCycles(double Min, double Max, double Base);
+inline constexpr int32_t MaxLogCycles = 128;
+
+// The tick step a length calls for: 2, 5, 10, 25, 50, 100, 250, ... and 0.2, 0.5, 1, 2.5, ...; the first of
+// them above X (1 gives 2, 12 gives 25, 0.3 gives 0.5). 0 for an X of 0 or below, NaN or infinite.
+double NewSpacing(double X);
+
+// The text extent used by the tick spacing: the width (horizontal axes) or height (vertical axes) of a label.
+using TQVLabelMeasure = std::function<float(const std::string& Text)>;
+
+// ---- TQVChartAxis
+
+// One axis of a panel (left, right, bottom or top) or of a stand-alone series.
+// Published: Format ("#,##0.###"), DateTimeFormat, Grid, Labels, LabelIncrement (0), LabelStyle (alsAuto),
+// LogBase (10), LogCycles (false), LogarithmicType (ltNormal), Maximum (0), Minimum (0), ZoomMaximum (0),
+// ZoomMinimum (0), MinStepIncrement (0), Options (always written), StartPosition (0), EndPosition (100),
+// InwardPosition (0), MinSeparationPct (10), SnapGrid (true), Title, TitleMargin (3), Brush, Pen, Opacity,
+// Visible.
+class TQVChartAxis : public TQVChartGraphicArea {
+  QV_CLASS(TQVChartAxis)
+ public:
+  // AOwner is the panel the axis belongs to, or null. With a panel, title and labels take its font as the
+  // base of their fonts.
+  explicit TQVChartAxis(TQVCustomChartPanel* AOwner);
+  ~TQVChartAxis() override;
+
+  // The owning panel (also answered by GetOwner as a persistent object), or null.
+  TQVCustomChartPanel* GetOwnerPanel() const noexcept { return FOwner; }
+  TPersistent* GetOwner() const override;
+
+  // ---- settings
+  int32_t GetLogBase() const noexcept { return FLogBase; }
+  void SetLogBase(int32_t Value);
+  const std::string& GetFormat() const noexcept { return FFormat; }
+  void SetFormat(const std::string& Value);
+  const std::string& GetDateTimeFormat() const noexcept { return FDateTimeFormat; }
+  void SetDateTimeFormat(const std::string& Value);
+  TAxisOptions GetOptions() const noexcept { return FOptions; }
+  // Title, labels and grid visibility follow aoTitle, aoLabels and aoGrid; an automatic end left set marks
+  // the range for update.
+  void SetOptions(TAxisOptions Value);
+  // Owned; the setters copy Source's contents.
+  TQVChartLabel* GetTitle() const noexcept { return FTitle.get(); }
+  void SetTitle(const TQVChartLabel* Source);
+  TQVChartLabelMetaData* GetLabels() const noexcept { return FLabels.get(); }
+  void SetLabels(const TQVChartLabelMetaData* Source);
+  TQVAxisGrid* GetGrid() const noexcept { return FGrid.get(); }
+  void SetGrid(const TQVAxisGrid* Source);
+
+  // The full range. Setting an end by hand removes its automatic bit, keeps Minimum <= Maximum and pulls the
+  // zoom window in (or along when not zoomed).
+  double GetMinimum() const noexcept { return FMinimum; }
+  void SetMinimum(double Value);
+  double GetMaximum() const noexcept { return FMaximum; }
+  void SetMaximum(double Value);
+  // The zoom window, kept inside the range; Zooming tells whether it differs from the range.
+  double GetZoomMinimum() const noexcept { return FZoomMinimum; }
+  void SetZoomMinimum(double Value);
+  double GetZoomMaximum() const noexcept { return FZoomMaximum; }
+  void SetZoomMaximum(double Value);
+  bool GetZooming() const noexcept { return FZooming; }
+
+  // The part of the plot rectangle the axis spans, in percent of its length (Start <= End is kept).
+  int32_t GetStartPosition() const noexcept { return FStartPosition; }
+  void SetStartPosition(int32_t Value);
+  int32_t GetEndPosition() const noexcept { return FEndPosition; }
+  void SetEndPosition(int32_t Value);
+  int32_t GetInwardPosition() const noexcept { return FInwardPosition; }
+  void SetInwardPosition(int32_t Value);
+
+  TQVChartAxisLocation GetLocation() const noexcept { return FLocation; }
+  // Also sets Dimension: 1 for left and right, 0 for bottom and top.
+  void SetLocation(TQVChartAxisLocation Value);
+  int32_t GetDimension() const noexcept { return FDimension; }
+  void SetDimension(int32_t Value);
+  // Left and right axes.
+  bool IsVertical() const noexcept { return FLocation == calLeft || FLocation == calRight; }
+
+  // Negative values count as 0.
+  int32_t GetMinSeparationPct() const noexcept { return FMinSeparationPct; }
+  void SetMinSeparationPct(int32_t Value);
+  double GetMinStepIncrement() const noexcept { return FMinStepIncrement; }
+  void SetMinStepIncrement(double Value);
+  // A fixed tick step; 0 chooses one.
+  double GetLabelIncrement() const noexcept { return FLabelIncrement; }
+  void SetLabelIncrement(double Value);
+  TAxisLabelStyle GetLabelStyle() const noexcept { return FLabelStyle; }
+  void SetLabelStyle(TAxisLabelStyle Value);
+  int32_t GetTitleMargin() const noexcept { return FTitleMargin; }
+  void SetTitleMargin(int32_t Value);
+  bool GetSnapGrid() const noexcept { return FSnapGrid; }
+  void SetSnapGrid(bool Value);
+  TQVLogarithmicType GetLogarithmicType() const noexcept { return FLogarithmicType; }
+  void SetLogarithmicType(TQVLogarithmicType Value);
+  bool GetLogCycles() const noexcept { return FLogCycles; }
+  void SetLogCycles(bool Value);
+
+  // The room the axis needs beside the plot area (computed by the measuring pass) and the widest label of the
+  // last pass.
+  float GetHeight() const noexcept { return FHeight; }
+  float GetWidth() const noexcept { return FWidth; }
+  float GetMaxLabelWidth() const noexcept { return FMaxLabelWidth; }
+  // True during a drawing pass, false during a measuring pass.
+  bool GetIsDrawing() const noexcept { return FIsDrawing; }
+
+  // ---- series link
+  // The series bound to this axis; owned by the axis, the series are not.
+  TQVChartList* GetCharts() const noexcept { return FCharts.get(); }
+  // The range must be recomputed from the series before its next use.
+  bool GetNeedAxisUpdate() const noexcept { return FNeedAxisUpdate; }
+  void SetNeedAxisUpdate(bool Value) noexcept { FNeedAxisUpdate = Value; }
+  // A bound series' values or visibility changed: the range goes stale when an end is automatic.
+  virtual void ValueChanged(TQVCustomChart* Chart);
+  virtual void VisibleChanged(TQVCustomChart* Chart);
+  // Recomputes the automatic ends from the visible bound series (stacking groups included), fits the zoom
+  // window and tells the series (UpdateChartAxisInfo).
+  virtual void UpdateAxisValues();
+  // Every bound series' UpdateAxisInfo(this).
+  virtual void UpdateChartAxisInfo();
+  // The style the labels use: LabelStyle, or for alsAuto captions when the active series wants them.
+  TAxisLabelStyle GetAxisLabelStyle() const;
+  // LabelStyle alsDateTime, or Dimension holds date-times in the active series' values.
+  bool IsDateTime() const;
+  // Label text: date-times with DateTimeFormat, numbers with Format ("%.4f" when Format is empty).
+  std::string FormatValue(double Value) const;
+
+  // ---- sizes of the range and the window
+  double GetSizeUnzoomed() const noexcept { return FMaximum - FMinimum; }
+  double GetSizeZoomed() const noexcept { return FZoomMaximum - FZoomMinimum; }
+  // Range over window; 1 for an empty window.
+  double GetZoomAmount() const noexcept;
+
+  // ---- zoom and pan; each ends with Changed
+  // A window of the range's size / ZoomAmount around Center; a ZoomAmount of 1 or less unzooms.
+  void Zoom(double Center, double ZoomAmount);
+  // The window from a rectangle in axis units (left/right for horizontal axes, top/bottom for vertical ones).
+  void Zoom(const TRectF& ChartRect);
+  // The window from a pixel rectangle, mapped through the current window.
+  void ZoomPixelArea(const TRectF& ClientRect);
+  void Unzoom();
+  // Moves the window by Amount axis units, limited so that it stays inside the range.
+  void Pan(double Amount);
+  // Moves the window by Amount pixels of the plot rectangle. Note: an integer argument picks this overload.
+  void Pan(int32_t Amount);
+
+  // ---- mapping
+  // Over the owning panel's plot rectangle, or over (0, 0, 100, 100) without a panel.
+  virtual float AxisToPixel(double Value) const;
+  virtual double PixelToAxis(float Value, bool IgnoreZoom = false) const;
+  // Over ChartRect. PixelToAxis uses the zoom window, or the full range with IgnoreZoom; its result lies in
+  // that window.
+  float AxisToPixel(double Value, const TRectF& ChartRect) const;
+  double PixelToAxis(float Value, const TRectF& ChartRect, bool IgnoreZoom) const;
+  // A pixel distance as an axis distance over the zoom window (negative distances give negative results).
+  double UnboundPixelToAxis(double Value, const TRectF& ChartRect) const;
+  // The pixel positions of the window's ends along the axis for ChartRect, before any mirroring.
+  void GetPixelSpan(const TRectF& ChartRect, float& Start, float& End) const;
+  // The plot rectangle the one-argument mappings use.
+  virtual TRectF GetMappingRect() const;
+
+  // ---- ticks
+  // The tick step for the window Min..Max over R: the first fitting NewSpacing step at which labels, measured
+  // with the canvas' current font, keep MinSeparationPct apart; LabelIncrement when set; never below
+  // MinStepIncrement. 1 for an empty window.
+  double GetLabelSpacing(TCanvas& Canvas, const TRectF& R, double Min, double Max) const;
+  // Doubles Step while labels measured by Measure do not fit; LabelIncrement when set.
+  double GetMajorGridSpacing(double Step, double PixStep, double End, double Start, double MinSep,
+                             const TQVLabelMeasure& Measure) const;
+  // The tick values of the zoom window over R, from the top of the window downwards, with the labels' font:
+  // writes the grid's MajorGridInterval and (with SnapGrid) MajorGridStart. Empty for an empty window or a
+  // step of 0. At most MaxTickCount values: a step that would give more is widened by a round whole
+  // factor (2, 5, 10, 25, ...).
+  std::vector<double> GetTickValues(TCanvas& Canvas, const TRectF& R);
+  static constexpr int32_t MaxTickCount = 500;
+
+  // The cycles of Min..Max in LogBase, or false when the range cannot be divided (then the plain logarithmic
+  // mapping applies).
+  bool TryGetLogCycles(double Min, double Max, TLogCycles& Cycles) const;
+
+  // From another axis: minimum separation, title margin, minimum step, label style, log base, log cycles, both
+  // formats, options, range, zoom window and zoom state, the three positions, the bound series (the same
+  // objects), title, labels and grid; then the area's settings. Location, dimension, snap grid, label
+  // increment and logarithmic type stay.
+  void Assign(const TPersistent* Source) override;
+
+  // The element's Changed, then UpdateChartAxisInfo.
+  void Changed() override;
+  // From title and labels: their Visible goes into aoTitle / aoLabels, then Changed.
+  using TQVChartGraphicArea::Changed;
+  virtual void Changed(TObject* Sender);
+
+  static void Published(TPropertyList& List);
+
+ protected:
+  using TQVChartGraphicArea::VisibleChanged;
+  // A series was added to or removed from Charts.
+  virtual void ChartListNotify(TQVCustomChart* Chart);
+  // The zoom state after a change of the range or the window.
+  void UpdateZooming();
+  void MarkStaleIfAuto();
+
+  // Mapping pieces, in unmirrored pixel space from Start to End along the axis.
+  float RawPixel(double Value, double Lo, double Hi, float Start, float End) const;
+  double RawValue(float Pixel, double Lo, double Hi, float Start, float End) const;
+  float MirrorPixel(float Pixel, float Start, float End) const;
+
+  TQVCustomChartPanel* FOwner = nullptr;
+  int32_t FLogBase = 10;
+  std::string FFormat = "#,##0.###";
+  std::string FDateTimeFormat;
+  TAxisOptions FOptions = DefaultAxisOptions;
+  std::unique_ptr<TQVChartLabel> FTitle;
+  std::unique_ptr<TQVChartLabelMetaData> FLabels;
+  double FMinimum = 0;
+  double FMaximum = 0;
+  int32_t FEndPosition = 100;
+  int32_t FStartPosition = 0;
+  int32_t FInwardPosition = 0;
+  std::unique_ptr<TQVChartList> FCharts;
+  TQVChartAxisLocation FLocation = calLeft;
+  int32_t FMinSeparationPct = 10;
+  float FHeight = 0;
+  float FWidth = 0;
+  double FMinStepIncrement = 0;
+  int32_t FDimension = 1;
+  TAxisLabelStyle FLabelStyle = alsAuto;
+  int32_t FTitleMargin = 3;
+  bool FNeedAxisUpdate = false;
+  bool FZooming = false;
+  double FZoomMaximum = 0;
+  double FZoomMinimum = 0;
+  std::unique_ptr<TQVAxisGrid> FGrid;
+  bool FIsDrawing = false;
+  bool FSnapGrid = true;
+  double FLabelIncrement = 0;
+  TQVLogarithmicType FLogarithmicType = ltNormal;
+  float FMaxLabelWidth = 0;
+  bool FLogCycles = false;
+
+ private:
+  float LogRawPixel(TQVLogarithmicType Type, double Value, double Lo, double Hi, float Start, float End,
+                    int32_t Depth) const;
+  double LogRawValue(TQVLogarithmicType Type, float Pixel, double Lo, double Hi, float Start, float End,
+                     int32_t Depth) const;
+};
+
+// ---- TQVLocalChartAxis
+
+// An invisible axis a series owns for drawing without a panel; it maps over the series' own bounds.
+class TQVLocalChartAxis : public TQVChartAxis {
+  QV_CLASS(TQVLocalChartAxis)
+ public:
+  // Title and labels take the series' font. AChart may be null (then the axis maps like a panel-less axis).
+  explicit TQVLocalChartAxis(TQVCustomChart* AChart);
+
+  TQVCustomChart* GetChart() const noexcept { return FChart; }
+
+  // The series' bounds rectangle, or (0, 0, 100, 100) without a series.
+  TRectF GetMappingRect() const override;
+
+ private:
+  TQVCustomChart* FChart = nullptr;
+};
+
+}  // namespace qv

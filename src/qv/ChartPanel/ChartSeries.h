@@ -1,0 +1,365 @@
+#pragma once
+// The base chart series, TQVCustomChart, the chart event types and the shared colour rotation.
+//
+// A series is a control that owns a value collection, is bound to one horizontal and one vertical axis,
+// knows its colours, pen, brush and fonts, and reports every change of itself or its values up one chain:
+// its listeners, its panel (which repaints once and fires its events), its axes (whose ranges go stale) and
+// its own events. Inside a panel it uses the panel's axes and is hosted by the panel's chart layout; alone it
+// paints into its own bounds through two invisible axes of its own.
+//
+// Construction. The constructor runs InitializeChart and then InitializeChangeEvents. A constructor cannot
+// reach a derived class' overrides, so a series kind extends construction in its own constructor, whose body
+// runs after both (where an override's code after the inherited call would run). A kind that brings its own
+// value collection (CreateChartValues) or its own preview values (CreatePreviewValues) calls
+// RecreateChartValues() at the end of its constructor: it replaces the still empty collection with
+// CreateChartValues' and, at design time, fills in CreatePreviewValues'.
+//
+// Overloaded virtual operations (Changed, GetColor, Draw, DrawGlyph, DrawLabel): a kind that overrides one
+// overload adds `using TQVCustomChart::Name;` so that the others stay visible.
+//
+// Lifetime. A series belongs to its component owner (or its creator); a panel only refers to it. Deleting a
+// series takes it out of its panel and its axes first; deleting its panel leaves it alive without a panel.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "qv/ChartPanel/ChartGraphics.h"
+#include "qv/ChartPanel/ChartValues.h"
+#include "qv/outside/ChartConsts.h"
+#include "qv/outside/ColorLists.h"
+#include "qv/ui/Controls.h"
+
+namespace qv {
+
+class TBrush;
+class TCanvas;
+class TFont;
+class TPropertyList;
+class TStrokeBrush;
+class TQVChartAxis;
+class TQVChartList;
+class TQVCustomChart;
+class TQVCustomChartPanel;
+class TChartPanelListeners;
+
+// ---- event types (TQVChartDrawingEvent and TQVChartDrawEvent come with the graphic elements)
+
+// Sender is the panel, Chart the series concerned.
+using TQVChartEvent = std::function<void(TObject* Sender, TQVCustomChart* Chart)>;
+using TQVChartValueEvent = std::function<void(TObject* Sender, TQVCustomChart* Chart, TQVChartValue* Value)>;
+// Sender is the series.
+using TQVChartValueEvent2 = std::function<void(TObject* Sender, TQVChartValue* Value)>;
+
+// What happened to an item of a list.
+enum TListNotification : uint8_t { lnAdded, lnExtracted, lnDeleted };
+QV_ENUM_NAMES(TListNotification, "lnAdded", "lnExtracted", "lnDeleted")
+// Sender is the chart list.
+using TChartListNotifyEvent = std::function<void(TObject* Sender, TQVCustomChart* Chart, TListNotification Action)>;
+
+// ---- the shared colour rotation
+
+// One process-wide cursor (0..9) hands out the next colour of a ten-colour list to new series, new values
+// and panels. Not thread-safe; like everything here it belongs to the user-interface thread.
+int32_t GetChartColorRotation() noexcept;
+// Restarts the rotation (colour schemes set it to 0); values outside 0..9 restart at 0 on the next use.
+void SetChartColorRotation(int32_t Value) noexcept;
+// List's colour at the cursor (a cursor above 9 restarts at 0), then the cursor advances modulo 10.
+TAlphaColor NextRotationColor(const TColorList& List) noexcept;
+// The next colour of DefaultColorList.
+TAlphaColor GetChartColor() noexcept;
+// Chart's own colour, or the next colour of DefaultColorList without a chart.
+TAlphaColor GetChartColor(const TQVCustomChart* Chart);
+
+// ---- TQVCustomChart
+
+class TQVCustomChart : public TControl {
+  QV_CLASS(TQVCustomChart)
+ public:
+  explicit TQVCustomChart(TComponent* AOwner);
+  ~TQVCustomChart() override;
+
+  // The chart type of a series class (its class data), and of this series' class.
+  static TQVChartType GetChartType(TClass AClass) noexcept;
+  TQVChartType GetChartType() const noexcept { return GetChartType(ClassType()); }
+
+  // A new series of this class with the same owner, assigned from this one. It belongs to that owner like
+  // any component made with it; without an owner the caller deletes it.
+  TQVCustomChart* Clone() const;
+  // From another series: caption, cursor, axes hints, parent-font flag, brush, font fill, options, offset,
+  // HorizAxis and VertAxis, group, group style, font, pen, values, preview flag, value label format and style,
+  // reported as one change. Colour scheme and list, selection colours, events and visibility stay.
+  void Assign(const TPersistent* Source) override;
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  // ---- panel and axes
+  TQVCustomChartPanel* GetPanel() const noexcept { return FPanel; }
+  // Joins Value (its chart list, its axes, its chart layout) after leaving the current panel; null leaves it
+  // and binds the series' own axes.
+  void SetPanel(TQVCustomChartPanel* Value);
+  // The axes in use: the panel's, the series' own without a panel, or null (haOther / vaOther in a panel).
+  // Not owned unless they are the series' own.
+  TQVChartAxis* GetHorizontalAxis() const noexcept { return FHorizontalAxis; }
+  void SetHorizontalAxis(TQVChartAxis* Value);
+  TQVChartAxis* GetVerticalAxis() const noexcept { return FVerticalAxis; }
+  void SetVerticalAxis(TQVChartAxis* Value);
+  // Which panel axes the series uses.
+  THorizontalAxis GetHorizAxis() const noexcept { return FHorizAxis; }
+  void SetHorizAxis(THorizontalAxis Value);
+  TVerticalAxis GetVertAxis() const noexcept { return FVertAxis; }
+  void SetVertAxis(TVerticalAxis Value);
+  // The series' own (invisible) axes, owned by the series.
+  TQVChartAxis* GetLocalHorizontalAxis() const noexcept { return FLocalHorizontalAxis.get(); }
+  TQVChartAxis* GetLocalVerticalAxis() const noexcept { return FLocalVerticalAxis.get(); }
+  // Axes are written to forms only for a series without a panel.
+  bool IsAxisStored() const noexcept { return FPanel == nullptr; }
+  // Hints for the axes: ahIgnoreAxes keeps the series out of their automatic range and label style.
+  TAxisHints GetAxesHints() const noexcept { return FAxesHints; }
+
+  // ---- values
+  // Owned by the series; the setter assigns Source's values.
+  TQVChartValues* GetValues() const noexcept { return FValues.get(); }
+  void SetValues(const TQVChartValues* Source);
+  // Values are written to forms only when they are not preview values.
+  bool IsValuesStored() const noexcept { return !FPreview; }
+  bool GetPreview() const noexcept { return FPreview; }
+  // True fills an empty collection with sample values (CreatePreviewValues).
+  void SetPreview(bool Value);
+  // The window of value indexes worth drawing (see DoUpdateAxisInfo).
+  int32_t GetFirstIndex() const noexcept { return FFirstIndex; }
+  int32_t GetLastIndex() const noexcept { return FLastIndex; }
+  int32_t GetVisibleCount() const noexcept { return FVisibleCount; }
+
+  // ---- appearance
+  const std::string& GetCaption() const noexcept { return FCaption; }
+  void SetCaption(const std::string& Value);
+  // Owned; the setters copy Source's contents.
+  TBrush* GetBrush() const noexcept { return FBrush.get(); }
+  void SetBrush(const TBrush* Source);
+  TStrokeBrush* GetPen() const noexcept { return FPen.get(); }
+  void SetPen(const TStrokeBrush* Source);
+  TFont* GetFont() const noexcept { return FFont.get(); }
+  void SetFont(const TFont* Source);
+  TBrush* GetFontFill() const noexcept { return FFontFill.get(); }
+  void SetFontFill(const TBrush* Source);
+  bool GetParentFont() const noexcept { return FParentFont; }
+  void SetParentFont(bool Value) { FParentFont = Value; }
+  // The series colour: the brush colour.
+  virtual TAlphaColor GetColor() const;
+  virtual void SetColor(TAlphaColor Value);
+  // Value's own colour with coValueColors, else the series colour.
+  virtual TAlphaColor GetColor(const TQVChartValue* Value) const;
+  // The colour for a new value: the panel's next chart colour when the series follows the panel's scheme,
+  // else the next colour of the series' own list.
+  TAlphaColor GetValueColor();
+  TQVColorScheme GetColorScheme() const noexcept { return FColorScheme; }
+  void SetColorScheme(TQVColorScheme Value);
+  const TColorList& GetColorList() const noexcept { return FColorList; }
+  void SetColorList(const TColorList& Value);
+  bool GetPanelColorScheme() const noexcept { return FPanelColorScheme; }
+  void SetPanelColorScheme(bool Value) { FPanelColorScheme = Value; }
+  // Recolours the values from the panel's or the series' list by index.
+  virtual void UpdateColorScheme();
+  TAlphaColor GetSelectionColor() const noexcept { return FSelectionColor; }
+  void SetSelectionColor(TAlphaColor Value);
+  bool GetParentSelectionColor() const noexcept { return FParentSelectionColor; }
+  void SetParentSelectionColor(bool Value);
+  // The panel's selection colour changed; nothing in the base.
+  virtual void SelectionColorChanged() {}
+  // The cursor shown over selectable values (hand point at first).
+  TCursor GetCursor() const noexcept { return FCursor; }
+  void SetCursor(TCursor Value) { FCursor = Value; }
+  const std::string& GetValueLabelFormat() const noexcept { return FValueLabelFormat; }
+  void SetValueLabelFormat(const std::string& Value);
+  TQVLegendTextStyle GetValueLabelStyle() const noexcept { return FValueLabelStyle; }
+  void SetValueLabelStyle(TQVLegendTextStyle Value);
+  TChartOptions GetOptions() const noexcept { return FOptions; }
+  virtual void SetOptions(TChartOptions Value);
+
+  // ---- groups and stacking
+  int32_t GetGroup() const noexcept { return FGroup; }
+  // Never negative.
+  void SetGroup(int32_t Value);
+  TQVGroupStyle GetGroupStyle() const noexcept { return FGroupStyle; }
+  // Also given to every series of the panel in the same group; stacking sets coOffsetVertical, gsNone clears it.
+  void SetGroupStyle(TQVGroupStyle Value);
+  // The position in the vertical axis' series list (-1 without vertical axis).
+  int32_t GetGroupIndex() const;
+  void SetGroupIndex(int32_t Value);
+  double GetOffsetVertical() const noexcept { return FOffsetVertical; }
+  void SetOffsetVertical(double Value);
+  // OffsetVertical when coOffsetVertical is set, else 0.
+  virtual double GetAdjOffsetVertical() const;
+  // The value dimension that stacking adds up: 1 in the base.
+  virtual int32_t GetGroupDimension() const { return 1; }
+  // Values[Index] dimension ValIndex of this series (when of class ChartClass, or any class for null) plus
+  // that of the earlier visible series of the same group in the panel, recursively.
+  double GetCumulativeValue(int32_t Index, int32_t ValIndex, TClass ChartClass = nullptr) const;
+  // The sum of Values[Index] dimension ValIndex over the panel's series of this group (of class ChartClass);
+  // 0 without a panel.
+  double GetCumulativeTotal(int32_t Index, int32_t ValIndex, TClass ChartClass = nullptr) const;
+
+  // ---- state
+  // Visible and bound to both axes.
+  virtual bool IsVisible() const;
+  void SetVisible(bool Value) override;
+  TQVChartState GetState() const noexcept { return FState; }
+  // Observers of this series; owned by the series (the observers are not).
+  TChartPanelListeners* GetListeners() const noexcept { return FListeners.get(); }
+  void SetListeners(const TChartPanelListeners* Source);
+  // The control's EndUpdate, then Changed.
+  void EndUpdate() override;
+
+  // ---- the change chain
+  // A value changed (null: the whole collection): listeners, panel, axes, index window, OnValueChange.
+  virtual void Changed(TQVChartValue* Value);
+  // A setting changed: listeners, panel, axes, index window, OnChange.
+  virtual void Changed();
+  // A value's selection or visibility changed (from the collection).
+  virtual void ValueSelectionChanged(TQVChartValue* Value);
+  virtual void ValueVisibleChanged(TQVChartValue* Value);
+  // The series' own visibility changed.
+  virtual void QVVisibleChanged();
+  // The change callback of brush, pen, font and font fill: calls Changed.
+  virtual void SenderChanged(TObject* Sender);
+
+  // ---- axes link
+  // Captions label Axis' ticks: the values are sorted by the axis' dimension and some value has a caption.
+  virtual bool WantsCaptions(const TQVChartAxis* Axis) const;
+  // For the horizontal axis, recomputes the index window; without a panel also repaints.
+  virtual void UpdateAxisInfo(TQVChartAxis* Axis);
+
+  // ---- drawing and selection
+  // Drawing asks Drawing (OnDrawing may veto), then InternalDraw and Drawn (OnDraw).
+  virtual void Draw(TCanvas& Canvas, const TRectF& ARect);
+  // Draws with other axes bound for the time of the call (restored also on error), optionally recomputing
+  // their ranges and drawing them; SuppressEvents keeps the rebinding from reporting changes.
+  virtual void Draw(TCanvas& Canvas, const TRectF& ARect, TQVChartAxis* VertAxis, TQVChartAxis* HorizAxis,
+                    bool UpdateAxis, bool SuppressEvents);
+  // Measures and draws the two axes in ARect; answers the plot rectangle left inside.
+  virtual TRectF DrawAxes(TCanvas& Canvas, const TRectF& ARect, TQVChartAxis* VertAxis, TQVChartAxis* HorizAxis);
+  // Legend glyphs.
+  virtual void DrawGlyph(TCanvas& Canvas, const TRectF& ARect);
+  virtual void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect);
+  // Value labels.
+  virtual void DrawLabel(TCanvas& Canvas, const std::string& Caption, float X, float Y, float AOpacity);
+  virtual void DrawLabel(TCanvas& Canvas, const std::string& Caption, const TRectF& ARect, float AOpacity);
+  virtual void DrawLabel(TCanvas& Canvas, const TQVChartValue* Value, float X, float Y);
+  virtual void DrawLabel(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect);
+  // The text of a value in a text style.
+  virtual std::string FormatValue(const TQVChartValue* Value, TQVLegendTextStyle TextStyle) const;
+  // The caption of a tick of Axis at Value; Index walks the values.
+  virtual std::string GetAxisCaption(const TQVChartAxis* Axis, int32_t& Index, double Value) const;
+  // Applies brush, pen and font (and, with a value, its selection and colour) to Canvas.
+  virtual void SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag);
+  // Selects the values inside a pixel rectangle (only with coSelectable).
+  virtual void Select(const TRectF& SelectionRect, TQVChartSelectionAction Action);
+  // Some visible value of the window would be selected by SelectionRect (only with coSelectable).
+  virtual bool IsSelectable(const TRectF& SelectionRect);
+  // The mouse hovers over Rect: shows the series' cursor over selectable values.
+  virtual void MouseHover(const TRectF& Rect);
+  void Invalidate() override;
+
+  // ---- events
+  const TQVChartDrawingEvent& GetOnDrawing() const noexcept { return FOnDrawing; }
+  void SetOnDrawing(TQVChartDrawingEvent Value) { FOnDrawing = std::move(Value); }
+  const TQVChartDrawEvent& GetOnDraw() const noexcept { return FOnDraw; }
+  void SetOnDraw(TQVChartDrawEvent Value) { FOnDraw = std::move(Value); }
+  const TNotifyEvent& GetOnChange() const noexcept { return FOnChange; }
+  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+  const TNotifyEvent& GetOnVisibleChange() const noexcept { return FOnVisibleChange; }
+  void SetOnVisibleChange(TNotifyEvent Value) { FOnVisibleChange = std::move(Value); }
+  const TQVChartValueEvent2& GetOnValueChange() const noexcept { return FOnValueChange; }
+  void SetOnValueChange(TQVChartValueEvent2 Value) { FOnValueChange = std::move(Value); }
+  const TQVChartValueEvent2& GetOnValueSelectionChange() const noexcept { return FOnValueSelectionChange; }
+  void SetOnValueSelectionChange(TQVChartValueEvent2 Value) { FOnValueSelectionChange = std::move(Value); }
+  const TQVChartValueEvent2& GetOnValueVisibleChange() const noexcept { return FOnValueVisibleChange; }
+  void SetOnValueVisibleChange(TQVChartValueEvent2 Value) { FOnValueVisibleChange = std::move(Value); }
+
+  // Declares the series properties that published series classes publish (their Published calls it).
+  static void PublishChartProperties(TPropertyList& List);
+
+ protected:
+  friend class TQVCustomChartPanel;
+
+  // ---- construction (see the top of this file)
+  virtual void InitializeChart();
+  virtual void InitializeChangeEvents();
+  virtual std::unique_ptr<TBrush> CreateBrush();
+  virtual std::unique_ptr<TFont> CreateFont();
+  virtual std::unique_ptr<TStrokeBrush> CreatePen();
+  virtual std::unique_ptr<TQVChartValues> CreateChartValues();
+  // Sample values for design time; none in the base.
+  virtual void CreatePreviewValues() {}
+  // Replaces the (empty or preview) collection by CreateChartValues' and refills preview values.
+  void RecreateChartValues();
+  void SetAxesHints(TAxisHints Value) { FAxesHints = Value; }
+
+  // ---- hooks
+  virtual void PanelChanged();
+  virtual void AxisChanged(TQVChartAxis* Axis);
+  // Computes FirstIndex, LastIndex and VisibleCount for Axis' zoom window.
+  virtual void DoUpdateAxisInfo(TQVChartAxis* Axis);
+  virtual bool Drawing(TCanvas& Canvas, const TRectF& ARect);
+  virtual void Drawn(TCanvas& Canvas, const TRectF& ARect);
+  virtual void InternalDraw(TCanvas& Canvas, const TRectF& ARect);
+  virtual void InternalSelect(const TRectF& SelRect, TQVChartSelectionAction Action);
+  void Paint() override;
+  void AfterPaint() override;
+
+  // Notifications are off while the series is being destroyed.
+  bool NotificationsOff() const noexcept;
+
+ private:
+  class TStateGuard;
+  void BindLocalAxes();
+  void LeavePanel();
+
+  bool FParentFont = true;
+  std::unique_ptr<TBrush> FBrush;
+  std::unique_ptr<TFont> FFont;
+  std::unique_ptr<TStrokeBrush> FPen;
+  std::unique_ptr<TQVChartValues> FValues;
+  THorizontalAxis FHorizAxis = haBottom;
+  TQVChartAxis* FVerticalAxis = nullptr;
+  TQVChartAxis* FHorizontalAxis = nullptr;
+  TVerticalAxis FVertAxis = vaLeft;
+  std::string FCaption;
+  TAxisHints FAxesHints;
+  int32_t FGroup = 0;
+  TQVGroupStyle FGroupStyle = gsNone;
+  double FOffsetVertical = 0;
+  bool FPreview = false;
+  TQVChartDrawEvent FOnDraw;
+  TQVChartDrawingEvent FOnDrawing;
+  TNotifyEvent FOnChange;
+  TQVChartValueEvent2 FOnValueChange;
+  TQVChartValueEvent2 FOnValueVisibleChange;
+  TQVChartValueEvent2 FOnValueSelectionChange;
+  TNotifyEvent FOnVisibleChange;
+  TQVChartState FState = cstIdle;
+  bool FParentSelectionColor = true;
+  TAlphaColor FSelectionColor = 0xFFD3D3D3;
+  TCursor FCursor = crHandPoint;
+  TQVLegendTextStyle FValueLabelStyle = ltsCaption;
+  std::string FValueLabelFormat = "#,##0.###";
+  TQVCustomChartPanel* FPanel = nullptr;
+  std::unique_ptr<TChartPanelListeners> FListeners;
+  std::unique_ptr<TQVChartAxis> FLocalVerticalAxis;
+  std::unique_ptr<TQVChartAxis> FLocalHorizontalAxis;
+  TColorList FColorList{};
+  TQVColorScheme FColorScheme = csDefault;
+  bool FPanelColorScheme = true;
+  std::unique_ptr<TBrush> FFontFill;
+  int32_t FLastIndex = 0;
+  int32_t FFirstIndex = 0;
+  int32_t FVisibleCount = 0;
+  int32_t FUpdating = 0;
+  bool FSuppressAxesChange = false;
+  bool FAssigning = false;
+  TChartOptions FOptions = DefaultChartOptions;
+};
+
+}  // namespace qv

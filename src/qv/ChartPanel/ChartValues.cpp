@@ -1,0 +1,715 @@
+#include "qv/ChartPanel/ChartValues.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "qv/ChartPanel/ChartSeries.h"
+#include "qv/outside/CanvasHelper.h"
+#include "qv/rtl/Classes.h"
+#include "qv/rtl/Exceptions.h"
+#include "qv/rtl/MathUtils.h"
+#include "qv/rtl/SysUtils.h"
+#include "qv/ui/Properties.h"
+
+namespace qv {
+
+QV_DEFINE_CLASS(TQVChartValue, TGCollectionItem, (MakeInstance<TQVChartValue, TCollection>), &TQVChartValue::Published,
+                0)
+QV_DEFINE_CLASS(TQVChartValues, TGCollection, nullptr, &TQVChartValues::Published,
+                QV_CHART_VALUES_CREATOR(TQVChartValues))
+
+namespace {
+
+// The order of numbers in sorting and searching: NaN after every number, equal to another NaN.
+inline bool NumLess(double A, double B) noexcept {
+  if (std::isnan(A)) return false;
+  if (std::isnan(B)) return true;
+  return A < B;
+}
+inline bool NumSame(double A, double B) noexcept { return A == B || (std::isnan(A) && std::isnan(B)); }
+
+constexpr uint8_t VisibleBit = 1u << cvoVisible;
+constexpr uint8_t SelectedBit = 1u << cvoSelected;
+
+}  // namespace
+
+// ---- TQVValueDimensions
+
+void TQVValueDimensions::Release() noexcept {
+  if (FCount > InlineCapacity) delete[] FHeap;
+}
+
+void TQVValueDimensions::Resize(int32_t ACount) {
+  ACount = std::max(ACount, 0);
+  if (ACount == FCount) return;
+  if (ACount > InlineCapacity) {
+    auto* p = new double[static_cast<size_t>(ACount)]();
+    std::copy_n(Data(), std::min(FCount, ACount), p);
+    Release();
+    FHeap = p;
+  } else if (FCount > InlineCapacity) {
+    double keep[InlineCapacity] = {};
+    std::copy_n(FHeap, ACount, keep);
+    delete[] FHeap;
+    std::copy_n(keep, InlineCapacity, FInline);
+  } else {
+    for (int32_t i = FCount; i < ACount; ++i) FInline[i] = 0;
+  }
+  FCount = ACount;
+}
+
+void TQVValueDimensions::Assign(std::span<const double> Source) {
+  auto n = static_cast<int32_t>(std::min<size_t>(Source.size(), std::numeric_limits<int32_t>::max()));
+  if (n > InlineCapacity) {
+    auto* p = new double[static_cast<size_t>(n)];
+    std::copy_n(Source.data(), n, p);
+    Release();
+    FHeap = p;
+  } else {
+    double keep[InlineCapacity] = {};
+    std::copy_n(Source.data(), n, keep);
+    Release();
+    std::copy_n(keep, InlineCapacity, FInline);
+  }
+  FCount = n;
+}
+
+// ---- TQVChartValue
+
+TQVChartValue::TQVChartValue(TCollection* Collection) : TGCollectionItem(Collection) {
+  TQVChartValues* values = GetCollection();
+  FValues.Resize(values != nullptr ? values->GetDimensionCount() : 1);
+}
+
+TQVChartValues* TQVChartValue::GetCollection() const noexcept {
+  TCollection* c = TGCollectionItem::GetCollection();
+  return c != nullptr && c->InheritsFrom(TQVChartValues::StaticClass()) ? static_cast<TQVChartValues*>(c) : nullptr;
+}
+
+void TQVChartValue::SetCaption(const std::string& Value) {
+  if (Value == FCaption) return;
+  FCaption = Value;
+  if (!Value.empty())
+    if (TQVChartValues* values = GetCollection()) values->FHasCaptions = true;
+  Changed(false);
+}
+
+void TQVChartValue::SetColor(TAlphaColor Value) {
+  if (Value == FColor) return;
+  FColor = Value;
+  Changed(false);
+}
+
+bool TQVChartValue::IsColorStored() const {
+  TQVChartValues* values = GetCollection();
+  if (values == nullptr) return false;
+  TQVCustomChart* chart = values->GetOwnerChart();
+  return chart == nullptr || chart->GetOptions().Contains(coValueColors);
+}
+
+double TQVChartValue::GetDefValue() const {
+  TQVChartValues* values = GetCollection();
+  return GetValue(values != nullptr ? values->GetDefaultDimension() : 0);
+}
+
+void TQVChartValue::SetDefValue(double Value) {
+  TQVChartValues* values = GetCollection();
+  SetValue(values != nullptr ? values->GetDefaultDimension() : 0, Value);
+}
+
+double TQVChartValue::GetValue(int32_t Index) const noexcept {
+  if (Index < 0) return 0;
+  if (Index >= FValues.Count()) return GetIndex();
+  return FValues.Data()[Index];
+}
+
+void TQVChartValue::SetValue(int32_t Index, double Value) {
+  if (Index < 0 || Index >= FValues.Count()) return;
+  double& number = FValues.Data()[Index];
+  if (NumSame(number, Value)) return;
+  number = Value;
+  ValueChanged(Index);
+}
+
+int32_t TQVChartValue::GetIntValue(int32_t Index) const noexcept {
+  double v = GetValue(Index);
+  if (!std::isfinite(v)) return 0;
+  v = std::trunc(v);
+  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}
+
+void TQVChartValue::SetScale(float Value) {
+  if (std::isnan(Value)) return;
+  Value = std::max(Value, 0.0f);
+  if (Value == FScale) return;
+  FScale = Value;
+  Changed(false);
+}
+
+void TQVChartValue::SetOpacity(float Value) {
+  if (std::isnan(Value)) return;
+  Value = std::clamp(Value, 0.0f, 1.0f);
+  if (Value == FOpacity) return;
+  FOpacity = Value;
+  Changed(false);
+}
+
+bool TQVChartValue::GetOption(int32_t Index) const noexcept {
+  if (Index < 0 || Index > 7) return false;
+  return (FOptions >> Index) & 1u;
+}
+
+void TQVChartValue::SetOption(int32_t Index, bool On) {
+  if (Index < 0 || Index > 7) return;
+  auto bit = static_cast<uint8_t>(1u << Index);
+  SetOptions(TQVChartValueOptions::FromInt(On ? (FOptions | bit) : (FOptions & ~bit)));
+}
+
+void TQVChartValue::SetOptions(TQVChartValueOptions Value) {
+  auto options = static_cast<uint8_t>(Value.ToInt() & 0xFFu);
+  if (options == FOptions) return;
+  uint8_t changed = options ^ FOptions;
+  FOptions = options;
+  if (changed & VisibleBit) VisibleChanged();
+  if (changed & SelectedBit) SelectionChanged();
+  Changed(false);
+}
+
+void TQVChartValue::SelectionChanged() {
+  if (TQVChartValues* values = GetCollection()) values->SelectionChanged(this);
+}
+
+void TQVChartValue::ValueChanged(int32_t Index) {
+  if (TQVChartValues* values = GetCollection()) values->ValueChanged(this, Index);
+}
+
+void TQVChartValue::VisibleChanged() {
+  if (TQVChartValues* values = GetCollection()) values->VisibleChanged(this);
+}
+
+bool TQVChartValue::Selectable(const TRectF& SelRect, TQVChartSelectionAction Action) const {
+  TPointF point(static_cast<float>(GetDefValue()), SelRect.Top);
+  if (!PtInQVRect(point, SelRect)) return false;
+  switch (Action) {
+    case csaSelect:
+      return true;
+    case csaDeselect:
+      return false;
+    case csaToggle:
+      return !GetSelected();
+  }
+  return false;
+}
+
+bool TQVChartValue::Selectable(const TRectF& SelRect, const TRectF& ItemRect, TQVChartSelectionAction Action) const {
+  if (!QVIntersectRect(SelRect, ItemRect)) return false;
+  switch (Action) {
+    case csaSelect:
+      return true;
+    case csaDeselect:
+      return false;
+    case csaToggle:
+      return !GetSelected();
+  }
+  return false;
+}
+
+std::string TQVChartValue::ValuesToString(const std::string& Fmt, bool Parentheses) const {
+  std::string text;
+  for (int32_t i = 0; i < FValues.Count(); ++i) {
+    if (i > 0) text += ", ";
+    text += FormatFloat(Fmt, FValues.Data()[i]);
+  }
+  return Parentheses ? "(" + text + ")" : text;
+}
+
+std::string TQVChartValue::GetDisplayName() const {
+  std::string text = ValuesToString("0.00", true);
+  if (!FCaption.empty()) text = FCaption + " " + text;
+  return text.empty() ? TGCollectionItem::GetDisplayName() : text;
+}
+
+void TQVChartValue::Assign(const TPersistent* Source) {
+  if (Source == nullptr || !Source->InheritsFrom(TQVChartValue::StaticClass())) {
+    TGCollectionItem::Assign(Source);
+    return;
+  }
+  auto* source = static_cast<const TQVChartValue*>(Source);
+  if (source == this) return;
+  FCaption = source->FCaption;
+  FColor = source->FColor;
+  FScale = source->FScale;
+  FOpacity = source->FOpacity;
+  FValues = source->FValues;
+  // The collection's visible and selected counts follow the copied flags.
+  if (TQVChartValues* values = GetCollection()) values->CountOptions(FOptions, source->FOptions);
+  FOptions = source->FOptions;
+  FTag = source->FTag;
+  Changed(false);
+}
+
+void TQVChartValue::Published(TPropertyList& List) {
+  List.Add("Caption", &TQVChartValue::GetCaption, &TQVChartValue::SetCaption).Default("");
+  List.AddColor("Color", &TQVChartValue::GetColor, &TQVChartValue::SetColor).Stored(&TQVChartValue::IsColorStored);
+  List.Add("Value", &TQVChartValue::GetDefValue, &TQVChartValue::SetDefValue).Default(0.0);
+  List.AddFn<TQVChartValue>(
+          "AsDateTime", [](const TQVChartValue& V) { return V.GetAsDateTime(0); },
+          [](TQVChartValue& V, double D) { V.SetAsDateTime(0, D); })
+      .Stored(false);
+  List.Add("Scale", &TQVChartValue::GetScale, &TQVChartValue::SetScale).Default(1.0);
+  List.Add("Opacity", &TQVChartValue::GetOpacity, &TQVChartValue::SetOpacity).Default(1.0);
+  List.Add("Visible", &TQVChartValue::GetVisible, &TQVChartValue::SetVisible).Stored(true);
+  List.Add("Tag", &TQVChartValue::GetTag, &TQVChartValue::SetTag).Stored(true);
+}
+
+// ---- CompareChartValues
+
+int32_t CompareChartValues(const TQVChartValues* Values, int32_t Index1, int32_t Index2) {
+  int32_t d = Values->GetSortByDimension();
+  double a = Values->GetItem(Index1)->GetValue(d);
+  double b = Values->GetItem(Index2)->GetValue(d);
+  int32_t result;
+  if (std::isnan(a) || std::isnan(b))
+    result = std::isnan(a) ? (std::isnan(b) ? 0 : 1) : -1;
+  else if (a < b - 0.0001)
+    result = -1;
+  else if (a > b + 0.0001)
+    result = 1;
+  else
+    result = 0;
+  return Values->GetSortOrder() == soDescending ? -result : result;
+}
+
+// ---- TQVChartValues
+
+TQVChartValues::TQVChartValues(TPersistent* AOwner, TClass ValueClass) : TGCollection(ValueClass, AOwner) {
+  if (AOwner != nullptr && AOwner->InheritsFrom(TQVCustomChart::StaticClass()))
+    FOwnerChart = static_cast<TQVCustomChart*>(AOwner);
+}
+
+TQVChartValues::~TQVChartValues() { FOnNotify = nullptr; }
+
+TQVChartValue* TQVChartValues::Add() { return Add({static_cast<double>(Count())}); }
+
+TQVChartValue* TQVChartValues::Add(double Value, const std::string& Caption, TAlphaColor Color) {
+  return Add(std::span<const double>(&Value, 1), Caption, Color);
+}
+
+TQVChartValue* TQVChartValues::Add(std::initializer_list<double> Values, const std::string& Caption,
+                                   TAlphaColor Color) {
+  return Add(std::span<const double>(Values.begin(), Values.size()), Caption, Color);
+}
+
+TQVChartValue* TQVChartValues::Add(std::span<const double> Values, const std::string& Caption, TAlphaColor Color) {
+  TCollectionUpdate bracket(*this);
+  auto* value = static_cast<TQVChartValue*>(TGCollection::Add());
+  size_t n = std::min(
+      {Values.size(), static_cast<size_t>(std::max(FNumDimensions, 0)), static_cast<size_t>(value->FValues.Count())});
+  std::copy_n(Values.data(), n, value->FValues.Data());
+  value->SetCaption(Caption);
+  if (Color != 0) value->SetColor(Color);
+  if (FSorted)
+    ValueChanged(value, GetSortByDimension());
+  else
+    FNeedMetaUpdate = true;
+  return value;
+}
+
+TQVChartValue* TQVChartValues::Insert(int32_t Index) {
+  return static_cast<TQVChartValue*>(TGCollection::Insert(Index));
+}
+
+void TQVChartValues::Append(const TQVChartValues* Source) {
+  if (Source == nullptr) return;
+  if (Source == this) {
+    // Appending to itself copies the values as they are now.
+    std::unique_ptr<TQVChartValues> copy = Clone();
+    Append(copy.get());
+    return;
+  }
+  TCollectionUpdate bracket(*this);
+  for (TQVChartValue* value : *Source) Add()->Assign(value);
+}
+
+std::unique_ptr<TQVChartValues> TQVChartValues::Clone() const {
+  auto creator = reinterpret_cast<TQVChartValuesCreator>(ClassType()->ClassData);
+  if (creator == nullptr)
+    throw EConvertError("Cannot clone " + ClassName() +
+                        ": its class data names no constructor (QV_CHART_VALUES_CREATOR)");
+  std::unique_ptr<TQVChartValues> copy(creator(GetOwner(), ItemClass()));
+  copy->Assign(this);
+  return copy;
+}
+
+void TQVChartValues::Assign(const TPersistent* Source) {
+  if (Source != nullptr && Source->InheritsFrom(TQVChartValues::StaticClass())) {
+    auto* source = static_cast<const TQVChartValues*>(Source);
+    if (source == this) return;
+    FDateTimeAxes = source->FDateTimeAxes;
+    FSorted = source->FSorted;
+    FLimit = source->FLimit;
+    FSortOrder = source->FSortOrder;
+    FNeedMetaUpdate = source->FNeedMetaUpdate;
+    FAbsSum = source->FAbsSum;
+    FMinValue = source->FMinValue;
+    FMaxValue = source->FMaxValue;
+    FSum = source->FSum;
+  }
+  TGCollection::Assign(Source);
+}
+
+namespace {
+class TStringsUpdate {
+ public:
+  explicit TStringsUpdate(TStrings& S) : FStrings(S) { S.BeginUpdate(); }
+  ~TStringsUpdate() noexcept(false) { FStrings.EndUpdate(); }
+  TStringsUpdate(const TStringsUpdate&) = delete;
+  TStringsUpdate& operator=(const TStringsUpdate&) = delete;
+
+ private:
+  TStrings& FStrings;
+};
+}  // namespace
+
+void TQVChartValues::AssignTo(TStrings& Dest) const {
+  TStringsUpdate bracket(Dest);
+  Dest.Clear();
+  for (TQVChartValue* value : *this) Dest.AddObject(value->GetDisplayName(), value);
+}
+
+void TQVChartValues::AssignTo(TPersistent* Dest) const { TGCollection::AssignTo(Dest); }
+
+// ---- metadata
+
+void TQVChartValues::EnsureMetaData() const {
+  if (FNeedMetaUpdate || FMinValue.size() != static_cast<size_t>(std::max(FNumDimensions, 0))) CalculateMetaData();
+}
+
+double TQVChartValues::GetMaxValue(int32_t Index) const {
+  EnsureMetaData();
+  return Index >= 0 && static_cast<size_t>(Index) < FMaxValue.size() ? FMaxValue[static_cast<size_t>(Index)] : 0;
+}
+
+double TQVChartValues::GetMinValue(int32_t Index) const {
+  EnsureMetaData();
+  return Index >= 0 && static_cast<size_t>(Index) < FMinValue.size() ? FMinValue[static_cast<size_t>(Index)] : 0;
+}
+
+double TQVChartValues::GetSum(int32_t Index) const {
+  EnsureMetaData();
+  return Index >= 0 && static_cast<size_t>(Index) < FSum.size() ? FSum[static_cast<size_t>(Index)] : 0;
+}
+
+double TQVChartValues::GetAbsSum(int32_t Index) const {
+  EnsureMetaData();
+  return Index >= 0 && static_cast<size_t>(Index) < FAbsSum.size() ? FAbsSum[static_cast<size_t>(Index)] : 0;
+}
+
+double TQVChartValues::GetAxisMaximum(int32_t Dimension) const {
+  if (Dimension >= FNumDimensions) return Count() - 1;
+  if (FOwnerChart != nullptr && FOwnerChart->GetGroupStyle() == gsStacked100) return 100;
+  return GetMaxValue(Dimension);
+}
+
+double TQVChartValues::GetAxisMinimum(int32_t Dimension) const {
+  if (Dimension >= FNumDimensions) return 0;
+  if (FOwnerChart != nullptr && FOwnerChart->GetGroupStyle() == gsStacked100) return 0;
+  return GetMinValue(Dimension);
+}
+
+void TQVChartValues::CalculateMetaData() const {
+  auto n = static_cast<size_t>(std::max(FNumDimensions, 0));
+  FMinValue.assign(n, 0.0);
+  FMaxValue.assign(n, 0.0);
+  FSum.assign(n, 0.0);
+  FAbsSum.assign(n, 0.0);
+  FNeedMetaUpdate = false;
+  // A NaN is no number: it never becomes an extreme and adds nothing to the sums.
+  std::vector<char> seen(n, 0);
+  for (TQVChartValue* value : *this) {
+    auto count = static_cast<size_t>(value->GetValueCount());
+    for (size_t d = 0; d < n && d < count; ++d) {
+      auto dim = static_cast<int32_t>(d);
+      if (std::isnan(value->FValues.Data()[d])) continue;
+      if (!seen[d]) {
+        SetMetaData({vmdMinimum, vmdMaximum}, value, dim);
+        seen[d] = 1;
+      } else if (GetValueDimMinimum(value, dim) < FMinValue[d]) {
+        SetMetaData({vmdMinimum}, value, dim);
+      } else if (GetValueDimMaximum(value, dim) > FMaxValue[d]) {
+        SetMetaData({vmdMaximum}, value, dim);
+      }
+      SetMetaData({vmdSum, vmdAbsSum}, value, dim);
+    }
+  }
+}
+
+double TQVChartValues::GetValueDimMaximum(const TQVChartValue* Value, int32_t Index) const {
+  return Value->GetValue(Index);
+}
+
+double TQVChartValues::GetValueDimMinimum(const TQVChartValue* Value, int32_t Index) const {
+  return Value->GetValue(Index);
+}
+
+void TQVChartValues::SetMetaData(TValueMetaData Data, const TQVChartValue* Value, int32_t Index) const {
+  if (Index < 0 || static_cast<size_t>(Index) >= FMinValue.size()) return;
+  auto i = static_cast<size_t>(Index);
+  double number = Value->GetValue(Index);
+  if (Data.Contains(vmdMinimum)) FMinValue[i] = number;
+  if (Data.Contains(vmdMaximum)) FMaxValue[i] = number;
+  if (Data.Contains(vmdSum)) FSum[i] += number;
+  if (Data.Contains(vmdAbsSum)) FAbsSum[i] += std::fabs(number);
+}
+
+// ---- searching and sorting
+
+int32_t TQVChartValues::IndexOf(double Value, int32_t Dimension) const {
+  if (FSorted && Dimension == GetSortByDimension()) return FindClosest(Value);
+  int32_t index = 0;
+  for (TQVChartValue* value : *this) {
+    if (SameValue(value->GetValue(Dimension), Value)) return index;
+    ++index;
+  }
+  return -1;
+}
+
+int32_t TQVChartValues::FindClosest(double Value) const {
+  if (!FSorted) return -1;
+  const int32_t d = GetSortByDimension();
+  const bool ascending = FSortOrder == soAscending;
+  int32_t lo = 0, hi = Count() - 1;
+  while (lo <= hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    double number = GetItem(mid)->GetValue(d);
+    if (NumSame(number, Value)) return mid;
+    if (ascending ? NumLess(Value, number) : NumLess(number, Value))
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  return lo == Count() ? Count() - 1 : lo;
+}
+
+bool TQVChartValues::IsOutOfOrder(int32_t Position, double V) const {
+  const int32_t d = GetSortByDimension();
+  const int32_t n = Count();
+  auto number = [&](int32_t i) { return GetItem(i)->GetValue(d); };
+  if (FSortOrder == soAscending) {
+    if (Position == 0) return NumLess(number(1), V);
+    if (Position == n - 1) return NumLess(V, number(n - 2));
+    return NumLess(V, number(Position - 1)) || NumLess(number(Position + 1), V);
+  }
+  if (Position == 0) return NumLess(V, number(1));
+  if (Position == n - 1) return NumLess(number(n - 2), V);
+  return NumLess(number(Position - 1), V) || NumLess(V, number(Position + 1));
+}
+
+// The binary search over the values other than the one at Position; answers its new index.
+int32_t TQVChartValues::InsertionIndex(int32_t Position, double V) const {
+  const int32_t d = GetSortByDimension();
+  const bool ascending = FSortOrder == soAscending;
+  auto number = [&](int32_t j) { return GetItem(j < Position ? j : j + 1)->GetValue(d); };
+  int32_t lo = 0, hi = Count() - 2;
+  while (lo <= hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    double item = number(mid);
+    if (NumSame(V, item)) return mid;
+    if (ascending ? NumLess(item, V) : NumLess(V, item))
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  return lo;
+}
+
+namespace {
+// Sets a flag for a scope.
+class TFlagGuard {
+ public:
+  explicit TFlagGuard(bool& Flag) noexcept : FFlag(Flag), FOld(Flag) { Flag = true; }
+  ~TFlagGuard() { FFlag = FOld; }
+  TFlagGuard(const TFlagGuard&) = delete;
+  TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FOld;
+};
+}  // namespace
+
+void TQVChartValues::ValueChanged(TQVChartValue* Value, int32_t Index) {
+  FNeedMetaUpdate = true;
+  if (Index == GetSortByDimension() && FSorted && Count() > 1) {
+    int32_t position = Value->GetIndex();
+    double number = Value->GetValue(Index);
+    if (position >= 0 && IsOutOfOrder(position, number)) {
+      int32_t target = Count() == 2 ? (position + 1) % 2 : InsertionIndex(position, number);
+      // Moving the value is part of this change, not a change of its own.
+      TFlagGuard quiet(FDoNotNotify);
+      Value->SetIndex(target);
+    }
+  }
+  if (UpdateCount() == 0) Update(Value);
+}
+
+void TQVChartValues::Sort() { CustomSort(&CompareChartValues); }
+
+void TQVChartValues::CustomSort(TValuesSortCompare SCompare) {
+  if (FSorted || Count() < 2) return;
+  if (SCompare == nullptr) SCompare = &CompareChartValues;
+  TCollectionUpdate bracket(*this);
+  QuickSort(0, Count() - 1, SCompare);
+  FSorted = true;
+}
+
+// The partition steps of the classic quicksort; the smaller part is sorted by recursion and the larger one
+// by the loop, which bounds the depth. The parts are disjoint, so the order of sorting them does not change
+// the result.
+void TQVChartValues::QuickSort(int32_t L, int32_t R, TValuesSortCompare SCompare) {
+  while (L < R) {
+    int32_t i = L, j = R;
+    auto p = static_cast<int32_t>((static_cast<uint32_t>(L) + static_cast<uint32_t>(R)) >> 1);
+    do {
+      while (SCompare(this, i, p) < 0) ++i;
+      while (SCompare(this, j, p) > 0) --j;
+      if (i <= j) {
+        if (i != j) ExchangeValues(i, j);
+        if (p == i)
+          p = j;
+        else if (p == j)
+          p = i;
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (j - L < R - i) {
+      if (L < j) QuickSort(L, j, SCompare);
+      L = i;
+    } else {
+      if (i < R) QuickSort(i, R, SCompare);
+      R = j;
+    }
+  }
+}
+
+void TQVChartValues::ExchangeValues(int32_t I, int32_t J) { TGCollection::Exchange(I, J); }
+
+// ---- settings
+
+void TQVChartValues::SetLimit(int32_t Value) {
+  Value = std::max(Value, 0);
+  if (Value == FLimit) return;
+  FLimit = Value;
+  if (Value != 0 && Value < Count()) {
+    TCollectionUpdate bracket(*this);
+    while (Count() > Value) Delete(Count() - 1);
+  }
+}
+
+void TQVChartValues::SetSortByDimension(int32_t Value) {
+  Value = std::clamp(Value, 0, std::max(FNumDimensions - 1, 0));
+  if (Value == FSortByDimension) return;
+  FSortByDimension = Value;
+  if (FSorted) {
+    FSorted = false;
+    Sort();
+  }
+  Changed();
+}
+
+bool TQVChartValues::GetIsDateTime() const { return FDateTimeAxes.Contains(0); }
+
+void TQVChartValues::SetIsDateTime(bool Value) {
+  if (Value == GetIsDateTime()) return;
+  if (Value)
+    FDateTimeAxes.Include(0);
+  else
+    FDateTimeAxes.Exclude(0);
+  Changed();
+}
+
+void TQVChartValues::SetDateTimeAxes(TQVDateTimeDimensions Value) {
+  if (Value == FDateTimeAxes) return;
+  FDateTimeAxes = Value;
+  Changed();
+}
+
+void TQVChartValues::SetDimensionCount(int32_t Value) {
+  FNumDimensions = std::max(Value, 1);
+  FSortByDimension = std::min(FSortByDimension, FNumDimensions - 1);
+  FNeedMetaUpdate = true;
+}
+
+void TQVChartValues::SelectAll() {
+  for (int32_t i = 0; i < Count(); ++i) GetItem(i)->SetOption(cvoSelected, true);
+}
+
+void TQVChartValues::SelectNone() {
+  for (int32_t i = 0; i < Count(); ++i) GetItem(i)->SetOption(cvoSelected, false);
+}
+
+void TQVChartValues::Loaded() {
+  for (int32_t i = 0; i < Count(); ++i) GetItem(i)->Loaded();
+}
+
+// ---- notifications
+
+void TQVChartValues::CountOptions(uint8_t OldOptions, uint8_t NewOptions) noexcept {
+  if ((OldOptions ^ NewOptions) & VisibleBit) FVisibleCount += (NewOptions & VisibleBit) ? 1 : -1;
+  if ((OldOptions ^ NewOptions) & SelectedBit) FSelCount += (NewOptions & SelectedBit) ? 1 : -1;
+}
+
+void TQVChartValues::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+  TGCollection::Notify(Item, Action);
+  if (FDoNotNotify) return;
+  auto* value = static_cast<TQVChartValue*>(Item);
+  switch (Action) {
+    case cnAdded:
+      // The first colour of a new value is not a change of it.
+      value->FColor = FOwnerChart != nullptr ? FOwnerChart->GetValueColor() : GetChartColor();
+      CountOptions(0, value->FOptions);
+      if (FLimit > 0 && Count() > FLimit) {
+        // The oldest value goes; a value inserted at the front is not the oldest.
+        Delete(value->GetIndex() == 0 ? 1 : 0);
+      }
+      break;
+    case cnExtracting:
+      FNeedMetaUpdate = true;
+      CountOptions(value->FOptions, 0);
+      break;
+    case cnDeleting:
+      FNeedMetaUpdate = true;
+      break;
+  }
+  if (FOnNotify) FOnNotify(value, Action);
+}
+
+void TQVChartValues::Update(TCollectionItem* Item) {
+  TGCollection::Update(Item);
+  if (FDoNotNotify) return;
+  if (FOwnerChart != nullptr) FOwnerChart->Changed(static_cast<TQVChartValue*>(Item));
+}
+
+void TQVChartValues::SelectionChanged(TQVChartValue* Value) {
+  FSelCount += Value->GetSelected() ? 1 : -1;
+  if (UpdateCount() == 0 && FOwnerChart != nullptr) FOwnerChart->ValueSelectionChanged(Value);
+}
+
+void TQVChartValues::VisibleChanged(TQVChartValue* Value) {
+  FVisibleCount += Value->GetVisible() ? 1 : -1;
+  if (UpdateCount() == 0 && FOwnerChart != nullptr) FOwnerChart->ValueVisibleChanged(Value);
+}
+
+void TQVChartValues::Published(TPropertyList& List) {
+  List.Add("Limit", &TQVChartValues::GetLimit, &TQVChartValues::SetLimit).Default(0);
+  List.Add("Sorted", &TQVChartValues::GetSorted, &TQVChartValues::SetSorted).Default(false);
+  List.Add("SortOrder", &TQVChartValues::GetSortOrder, &TQVChartValues::SetSortOrder).Default(soAscending);
+}
+
+}  // namespace qv

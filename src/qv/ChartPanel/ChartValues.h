@@ -1,0 +1,364 @@
+#pragma once
+// Chart values and value collections.
+//
+// A TQVChartValue holds a fixed number of numbers (its dimensions), a caption, a colour, a scale, an opacity,
+// a tag and two flags (visible, selected). Its TQVChartValues collection keeps the values in index order,
+// optionally sorted by one dimension while they change, enforces an optional maximum count (a rolling window:
+// adding past the limit drops the first value), answers searches and keeps per-dimension minimum, maximum,
+// sum and absolute sum, recomputed lazily in one pass when read after a change. Every change is reported to
+// the owning series (TQVCustomChart::Changed(Value)) unless an update bracket is open.
+//
+// Numbers that are not numbers: a NaN is treated as larger than every number (and equal to another NaN) by
+// the sort order, the sorted insertion and the searches, so an ascending collection keeps its NaNs at the
+// end and nothing ever loops on them; the metadata ignores NaNs (a dimension of NaNs only has 0 as minimum,
+// maximum and sums). Infinities order like the numbers they are.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "qv/outside/ChartConsts.h"
+#include "qv/outside/Structures.h"
+#include "qv/rtl/DateUtils.h"
+#include "qv/ui/Types.h"
+
+namespace qv {
+
+class TPropertyList;
+class TStrings;
+class TQVChartValues;
+class TQVCustomChart;
+
+// The dimensions that hold date-times: bit n for dimension n (0..7).
+using TQVDateTimeDimensions = TSet<uint8_t>;
+
+// The numbers of one value. Up to six are kept inside the object; more go to the heap.
+class TQVValueDimensions {
+ public:
+  static constexpr int32_t InlineCapacity = 6;
+
+  TQVValueDimensions() noexcept {}
+  explicit TQVValueDimensions(int32_t ACount) { Resize(ACount); }
+  TQVValueDimensions(const TQVValueDimensions& Other) { Assign(Other.Span()); }
+  TQVValueDimensions& operator=(const TQVValueDimensions& Other) {
+    if (this != &Other) Assign(Other.Span());
+    return *this;
+  }
+  ~TQVValueDimensions() { Release(); }
+
+  int32_t Count() const noexcept { return FCount; }
+  double* Data() noexcept { return FCount > InlineCapacity ? FHeap : FInline; }
+  const double* Data() const noexcept { return FCount > InlineCapacity ? FHeap : FInline; }
+  std::span<const double> Span() const noexcept { return {Data(), static_cast<size_t>(FCount)}; }
+  // Changes the count keeping the leading numbers; new ones are 0. Negative counts count as 0.
+  void Resize(int32_t ACount);
+  // Replaces count and numbers by Source's.
+  void Assign(std::span<const double> Source);
+
+ private:
+  void Release() noexcept;
+  int32_t FCount = 0;
+  union {
+    double FInline[InlineCapacity] = {};
+    double* FHeap;
+  };
+};
+
+// ---- TQVChartValue
+
+class TQVChartValue : public TGCollectionItem {
+  QV_CLASS(TQVChartValue)
+ public:
+  // Values are made by their collection (Add, Insert); the number of dimensions is the collection's
+  // DimensionCount, or 1 in a collection of another class.
+  explicit TQVChartValue(TCollection* Collection);
+
+  // The collection when it is a TQVChartValues, else null.
+  TQVChartValues* GetCollection() const noexcept;
+
+  const std::string& GetCaption() const noexcept { return FCaption; }
+  // A non-empty caption marks the collection as having captions (see TQVChartValues::GetHasCaptions).
+  void SetCaption(const std::string& Value);
+  TAlphaColor GetColor() const noexcept { return FColor; }
+  virtual void SetColor(TAlphaColor Value);
+  // Colours are written to forms only while the series draws values in their own colours.
+  bool IsColorStored() const;
+
+  // The dimension DefaultDimension of the collection (0 without one).
+  virtual double GetDefValue() const;
+  virtual void SetDefValue(double Value);
+  // One dimension. Index at or beyond ValueCount stands for the value's index (read) and is ignored (write);
+  // a negative index reads 0.
+  double GetValue(int32_t Index) const noexcept;
+  void SetValue(int32_t Index, double Value);
+  TDateTime GetAsDateTime(int32_t Index = 0) const noexcept { return GetValue(Index); }
+  void SetAsDateTime(int32_t Index, TDateTime Value) { SetValue(Index, Value); }
+  int32_t GetValueCount() const noexcept { return FValues.Count(); }
+  std::span<const double> GetValueArray() const noexcept { return FValues.Span(); }
+
+  // Never negative; 0..1.
+  float GetScale() const noexcept { return FScale; }
+  void SetScale(float Value);
+  float GetOpacity() const noexcept { return FOpacity; }
+  void SetOpacity(float Value);
+  intptr_t GetTag() const noexcept { return FTag; }
+  void SetTag(intptr_t Value) { FTag = Value; }
+
+  TQVChartValueOptions GetOptions() const noexcept { return TQVChartValueOptions::FromInt(FOptions); }
+  void SetOptions(TQVChartValueOptions Value);
+  // Bit Index of the options (false above 7).
+  bool GetOption(int32_t Index) const noexcept;
+  void SetOption(int32_t Index, bool On);
+  bool GetVisible() const noexcept { return GetOption(cvoVisible); }
+  void SetVisible(bool Value) { SetOption(cvoVisible, Value); }
+  bool GetSelected() const noexcept { return GetOption(cvoSelected); }
+  void SetSelected(bool Value) { SetOption(cvoSelected, Value); }
+
+  // The selected state this value gets from a selection rectangle in axis units: the point (Value,
+  // SelRect.Top) is tested against SelRect.
+  virtual bool Selectable(const TRectF& SelRect, TQVChartSelectionAction Action) const;
+  // The same with the test whether ItemRect (the extent the value was drawn with) meets SelRect.
+  virtual bool Selectable(const TRectF& SelRect, const TRectF& ItemRect, TQVChartSelectionAction Action) const;
+
+  // Each dimension formatted with Fmt, joined by ", ", in parentheses when asked: "(1.00, 2.50)".
+  virtual std::string ValuesToString(const std::string& Fmt, bool Parentheses) const;
+  // "Caption (1.00, 2.00)", or just the numbers without a caption.
+  std::string GetDisplayName() const override;
+
+  // From another TQVChartValue: caption (without marking captions), colour, scale, opacity, all dimensions,
+  // options and tag. Other sources raise EConvertError.
+  void Assign(const TPersistent* Source) override;
+
+  // Called by the collection after a form was read; nothing in the base.
+  virtual void Loaded() {}
+
+  static void Published(TPropertyList& List);
+
+ protected:
+  int32_t GetIntValue(int32_t Index) const noexcept;
+  void SetIntValue(int32_t Index, int32_t Value) { SetValue(Index, static_cast<double>(Value)); }
+  // Hooks; the base forwards them to the collection.
+  virtual void SelectionChanged();
+  virtual void ValueChanged(int32_t Index);
+  virtual void VisibleChanged();
+  // Direct access for derived values that keep more numbers than the collection's dimensions.
+  TQVValueDimensions& Dimensions() noexcept { return FValues; }
+
+ private:
+  friend class TQVChartValues;
+
+  std::string FCaption;
+  TQVValueDimensions FValues;
+  intptr_t FTag = 0;
+  TAlphaColor FColor = 0;
+  float FOpacity = 1;
+  float FScale = 1;
+  uint8_t FOptions = static_cast<uint8_t>(TQVChartValueOptions{cvoVisible}.ToInt());
+};
+
+// ---- TQVChartValues
+
+// Item: the value; Action: cnAdded, cnExtracting or cnDeleting.
+using TQVChartValueNotifyEvent = std::function<void(TQVChartValue* Item, TCollectionNotification Action)>;
+// Negative, zero or positive as the value at Index1 comes before, with or after the one at Index2.
+using TValuesSortCompare = int32_t (*)(const TQVChartValues* Values, int32_t Index1, int32_t Index2);
+
+// Compares dimension SortByDimension of two values with an absolute tolerance of 1E-4, the sign inverted for
+// a descending collection (NaN counts as larger than every number).
+int32_t CompareChartValues(const TQVChartValues* Values, int32_t Index1, int32_t Index2);
+
+// Iterates the values in index order, typed.
+class TQVChartValuesEnumerator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = TQVChartValue*;
+  using difference_type = std::ptrdiff_t;
+  using pointer = TQVChartValue**;
+  using reference = TQVChartValue*;
+
+  TQVChartValuesEnumerator() = default;
+  explicit TQVChartValuesEnumerator(TCollection::TItems::const_iterator It) : FIt(It) {}
+  TQVChartValue* operator*() const noexcept { return static_cast<TQVChartValue*>(*FIt); }
+  TQVChartValuesEnumerator& operator++() noexcept {
+    ++FIt;
+    return *this;
+  }
+  TQVChartValuesEnumerator operator++(int) noexcept {
+    TQVChartValuesEnumerator old = *this;
+    ++FIt;
+    return old;
+  }
+  bool operator==(const TQVChartValuesEnumerator& Other) const noexcept { return FIt == Other.FIt; }
+
+ private:
+  TCollection::TItems::const_iterator FIt;
+};
+
+// Makes a collection of class T for an owner and a value class. Collection classes put its address in their
+// class data (QV_DEFINE_CLASS(..., QV_CHART_VALUES_CREATOR(TFoo))) so that Clone makes the same class.
+using TQVChartValuesCreator = TQVChartValues* (*)(TPersistent* AOwner, TClass ValueClass);
+template <class T>
+TQVChartValues* CreateChartValuesOf(TPersistent* AOwner, TClass ValueClass) {
+  return new T(AOwner, ValueClass);
+}
+#define QV_CHART_VALUES_CREATOR(Class_) reinterpret_cast<intptr_t>(&::qv::CreateChartValuesOf<Class_>)
+
+class TQVChartValues : public TGCollection {
+  QV_CLASS(TQVChartValues)
+ public:
+  // AOwner is the series whose values these are (or any other persistent, or null); not owned.
+  TQVChartValues(TPersistent* AOwner, TClass ValueClass);
+  ~TQVChartValues() override;
+
+  // The owning series, or null when the owner is something else.
+  TQVCustomChart* GetOwnerChart() const noexcept { return FOwnerChart; }
+
+  // ---- adding; the collection owns the values it returns
+  // A value whose dimension 0 is its own index.
+  TQVChartValue* Add();
+  TQVChartValue* Add(double Value, const std::string& Caption = {}, TAlphaColor Color = 0);
+  // Values[i] goes to dimension i; extra numbers are ignored, missing dimensions stay 0. Colour 0 keeps the
+  // colour the value got when it was added. A sorted collection moves the value to its place.
+  TQVChartValue* Add(std::span<const double> Values, const std::string& Caption = {}, TAlphaColor Color = 0);
+  TQVChartValue* Add(std::initializer_list<double> Values, const std::string& Caption = {}, TAlphaColor Color = 0);
+  TQVChartValue* Insert(int32_t Index);
+  // Adds a copy of every value of Source, in one update bracket.
+  void Append(const TQVChartValues* Source);
+  // A new collection of this class with the same owner and value class, assigned from this one; the caller
+  // owns it.
+  std::unique_ptr<TQVChartValues> Clone() const;
+
+  TQVChartValue* GetItem(int32_t Index) const { return static_cast<TQVChartValue*>(TGCollection::GetItem(Index)); }
+  void SetItem(int32_t Index, const TQVChartValue* Source) { TGCollection::SetItem(Index, Source); }
+  TQVChartValue* operator[](int32_t Index) const { return GetItem(Index); }
+  TQVChartValue* FindItemID(int32_t ID) const noexcept {
+    return static_cast<TQVChartValue*>(TGCollection::FindItemID(ID));
+  }
+  TQVChartValuesEnumerator begin() const noexcept { return TQVChartValuesEnumerator(TGCollection::begin()); }
+  TQVChartValuesEnumerator end() const noexcept { return TQVChartValuesEnumerator(TGCollection::end()); }
+
+  // ---- assignment
+  // From another TQVChartValues: date-time dimensions, Sorted, Limit, SortOrder and the metadata, then the
+  // values themselves. Captions copied this way do not mark the collection as having captions.
+  void Assign(const TPersistent* Source) override;
+  // Fills Dest with one line per value: its display name, with the value as object.
+  void AssignTo(TStrings& Dest) const;
+
+  // ---- metadata (per dimension; Index below DimensionCount, other indexes give 0)
+  double GetMaxValue(int32_t Index = 0) const;
+  double GetMinValue(int32_t Index = 0) const;
+  double GetSum(int32_t Index = 0) const;
+  double GetAbsSum(int32_t Index = 0) const;
+  // The range an axis showing Dimension needs. A dimension beyond the stored ones is the value index
+  // (0..Count-1); a percentage-stacked series needs 0..100.
+  virtual double GetAxisMaximum(int32_t Dimension) const;
+  virtual double GetAxisMinimum(int32_t Dimension) const;
+  // Recomputes the four metadata arrays in one pass.
+  virtual void CalculateMetaData() const;
+  bool GetNeedMetaUpdate() const noexcept { return FNeedMetaUpdate; }
+  void SetNeedMetaUpdate() noexcept { FNeedMetaUpdate = true; }
+
+  // ---- searching and sorting
+  // With Sorted and Dimension = SortByDimension, FindClosest(Value); otherwise the first index whose number
+  // in Dimension is the same as Value (SameValue), or -1.
+  int32_t IndexOf(double Value, int32_t Dimension) const;
+  // In a sorted collection an exact match or the first value beyond Value in sort order, clamped to the last
+  // index; -1 when not sorted or empty.
+  int32_t FindClosest(double Value) const;
+  // Sorts by SortByDimension in SortOrder (nothing when already Sorted), then Sorted := true.
+  virtual void Sort();
+  virtual void CustomSort(TValuesSortCompare SCompare);
+
+  // ---- settings
+  int32_t GetLimit() const noexcept { return FLimit; }
+  // 0 is unlimited; negative counts as 0. A limit below Count deletes values from the end.
+  void SetLimit(int32_t Value);
+  bool GetSorted() const noexcept { return FSorted; }
+  // Stores only: setting true assumes the values are in order already (Sort orders them).
+  void SetSorted(bool Value) { FSorted = Value; }
+  TSortOrder GetSortOrder() const noexcept { return FSortOrder; }
+  void SetSortOrder(TSortOrder Value) { FSortOrder = Value; }
+  virtual int32_t GetSortByDimension() const { return FSortByDimension; }
+  // Clamped to 0..DimensionCount-1; a sorted collection is re-sorted by the new dimension.
+  void SetSortByDimension(int32_t Value);
+  virtual bool GetIsDateTime() const;
+  virtual void SetIsDateTime(bool Value);
+  TQVDateTimeDimensions GetDateTimeAxes() const noexcept { return FDateTimeAxes; }
+
+  int32_t GetDimensionCount() const noexcept { return FNumDimensions; }
+  int32_t GetDefaultDimension() const noexcept { return FDefaultDimension; }
+  int32_t GetTimeDimension() const noexcept { return FTimeDimension; }
+  int32_t GetVisibleCount() const noexcept { return FVisibleCount; }
+  int32_t GetSelCount() const noexcept { return FSelCount; }
+  // Some value was given a non-empty caption through SetCaption since the collection was made.
+  bool GetHasCaptions() const noexcept { return FHasCaptions; }
+
+  const TQVChartValueNotifyEvent& GetOnNotify() const noexcept { return FOnNotify; }
+  void SetOnNotify(TQVChartValueNotifyEvent Value) { FOnNotify = std::move(Value); }
+
+  void SelectAll();
+  void SelectNone();
+  // Passes Loaded to every value, in index order.
+  virtual void Loaded();
+
+  static void Published(TPropertyList& List);
+
+ protected:
+  void SetDateTimeAxes(TQVDateTimeDimensions Value);
+  // For derived collections' constructors.
+  void SetDimensionCount(int32_t Value);
+  void SetDefaultDimension(int32_t Value) { FDefaultDimension = Value; }
+  void SetTimeDimension(int32_t Value) { FTimeDimension = Value; }
+
+  // The value's contribution to the minimum and maximum of dimension Index; the base gives the number itself.
+  virtual double GetValueDimMaximum(const TQVChartValue* Value, int32_t Index) const;
+  virtual double GetValueDimMinimum(const TQVChartValue* Value, int32_t Index) const;
+  // Stores Value's number of dimension Index as minimum and/or maximum, or adds it to the sums.
+  virtual void SetMetaData(TValueMetaData Data, const TQVChartValue* Value, int32_t Index) const;
+  // Metadata arrays for SetMetaData overrides.
+  TQVChartValueTypeArray& MinValues() const noexcept { return FMinValue; }
+  TQVChartValueTypeArray& MaxValues() const noexcept { return FMaxValue; }
+  TQVChartValueTypeArray& Sums() const noexcept { return FSum; }
+  TQVChartValueTypeArray& AbsSums() const noexcept { return FAbsSum; }
+
+  // Hooks called by the values.
+  virtual void ValueChanged(TQVChartValue* Value, int32_t Index);
+  virtual void SelectionChanged(TQVChartValue* Value);
+  virtual void VisibleChanged(TQVChartValue* Value);
+
+  void AssignTo(TPersistent* Dest) const override;
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
+  void Update(TCollectionItem* Item) override;
+
+ private:
+  friend class TQVChartValue;
+  void EnsureMetaData() const;
+  bool IsOutOfOrder(int32_t Position, double V) const;
+  int32_t InsertionIndex(int32_t Position, double V) const;
+  void QuickSort(int32_t L, int32_t R, TValuesSortCompare SCompare);
+  void ExchangeValues(int32_t I, int32_t J);
+  void CountOptions(uint8_t OldOptions, uint8_t NewOptions) noexcept;
+
+  TQVCustomChart* FOwnerChart = nullptr;
+  int32_t FLimit = 0;
+  TSortOrder FSortOrder = soAscending;
+  int32_t FSortByDimension = 0;
+  int32_t FNumDimensions = 1;
+  mutable bool FNeedMetaUpdate = true;
+  bool FDoNotNotify = false;
+  bool FHasCaptions = false;
+  bool FSorted = false;
+  TQVDateTimeDimensions FDateTimeAxes;
+  int32_t FVisibleCount = 0;
+  int32_t FSelCount = 0;
+  TQVChartValueNotifyEvent FOnNotify;
+  mutable TQVChartValueTypeArray FAbsSum, FMinValue, FMaxValue, FSum;
+  int32_t FDefaultDimension = 0;
+  int32_t FTimeDimension = -1;
+};
+
+}  // namespace qv

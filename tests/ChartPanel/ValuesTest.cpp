@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "ChartTestSupport.h"
+#include "qv/ChartPanel.h"
+#include "qv/rtl.h"
+#include "qv/ui.h"
+#include "qv/ui/FormFile.h"
+
+using namespace qv;
+
+namespace {
+
+// X/Y values: X (0) is the sort dimension, Y (1) is behind Value.
+class TXYTestValues : public TQVChartValues {
+ public:
+  explicit TXYTestValues(TPersistent* AOwner = nullptr) : TQVChartValues(AOwner, TQVChartValue::StaticClass()) {
+    SetDimensionCount(2);
+    SetDefaultDimension(1);
+    SetTimeDimension(0);
+  }
+};
+
+std::vector<double> Numbers(const TQVChartValues& Values, int32_t Dimension = 0) {
+  std::vector<double> out;
+  for (TQVChartValue* v : Values) out.push_back(v->GetValue(Dimension));
+  return out;
+}
+
+// Equal element by element, NaN equal to NaN.
+bool SameNumbers(const std::vector<double>& A, const std::vector<double>& B) {
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](double X, double Y) {
+           return X == Y || (std::isnan(X) && std::isnan(Y));
+         });
+}
+
+void Fill(TQVChartValues& Values, std::initializer_list<double> Xs) {
+  for (double x : Xs) Values.Add(x);
+}
+
+constexpr double Inf = qv::Infinity;
+
+}  // namespace
+
+TEST(TQVChartValues, LimitIsARollingWindowAndLoweringItKeepsTheFirst) {
+  TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+  values.SetLimit(3);
+  Fill(values, {1, 2, 3, 4});
+  EXPECT_EQ(Numbers(values), (std::vector<double>{2, 3, 4}));
+
+  TQVChartValues five(nullptr, TQVChartValue::StaticClass());
+  Fill(five, {1, 2, 3, 4, 5});
+  five.SetLimit(2);
+  EXPECT_EQ(Numbers(five), (std::vector<double>{1, 2}));
+  five.SetLimit(-4);
+  EXPECT_EQ(five.GetLimit(), 0);
+}
+
+TEST(TQVChartValues, InsertingAtTheFrontPastTheLimitDropsTheOldestValue) {
+  TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+  values.SetLimit(2);
+  Fill(values, {1, 2});
+  TQVChartValue* inserted = values.Insert(0);
+  inserted->SetValue(0, 9);
+  EXPECT_EQ(Numbers(values), (std::vector<double>{9, 2}));
+}
+
+TEST(TQVChartValues, AddCopiesAsManyNumbersAsThereAreDimensions) {
+  TXYTestValues values;
+  TQVChartValue* extra = values.Add({1, 2, 3});
+  TQVChartValue* missing = values.Add({5});
+  EXPECT_EQ(extra->GetValueCount(), 2);
+  EXPECT_EQ(extra->GetValue(1), 2);
+  EXPECT_EQ(missing->GetValue(0), 5);
+  EXPECT_EQ(missing->GetValue(1), 0);
+  // A dimension beyond the stored ones is the value's index.
+  EXPECT_EQ(missing->GetValue(2), 1);
+
+  TAlphaColor given = values.Add({1, 1}, "", 0xFF112233)->GetColor();
+  EXPECT_EQ(given, 0xFF112233u);
+  SetChartColorRotation(4);
+  TQVChartValue* defaulted = values.Add({1, 1}, "", 0);
+  EXPECT_EQ(defaulted->GetColor(), DefaultColorList[4]);
+  EXPECT_EQ(values.Add()->GetValue(0), 4);  // dimension 0 of a plain Add is the new index
+}
+
+struct TSortedCase {
+  const char* Name;
+  TSortOrder Order;
+  std::vector<double> Start;
+  double Added;
+  std::vector<double> AfterAdd;
+  int32_t Changed;  // index whose X is then set to NewX
+  double NewX;
+  std::vector<double> AfterChange;
+};
+
+class SortedCollection : public testing::TestWithParam<TSortedCase> {};
+
+TEST_P(SortedCollection, InsertionsAndChangesKeepTheOrder) {
+  const TSortedCase& c = GetParam();
+  TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+  values.SetSortOrder(c.Order);
+  values.SetSorted(true);
+  for (double x : c.Start) values.Add(x);
+  values.Add(c.Added);
+  EXPECT_TRUE(SameNumbers(Numbers(values), c.AfterAdd));
+  values.GetItem(c.Changed)->SetValue(0, c.NewX);
+  EXPECT_TRUE(SameNumbers(Numbers(values), c.AfterChange));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SortedCollection,
+    testing::Values(
+        TSortedCase{"AscendingMiddle", soAscending, {1, 3, 5}, 4, {1, 3, 4, 5}, 0, 6, {3, 4, 5, 6}},
+        TSortedCase{"AscendingFront", soAscending, {1, 3, 5}, 0, {0, 1, 3, 5}, 3, -1, {-1, 0, 1, 3}},
+        TSortedCase{"Descending", soDescending, {5, 3, 1}, 4, {5, 4, 3, 1}, 3, 9, {9, 5, 4, 3}},
+        TSortedCase{"TwoValuesSwap", soAscending, {1}, 2, {1, 2}, 0, 3, {2, 3}},
+        TSortedCase{"TieStaysWithItsEquals", soAscending, {1, 2, 2, 3}, 2, {1, 2, 2, 2, 3}, 0, 2, {2, 2, 2, 2, 3}},
+        TSortedCase{"NaNGoesToTheEnd", soAscending, {1, 2, 3}, NaN, {1, 2, 3, NaN}, 0, NaN, {2, 3, NaN, NaN}},
+        TSortedCase{"Infinities", soAscending, {1, 2}, -Inf, {-Inf, 1, 2}, 0, Inf, {1, 2, Inf}}),
+    [](const testing::TestParamInfo<TSortedCase>& I) { return std::string(I.param.Name); });
+
+TEST(TQVChartValues, FindClosestAnswersAnExactMatchOrTheFirstValueBeyond) {
+  struct {
+    TSortOrder Order;
+    std::vector<double> Xs;
+    double Value;
+    int32_t Expected;
+  } cases[] = {
+      {soAscending, {1, 3, 5}, 4, 2},  {soAscending, {1, 3, 5}, 9, 2},   {soAscending, {1, 3, 5}, 0, 0},
+      {soAscending, {1, 3, 5}, 3, 1},  {soAscending, {}, 3, -1},         {soDescending, {5, 3, 1}, 4, 1},
+      {soDescending, {5, 3, 1}, 0, 2}, {soAscending, {1, 3, 5}, NaN, 2},
+  };
+  for (const auto& c : cases) {
+    TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+    values.SetSortOrder(c.Order);
+    values.SetSorted(true);
+    for (double x : c.Xs) values.Add(x);
+    EXPECT_EQ(values.FindClosest(c.Value), c.Expected) << c.Value;
+    EXPECT_EQ(values.IndexOf(c.Value, 0), c.Expected);
+  }
+  TQVChartValues unsorted(nullptr, TQVChartValue::StaticClass());
+  Fill(unsorted, {1, 3, 5});
+  EXPECT_EQ(unsorted.FindClosest(3), -1);
+}
+
+TEST(TQVChartValues, IndexOfInAnUnsortedCollectionUsesSameValue) {
+  TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+  Fill(values, {0.5, 0.3});
+  EXPECT_EQ(values.IndexOf(0.1 + 0.2, 0), 1);
+  EXPECT_EQ(values.IndexOf(0.4, 0), -1);
+  EXPECT_EQ(values.IndexOf(NaN, 0), -1);
+}
+
+TEST(TQVChartValues, CompareChartValuesHasAToleranceAndFollowsTheSortOrder) {
+  TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+  Fill(values, {1.00005, 1.0, 1.001, NaN});
+  EXPECT_EQ(CompareChartValues(&values, 0, 1), 0);
+  EXPECT_EQ(CompareChartValues(&values, 2, 1), 1);
+  EXPECT_EQ(CompareChartValues(&values, 1, 2), -1);
+  EXPECT_EQ(CompareChartValues(&values, 3, 2), 1);  // NaN after every number
+  EXPECT_EQ(CompareChartValues(&values, 3, 3), 0);
+  values.SetSortOrder(soDescending);
+  EXPECT_EQ(CompareChartValues(&values, 2, 1), -1);
+}
+
+TEST(TQVChartValues, SortOrdersAnyNumbersAndSetsSorted) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> pick(-50, 50);
+  for (TSortOrder order : {soAscending, soDescending}) {
+    TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+    values.SetSortOrder(order);
+    std::vector<double> xs;
+    for (int i = 0; i < 500; ++i) xs.push_back(pick(random));
+    for (double x : {NaN, Inf, -Inf, NaN}) xs.push_back(x);
+    std::shuffle(xs.begin(), xs.end(), random);
+    for (double x : xs) values.Add(x);
+    values.Sort();
+    EXPECT_TRUE(values.GetSorted());
+    std::vector<double> got = Numbers(values);
+    auto before = [order](double a, double b) {
+      bool less = std::isnan(b) ? !std::isnan(a) : (!std::isnan(a) && a < b);
+      bool greater = std::isnan(a) ? !std::isnan(b) : (!std::isnan(b) && a > b);
+      return order == soAscending ? less : greater;
+    };
+    EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), before));
+    EXPECT_EQ(values.Count(), 504);
+  }
+}
+
+TEST(TQVChartValues, SortDoesNothingWhenSortedAndSortByDimensionResorts) {
+  TXYTestValues values;
+  values.Add({3, 1});
+  values.Add({1, 3});
+  values.Add({2, 2});
+  values.SetSorted(true);  // claims an order it does not have
+  values.Sort();
+  EXPECT_EQ(Numbers(values), (std::vector<double>{3, 1, 2}));
+  values.SetSortByDimension(1);
+  EXPECT_EQ(Numbers(values, 1), (std::vector<double>{1, 2, 3}));
+  values.SetSortByDimension(9);
+  EXPECT_EQ(values.GetSortByDimension(), 1);  // clamped, unchanged
+  values.SetSortByDimension(0);
+  EXPECT_EQ(Numbers(values), (std::vector<double>{1, 2, 3}));
+}
+
+TEST(TQVChartValues, VisibleAndSelectedCountsFollowTheValues) {
+  TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+  Fill(values, {1, 2, 3});
+  EXPECT_EQ(values.GetVisibleCount(), 3);
+  TQVChartValue* v = values.GetItem(1);
+  v->SetVisible(false);
+  v->SetSelected(true);
+  EXPECT_EQ(values.GetVisibleCount(), 2);
+  EXPECT_EQ(values.GetSelCount(), 1);
+  values.Delete(1);
+  EXPECT_EQ(values.GetSelCount(), 0);
+  EXPECT_EQ(values.GetVisibleCount(), 2);
+
+  // Assigning a value copies its flags; the counts follow.
+  TQVChartValues other(nullptr, TQVChartValue::StaticClass());
+  TQVChartValue* hidden = other.Add(5);
+  hidden->SetVisible(false);
+  hidden->SetSelected(true);
+  values.GetItem(0)->Assign(hidden);
+  EXPECT_EQ(values.GetVisibleCount(), 1);
+  EXPECT_EQ(values.GetSelCount(), 1);
+  values.SelectNone();
+  EXPECT_EQ(values.GetSelCount(), 0);
+  values.SelectAll();
+  EXPECT_EQ(values.GetSelCount(), 2);
+}
+
+TEST(TQVChartValues, MetadataIsRecomputedAfterChanges) {
+  struct {
+    std::vector<double> Xs;
+    double Min, Max, Sum, AbsSum;
+  } cases[] = {
+      {{5, 2, 9}, 2, 9, 16, 16}, {{-3, 3}, -3, 3, 0, 6},
+      {{}, 0, 0, 0, 0},          {{NaN, 5, 2}, 2, 5, 7, 7},  // NaN is no number
+      {{NaN}, 0, 0, 0, 0},       {{1, Inf}, 1, Inf, Inf, Inf},
+  };
+  for (const auto& c : cases) {
+    TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+    for (double x : c.Xs) values.Add(x);
+    EXPECT_EQ(values.GetMinValue(), c.Min);
+    EXPECT_EQ(values.GetMaxValue(), c.Max);
+    EXPECT_EQ(values.GetSum(), c.Sum);
+    EXPECT_EQ(values.GetAbsSum(), c.AbsSum);
+  }
+  TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+  Fill(values, {5, 2, 9});
+  EXPECT_EQ(values.GetMaxValue(), 9);
+  values.GetItem(0)->SetValue(0, 20);
+  EXPECT_EQ(values.GetMaxValue(), 20);
+  values.Delete(0);
+  EXPECT_EQ(values.GetMaxValue(), 9);
+  EXPECT_EQ(values.GetMaxValue(7), 0);  // no such dimension
+}
+
+TEST(TQVChartValues, AxisRangeOfTheIndexDimensionAndOfPercentageStacking) {
+  qvtest::TTestChart chart(nullptr);
+  TQVChartValues* values = chart.GetValues();
+  for (int i = 0; i < 10; ++i) values->Add(i * 3 + 4);
+  EXPECT_EQ(values->GetAxisMaximum(1), 9);
+  EXPECT_EQ(values->GetAxisMinimum(1), 0);
+  EXPECT_EQ(values->GetAxisMaximum(0), 31);
+  EXPECT_EQ(values->GetAxisMinimum(0), 4);
+  chart.SetGroupStyle(gsStacked100);
+  EXPECT_EQ(values->GetAxisMaximum(0), 100);
+  EXPECT_EQ(values->GetAxisMinimum(0), 0);
+}
+
+TEST(TQVChartValue, SettersClampAndCompare) {
+  TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+  TQVChartValue* v = values.Add(1);
+  v->SetOpacity(1.5f);
+  EXPECT_EQ(v->GetOpacity(), 1.0f);
+  v->SetOpacity(-1);
+  EXPECT_EQ(v->GetOpacity(), 0.0f);
+  v->SetOpacity(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(v->GetOpacity(), 0.0f);
+  v->SetScale(-2);
+  EXPECT_EQ(v->GetScale(), 0.0f);
+  v->SetScale(2.5f);
+  EXPECT_EQ(v->GetScale(), 2.5f);
+  EXPECT_FALSE(v->GetOption(8));
+  v->SetOption(8, true);  // beyond the flags: ignored
+  EXPECT_EQ(v->GetOptions().ToInt(), 1u);
+}
+
+TEST(TQVChartValue, DisplayNameAndValuesToString) {
+  TXYTestValues values;
+  TQVChartValue* v = values.Add({1, 2}, "A");
+  EXPECT_EQ(v->GetDisplayName(), "A (1.00, 2.00)");
+  EXPECT_EQ(v->ValuesToString("0.0", false), "1.0, 2.0");
+  v->SetCaption("");
+  EXPECT_EQ(v->GetDisplayName(), "(1.00, 2.00)");
+  EXPECT_EQ(v->GetDefValue(), 2);
+}
+
+TEST(TQVChartValue, SelectableTestsTheValueAgainstTheRectangle) {
+  TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+  TQVChartValue* v = values.Add(5);
+  TRectF inside(4, 0, 6, 10), outside(6, 0, 8, 10);
+  EXPECT_TRUE(v->Selectable(inside, csaSelect));
+  EXPECT_FALSE(v->Selectable(inside, csaDeselect));
+  EXPECT_TRUE(v->Selectable(inside, csaToggle));
+  v->SetSelected(true);
+  EXPECT_FALSE(v->Selectable(inside, csaToggle));
+  EXPECT_FALSE(v->Selectable(outside, csaSelect));
+  EXPECT_TRUE(v->Selectable(outside, TRectF(7, 1, 9, 2), csaSelect));
+  EXPECT_FALSE(v->Selectable(outside, TRectF(9, 1, 10, 2), csaSelect));
+}
+
+TEST(TQVChartValues, CaptionsCopiedByAssignOrAppendDoNotMarkTheCollection) {
+  TQVChartValues source(nullptr, TQVChartValue::StaticClass());
+  source.Add(1, "one");
+  EXPECT_TRUE(source.GetHasCaptions());
+  TQVChartValues assigned(nullptr, TQVChartValue::StaticClass()), appended(nullptr, TQVChartValue::StaticClass());
+  assigned.Assign(&source);
+  appended.Append(&source);
+  for (TQVChartValues* values : {&assigned, &appended}) {
+    EXPECT_EQ(values->GetItem(0)->GetCaption(), "one");
+    EXPECT_FALSE(values->GetHasCaptions());
+    values->GetItem(0)->SetCaption("two");
+    EXPECT_TRUE(values->GetHasCaptions());
+    values->GetItem(0)->SetCaption("");
+    EXPECT_TRUE(values->GetHasCaptions());  // never reset
+  }
+}
+
+TEST(TQVChartValues, AssignCopiesSettingsAndValuesCloneMakesTheSameClass) {
+  TXYTestValues source;
+  source.SetLimit(5);
+  source.SetSortOrder(soDescending);
+  source.SetSorted(true);
+  source.Add({3, 30}, "c");
+  source.Add({1, 10}, "a");
+  TXYTestValues copy;
+  copy.Assign(&source);
+  EXPECT_EQ(copy.GetLimit(), 5);
+  EXPECT_TRUE(copy.GetSorted());
+  EXPECT_EQ(copy.GetSortOrder(), soDescending);
+  EXPECT_EQ(Numbers(copy, 1), (std::vector<double>{30, 10}));
+  EXPECT_EQ(copy.GetMaxValue(1), 30);
+  source.Append(&source);
+  EXPECT_EQ(Numbers(source, 1), (std::vector<double>{30, 10, 30, 10}));
+
+  TQVChartValues plain(nullptr, TQVChartValue::StaticClass());
+  Fill(plain, {4, 5});
+  std::unique_ptr<TQVChartValues> clone = plain.Clone();
+  EXPECT_EQ(clone->ClassType(), plain.ClassType());
+  EXPECT_EQ(Numbers(*clone), Numbers(plain));
+  clone->GetItem(0)->SetValue(0, 9);
+  EXPECT_EQ(plain.GetItem(0)->GetValue(0), 4);
+
+  TStringList lines;
+  plain.AssignTo(lines);
+  EXPECT_EQ(lines.Count(), 2);
+  EXPECT_EQ(lines[1], "(5.00)");
+  EXPECT_EQ(lines.GetObject(1), plain.GetItem(1));
+  TFont notValues;
+  EXPECT_THROW(plain.Assign(&notValues), EConvertError);
+}
+
+TEST(TQVChartValue, MoreThanSixDimensionsAndBackSurviveAssignment) {
+  class TWideValues : public TQVChartValues {
+   public:
+    TWideValues() : TQVChartValues(nullptr, TQVChartValue::StaticClass()) { SetDimensionCount(8); }
+  } wide;
+  TQVChartValue* w = wide.Add({1, 2, 3, 4, 5, 6, 7, 8});
+  ASSERT_EQ(w->GetValueCount(), 8);
+  EXPECT_EQ(wide.GetMaxValue(7), 8);
+  TQVChartValues holder(nullptr, TQVChartValue::StaticClass());
+  TQVChartValue* target = holder.Add(0);
+  target->Assign(w);
+  ASSERT_EQ(target->GetValueCount(), 8);
+  EXPECT_EQ(target->GetValue(7), 8);
+  target->SetValue(7, 80);
+  EXPECT_EQ(target->GetValue(7), 80);
+  EXPECT_EQ(w->GetValue(7), 8);
+  target->Assign(holder.Add(3));
+  EXPECT_EQ(target->GetValueCount(), 1);
+  EXPECT_EQ(target->GetValue(0), 3);
+}
+
+TEST(TQVChartValues, NotifyEventsAndStreaming) {
+  TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+  std::vector<TCollectionNotification> seen;
+  values.SetOnNotify([&](TQVChartValue*, TCollectionNotification A) { seen.push_back(A); });
+  values.Add(1);
+  values.Delete(0);
+  EXPECT_EQ(seen, (std::vector<TCollectionNotification>{cnAdded, cnExtracting, cnDeleting}));
+
+  values.SetOnNotify(nullptr);
+  values.SetLimit(4);
+  values.Add(2, "two", 0xFF102030);
+  values.Add(3);
+  std::string json = WriteProperties(values);
+  EXPECT_NE(json.find("\"Limit\": 4"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Caption\": \"two\""), std::string::npos) << json;
+  EXPECT_NE(json.find("#FF102030"), std::string::npos) << json;  // colours are stored without a series
+  TQVChartValues read(nullptr, TQVChartValue::StaticClass());
+  ReadProperties(read, json);
+  EXPECT_EQ(read.GetLimit(), 4);
+  EXPECT_EQ(Numbers(read), (std::vector<double>{2, 3}));
+  EXPECT_EQ(read.GetItem(0)->GetColor(), 0xFF102030u);
+}
