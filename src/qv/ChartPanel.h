@@ -6,5 +6,7 @@
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/ChartPanel/ChartLayer.h"
+#include "qv/ChartPanel/ChartLegend.h"
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
+#include "qv/ChartPanel/QVChartPanel.h"

@@ -2,3 +2,4 @@
 // Everything QVChart offers.
 #include "qv/outside.h"
 #include "qv/ChartPanel.h"
+#include "qv/Charts.h"

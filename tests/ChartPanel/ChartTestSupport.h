@@ -1,11 +1,22 @@
 #pragma once
-// Shared by the series, chart list and panel tests: a small concrete series and a listener that records
-// what it hears.
+// Shared by the series, chart list and panel tests: small concrete series and a listener that records what
+// it hears.
 
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "qv/ChartPanel.h"
+#include "qv/ui/Graphics.h"
+
+namespace qv {
+// Readable failure messages for geometry.
+inline void PrintTo(const TRectF& R, std::ostream* Out) {
+  *Out << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
+}
+inline void PrintTo(const TPointF& P, std::ostream* Out) { *Out << "(" << P.X << ", " << P.Y << ")"; }
+}  // namespace qv
 
 namespace qvtest {
 
@@ -28,6 +39,35 @@ class TTestChart : public qv::TQVCustomChart {
   void CreatePreviewValues() override;
   void InternalDraw(qv::TCanvas& Canvas, const qv::TRectF& ARect) override;
   void InternalSelect(const qv::TRectF& SelRect, qv::TQVChartSelectionAction Action) override;
+};
+
+// Values of two dimensions: 0 is X (the default dimension, the sort dimension), 1 is Y.
+class TTestXYValues : public qv::TQVChartValues {
+ public:
+  explicit TTestXYValues(qv::TPersistent* AOwner);
+};
+
+// A series of XY values that draws, for each value of its index window, a 4 x 4 square centred on the value's
+// pixel (its axes mapped over the drawing rectangle) with the value's canvas resources. Defined in
+// SeriesDrawTest.cpp.
+class TMarkerChart : public qv::TQVCustomChart {
+  QV_CLASS(TMarkerChart)
+ public:
+  explicit TMarkerChart(qv::TComponent* AOwner);
+
+  // Adds a value at (X, Y).
+  qv::TQVChartValue* AddXY(double X, double Y, const std::string& Caption = {});
+
+  bool ThrowInDraw = false;
+  // The indexes drawn by the last InternalDraw, and the stroke left on the canvas after the last paint.
+  std::vector<int32_t> DrawnIndexes;
+  float ThicknessAfterPaint = -1;
+  qv::TStrokeDash DashAfterPaint = qv::sdaCustom;
+
+ protected:
+  std::unique_ptr<qv::TQVChartValues> CreateChartValues() override;
+  void InternalDraw(qv::TCanvas& Canvas, const qv::TRectF& ARect) override;
+  void AfterPaint() override;
 };
 
 // Records every notification as "Name(arg)" with the component name of a series or "value" for a value.

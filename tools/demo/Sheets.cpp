@@ -225,6 +225,96 @@ std::unique_ptr<TControl> MakeDrawingSheet() {
   return Root;
 }
 
+namespace {
+
+
+
+// Axis settings shared by the samples: quiet grid lines, a visible minor grid, titles in a bolder font. The
+// grid colours are translucent: light on the white ground, they leave an axis line they cross (the other
+// axis is drawn first) as dark as it is.
+void StyleSampleAxis(TQVChartAxis& Axis, const std::string& Title) {
+  Axis.GetTitle()->SetText(Title);
+  Axis.GetTitle()->GetFont()->SetSize(13);
+  Axis.GetTitle()->GetFont()->SetStyle({fsBold});
+  Axis.GetTitle()->GetFontFill()->SetColor(0xFF303030);
+  Axis.GetLabels()->GetFontFill()->SetColor(0xFF404040);
+  Axis.GetPen()->SetColor(0xFF404040);
+  TQVAxisGrid* grid = Axis.GetGrid();
+  grid->GetGridPen()->SetColor(0x38000000);
+  grid->GetGridPen()->SetDash(sdaSolid);
+  grid->GetMinorGridPen()->SetColor(0x12000000);
+  grid->GetTicksPen()->SetColor(0xFF404040);
+  grid->GetOriginPen()->SetColor(0xFF808080);
+  grid->SetDrawOptions(grid->GetDrawOptions() + adgMinorGrid);
+}
+
+}  // namespace
+
+void SetUpSampleAxes(TQVChartAxis& Bottom, TQVChartAxis& Left, TAxesSample Sample) {
+  Bottom.SetLocation(calBottom);
+  Left.SetLocation(calLeft);
+  Left.GetTitle()->SetAngle(270);
+  switch (Sample) {
+    case asLinear:
+      // Share of bachelor's degrees earned by women in the USA, 1970-2011.
+      StyleSampleAxis(Bottom, "Year");
+      Bottom.SetFormat("0");
+      Bottom.SetMaximum(2011);
+      Bottom.SetMinimum(1970);
+      StyleSampleAxis(Left, "Degrees earned by women (%)");
+      Left.SetMaximum(100);
+      Left.SetMinimum(-10);
+      break;
+    case asLogarithmic:
+      StyleSampleAxis(Bottom, "Magnitude");
+      Bottom.SetMaximum(8);
+      Bottom.SetMinimum(2);
+      StyleSampleAxis(Left, "Earthquakes per year");
+      Left.SetOptions(Left.GetOptions() + aoLogarithmic);
+      Left.SetMaximum(1000);
+      Left.SetMinimum(0);
+      break;
+    case asDateTime:
+      StyleSampleAxis(Bottom, "Date (2024)");
+      Bottom.SetLabelStyle(alsDateTime);
+      Bottom.SetDateTimeFormat("d mmm");
+      Bottom.SetMaximum(EncodeDate(2024, 12, 31));
+      Bottom.SetMinimum(EncodeDate(2024, 1, 1));
+      StyleSampleAxis(Left, "Daily mean temperature (°C)");
+      Left.SetMaximum(32);
+      Left.SetMinimum(-8);
+      break;
+  }
+}
+
+// Lays out and draws a bottom and a left axis in R the way a series draws its own axes: both measure
+// themselves, the plot rectangle keeps their bands (a margin on the other sides, wide enough on the right for
+// half a label), and each draws into the plot rectangle extended to the outer edge of its side. The plot's
+// edges are put on whole pixels and each band is laid out back from them, so that axis lines, ticks and grid
+// lines are crisp. Returns the plot rectangle.
+TRectF DrawSampleAxes(TCanvas& Canvas, const TRectF& R, TQVChartAxis& Bottom, TQVChartAxis& Left) {
+  Left.CalculateBounds(Canvas, R);
+  Bottom.CalculateBounds(Canvas, R);
+  const TRectF plot(CanvasRound(R.Left + Left.GetWidth()), R.Top + 12, R.Right - 28,
+                    CanvasRound(R.Bottom - Bottom.GetHeight()));
+  Bottom.Draw(Canvas, TRectF(plot.Left, plot.Top, plot.Right, plot.Bottom + Bottom.GetHeight()));
+  Left.Draw(Canvas, TRectF(plot.Left - Left.GetWidth(), plot.Top, plot.Right, plot.Bottom));
+  return plot;
+}
+
+
+void RenderAxesSheet(const std::string& Path) {
+  auto Canvas = TCairoCanvas::CreateImage(3 * AxesSampleWidth, AxesSampleHeight);
+  Canvas->Clear(TAlphaColors::White);
+  for (TAxesSample Sample : {asLinear, asLogarithmic, asDateTime}) {
+    TQVChartAxis Bottom(nullptr), Left(nullptr);
+    SetUpSampleAxes(Bottom, Left, Sample);
+    const float X = static_cast<float>(Sample * AxesSampleWidth);
+    DrawSampleAxes(*Canvas, TRectF(X, 0, X + AxesSampleWidth, AxesSampleHeight), Bottom, Left);
+  }
+  Canvas->SaveToPng(Path);
+}
+
 void RenderSheet(TControl& Sheet, const std::string& Path) {
   TOffscreenHost Host(&Sheet);
   Host.RenderToFile(Path, Sheet.GetWidth(), Sheet.GetHeight());

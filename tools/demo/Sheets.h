@@ -6,7 +6,10 @@
 #include <string>
 
 namespace qv {
+class TCanvas;
 class TControl;
+class TQVChartAxis;
+struct TRectF;
 }
 
 namespace qvdemo {
@@ -17,5 +20,19 @@ std::unique_ptr<qv::TControl> MakeDrawingSheet();
 
 // Renders a sheet into Path (.png, .svg or .pdf by extension).
 void RenderSheet(qv::TControl& Sheet, const std::string& Path);
+
+// A stand-alone pair of axes (bottom and left) with grid, ticks, titles and labels, in three variants.
+enum TAxesSample { asLinear, asLogarithmic, asDateTime };
+constexpr int AxesSampleWidth = 420;
+constexpr int AxesSampleHeight = 320;
+
+// Sets up the bottom and left axis of a sample.
+void SetUpSampleAxes(qv::TQVChartAxis& Bottom, qv::TQVChartAxis& Left, TAxesSample Sample);
+// Lays out and draws the two axes in R the way a series without panel draws its own axes; returns the plot
+// rectangle.
+qv::TRectF DrawSampleAxes(qv::TCanvas& Canvas, const qv::TRectF& R, qv::TQVChartAxis& Bottom,
+                          qv::TQVChartAxis& Left);
+// The three samples side by side, written to Path as PNG.
+void RenderAxesSheet(const std::string& Path);
 
 }  // namespace qvdemo

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   try {
     auto Sheet = qvdemo::MakeDrawingSheet();
     qvdemo::RenderSheet(*Sheet, Dir + "/drawing.png");
+    qvdemo::RenderAxesSheet(Dir + "/axes.png");
   } catch (const std::exception& E) {
     std::fprintf(stderr, "qv_demo: %s\n", E.what());
     return 1;

@@ -1,26 +1,28 @@
 // qvchart: renders, inspects and normalises chart form files.
+//
+//   qvchart render FORM -o OUT.png|OUT.svg|OUT.pdf [--panel NAME] [--width W] [--height H] [--preview]
+//   qvchart ops FORM [-o OUT.json] [--panel NAME] [--width W] [--height H] [--preview]
+//   qvchart save FORM -o OUT.json
+//   qvchart gallery -o DIR
+//
+// Every failure is one line on standard error and exit status 1; no partial output file is left behind.
+
 #include <cstdio>
-#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
 
-#include "qv/QVChart.h"
-
-namespace {
-
-int Usage(FILE* To) {
-  std::fputs(
-      "usage: qvchart render FORM -o OUT.png|OUT.svg|OUT.pdf [--panel NAME] [--width W] [--height H] [--preview]\n"
-      "       qvchart ops FORM [-o OUT.json] [--panel NAME] [--width W] [--height H] [--preview]\n"
-      "       qvchart save FORM -o OUT.json\n"
-      "       qvchart gallery -o DIR\n",
-      To);
-  return To == stdout ? 0 : 1;
-}
-
-}  // namespace
+#include "Commands.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage(stderr);
-  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) return Usage(stdout);
-  std::fprintf(stderr, "qvchart: unknown command '%s'\n", argv[1]);
-  return 1;
+  std::vector<std::string> Args(argv + 1, argv + argc);
+  try {
+    return qvchart::Run(Args);
+  } catch (const std::exception& E) {
+    std::string Message = E.what();
+    for (char& C : Message)
+      if (C == '\n' || C == '\r') C = ' ';
+    std::fprintf(stderr, "qvchart: %s\n", Message.c_str());
+    return 1;
+  }
 }

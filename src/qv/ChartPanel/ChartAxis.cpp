@@ -49,6 +49,19 @@ double CycleExponent(double X, double Base) {
 
 // ---- TQVAxisGrid
 
+namespace {
+
+// The major grid pen starts dashed and is published with that default, so forms store only a change of it.
+class TGridPen : public TStrokeBrush {
+  QV_CLASS(TGridPen)
+ public:
+  TGridPen() : TStrokeBrush(bkSolid, TAlphaColors::Black) { SetDash(sdaDash); }
+  static void Published(TPropertyList& L) { L.Find("Dash")->Default(sdaDash); }
+};
+
+}  // namespace
+
+QV_DEFINE_CLASS(TGridPen, TStrokeBrush, &MakeInstanceNoOwner<TGridPen>, &TGridPen::Published, 0)
 QV_DEFINE_CLASS(TQVAxisGrid, TQVChartGraphic, &MakeAxisGrid, &TQVAxisGrid::Published, 0)
 
 void TQVAxisGrid::Published(TPropertyList& L) {
@@ -66,8 +79,7 @@ void TQVAxisGrid::Published(TPropertyList& L) {
 
 TQVAxisGrid::TQVAxisGrid(TQVChartAxis* AOwner) : FAxis(AOwner) {
   FMinorGridPen = std::make_unique<TStrokeBrush>(bkSolid, 0x0000000B);
-  FGridPen = std::make_unique<TStrokeBrush>(bkSolid, TAlphaColors::Black);
-  FGridPen->SetDash(sdaDash);
+  FGridPen = std::make_unique<TGridPen>();
   FTicksPen = std::make_unique<TStrokeBrush>(bkSolid, 0xFF808080);
   FOriginPen = std::make_unique<TStrokeBrush>(bkSolid, TAlphaColors::Black);
   for (TStrokeBrush* pen : {FMinorGridPen.get(), FGridPen.get(), FTicksPen.get(), FOriginPen.get()})
@@ -156,8 +168,6 @@ void TQVAxisGrid::Assign(const TPersistent* Source) {
   }
   TQVChartGraphic::Assign(Source);
 }
-
-void TQVAxisGrid::InternalDraw(TCanvas& /*Canvas*/, const TRectF& /*ARect*/) {}
 
 void TQVAxisGrid::VisibleChanged() {
   TQVChartGraphic::VisibleChanged();
@@ -870,6 +880,20 @@ double TQVChartAxis::GetMajorGridSpacing(double Step, double PixStep, double End
   return Step;
 }
 
+double TQVChartAxis::LimitTickStep(double Step, double Lo, double Hi) noexcept {
+  if (!(Step > 0) || !std::isfinite(Step)) return 0;
+  // The one place that bounds the tick count: a step giving too many ticks is widened by a whole, round
+  // factor (2, 5, 10, 25, ...), so snapped ticks stay multiples of the original step.
+  const double count = std::fabs(Hi - Lo) / Step;
+  if (count > MaxTickCount - 1) Step *= NewSpacing(count / (MaxTickCount - 1));
+  return std::isfinite(Step) ? Step : 0.0;
+}
+
+double TQVChartAxis::LowerBySteps(double Start, double Step, double Hi) noexcept {
+  if (!(Start > Hi) || !(Step > 0)) return Start;
+  return Start - std::ceil((Start - Hi) / Step - 1e-9) * Step;
+}
+
 std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R) {
   std::vector<double> ticks;
   const double lo = FZoomMinimum, hi = FZoomMaximum;
@@ -881,12 +905,7 @@ std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R
     Canvas.SetFont(FLabels->GetFont());
     step = GetLabelSpacing(Canvas, R, lo, hi);
   }
-  if (!(step > 0) || !std::isfinite(step)) step = 0;
-  // The one place that bounds the tick count: a step giving too many ticks is widened by a whole, round
-  // factor (2, 5, 10, 25, ...), so snapped ticks stay multiples of the original step.
-  const double count = std::fabs(hi - lo) / step;
-  if (step > 0 && count > MaxTickCount - 1) step *= NewSpacing(count / (MaxTickCount - 1));
-  if (!std::isfinite(step)) step = 0;
+  step = LimitTickStep(step, lo, hi);
   FGrid->SetMajorGridInterval(step);
   if (step == 0) return ticks;
 
@@ -898,7 +917,7 @@ std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R
     FGrid->SetMajorGridStart(hi);
     first = FMaximum;
   }
-  if (first > hi) first -= std::ceil((first - hi) / step) * step;
+  first = LowerBySteps(first, step, hi);
   for (int32_t i = 0; i <= MaxTickCount + 1 && first > hi; ++i) first -= step;
   for (int32_t i = 0; static_cast<int32_t>(ticks.size()) < MaxTickCount; ++i) {
     const double v = first - i * step;

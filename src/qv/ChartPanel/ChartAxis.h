@@ -1,8 +1,9 @@
 #pragma once
 // Axes: the range of one value dimension (set by hand or computed from the bound series), a zoom window inside
 // it, the mapping between values and pixels of a plot rectangle (linear, inverted, logarithmic in four shapes,
-// logarithmic by cycles) and the choice of tick steps; the grid settings every axis owns; and the invisible
-// axes a stand-alone series draws through.
+// logarithmic by cycles) and the choice of tick steps; how an axis measures and draws its title, labels, axis
+// line and grid (ChartAxisDraw.cpp); the grid settings every axis owns; and the invisible axes a stand-alone
+// series draws through.
 //
 // Pixel positions grow downwards and to the right; on vertical axes (left, right) larger values are drawn
 // higher. Odd numbers never hang or crash the axis: NaN and infinite series extremes are left out of the
@@ -29,7 +30,23 @@ class TStrokeBrush;
 
 // ---- TQVAxisGrid
 
-// Grid lines, ticks and the origin line of an axis, as settings. Lengths and counts are never negative.
+// One stretch of the grid that is drawn with one tick step: the whole axis, or one cycle of a logarithmic axis
+// divided into cycles.
+struct TQVAxisGridSegment {
+  // The part of the grid rectangle the stretch covers (its edges across the axis are the grid rectangle's).
+  TRectF Rect;
+  // The stretch's window: major values outside it are not drawn.
+  double Minimum = 0;
+  double Maximum = 0;
+  // The first major value; the walk goes downwards from it by Interval.
+  double Start = 0;
+  double Interval = 0;
+  // Distance of the axis line from the band edge of Rect.
+  float AxisLine = 0;
+};
+
+// Grid lines, ticks and the origin line of an axis. Lines run from the axis line into the plot area, ticks
+// outwards from it (and InnerLength into the plot). Lengths and counts are never negative.
 // Published: MinorTickCount (3), DrawOptions ({adgMajorGrid, adgTicks, adgOrigin}), GridPen, MinorGridPen,
 // TicksPen, TickLength (4), MinorTickLength (2), InnerLength (0), Origin (0), OriginPen, Opacity, Visible.
 class TQVAxisGrid : public TQVChartGraphic {
@@ -87,8 +104,15 @@ class TQVAxisGrid : public TQVChartGraphic {
   static void Published(TPropertyList& List);
 
  protected:
-  // The grid's lines are drawn by the axis drawing pass.
+  // Grid lines, ticks and the origin line over ARect, the axis' band after its labels extended over the plot
+  // area, with the step and start the axis' label pass wrote. Nothing for an empty window, no step, no draw
+  // options, or when neither major nor minor ticks can be drawn. A logarithmic axis divided into cycles is
+  // drawn cycle by cycle, each with a step of its own.
   void InternalDraw(TCanvas& Canvas, const TRectF& ARect) override;
+  // The major values of one stretch, from its start downwards while they stay at or above its minimum: a grid
+  // line and a major tick for each value inside its window, and the minor grid lines and ticks below each one
+  // that fall inside the stretch's rectangle. G is the rectangle positions are mapped over.
+  virtual void DrawSegment(TCanvas& Canvas, const TRectF& G, const TQVAxisGridSegment& Segment);
   // The element's handling, then the axis' aoGrid follows Visible.
   void VisibleChanged() override;
 
@@ -214,13 +238,35 @@ class TQVChartAxis : public TQVChartGraphicArea {
   bool GetLogCycles() const noexcept { return FLogCycles; }
   void SetLogCycles(bool Value);
 
-  // The room the axis needs beside the plot area (computed by the measuring pass) and the widest label of the
-  // last pass.
+  // The room the axis needs beside the plot area, as the measuring pass left it (a drawing pass sets both to
+  // its rectangle's size), and the widest label of the last pass.
   float GetHeight() const noexcept { return FHeight; }
   float GetWidth() const noexcept { return FWidth; }
   float GetMaxLabelWidth() const noexcept { return FMaxLabelWidth; }
   // True during a drawing pass, false during a measuring pass.
   bool GetIsDrawing() const noexcept { return FIsDrawing; }
+
+  // ---- drawing
+  // The measuring pass: lays the axis out in ARect without drawing anything. Afterwards Width (vertical axes)
+  // or Height (horizontal axes) is the room title, labels and axis line need beside the plot area. The
+  // canvas state is left as it was.
+  virtual void CalculateBounds(TCanvas& Canvas, const TRectF& ARect);
+  // One pass over R, measuring or drawing (IsDrawing): brings a stale range up to date, moves the band in by
+  // InwardPosition, then lays out title, labels and axis line from the outer edge towards the plot and draws
+  // the grid over what is left.
+  virtual void DrawAxis(TCanvas& Canvas, const TRectF& R);
+  // The axis line, TickLength inside the band left by the labels when major ticks are drawn, else on its
+  // edge; returns R without that distance.
+  virtual TRectF DrawAxisLine(TCanvas& Canvas, const TRectF& R);
+  // The grid over G (the band after the labels, extended over the plot area); the drawing pass only.
+  virtual void DrawGrid(TCanvas& Canvas, const TRectF& G);
+  // The title at the outer edge of R; returns R without the title band (text extent plus TitleMargin, on the
+  // bottom axis plus twice TitleMargin).
+  virtual TRectF DrawTitle(TCanvas& Canvas, const TRectF& R);
+  // The tick labels from the top of the zoom window downwards, a label that would overlap the last one drawn
+  // left out; returns R without the label band (the widest label on vertical axes, the height of a line of
+  // text on horizontal ones).
+  virtual TRectF DrawLabels(TCanvas& Canvas, const TRectF& R);
 
   // ---- series link
   // The series bound to this axis; owned by the axis, the series are not.
@@ -291,6 +337,12 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // factor (2, 5, 10, 25, ...).
   std::vector<double> GetTickValues(TCanvas& Canvas, const TRectF& R);
   static constexpr int32_t MaxTickCount = 500;
+  // Step widened by a round whole factor when it would give more than MaxTickCount ticks from Lo to Hi; 0
+  // for a step that is not a positive finite number.
+  static double LimitTickStep(double Step, double Lo, double Hi) noexcept;
+  // Start lowered by whole steps of Step (> 0) until it is at most Hi, a value that misses Hi by rounding
+  // only counting as on it.
+  static double LowerBySteps(double Start, double Step, double Hi) noexcept;
 
   // The cycles of Min..Max in LogBase, or false when the range cannot be divided (then the plain logarithmic
   // mapping applies).
@@ -311,6 +363,10 @@ class TQVChartAxis : public TQVChartGraphicArea {
   static void Published(TPropertyList& List);
 
  protected:
+  // The drawing pass (through Draw): the area's preparation of the canvas, then DrawAxis with IsDrawing set.
+  // The canvas state is restored afterwards, and IsDrawing cleared also when drawing raises.
+  void InternalDraw(TCanvas& Canvas, const TRectF& ARect) override;
+
   using TQVChartGraphicArea::VisibleChanged;
   // A series was added to or removed from Charts.
   virtual void ChartListNotify(TQVCustomChart* Chart);

@@ -6,8 +6,9 @@
 //
 // Lines. The lines are a string list whose objects are the series or values they stand for (not owned). They
 // are rebuilt lazily: whoever reads them through GetLines() gets them rebuilt first when they are marked
-// stale (SetNeedsUpdate(true)) and not Fixed, so a change costs at most one rebuild. Fixed lines are the
-// user's and are never rebuilt.
+// stale (SetNeedsUpdate(true)), or when the legend would now list series instead of values or the values of
+// another series, and they are not Fixed; so a change costs at most one rebuild. Fixed lines are the user's
+// and are never rebuilt.
 //
 // What the panel calls, in this order during a paint:
 //   1. GetLines()->Count() > 0 (together with GetVisible()) decides whether the legend takes part at all;
@@ -73,7 +74,8 @@ class TQVChartLegend : public TQVChartLabelMetaData {
   // The lines, rebuilt first when stale and not Fixed; owned by the legend. A filler that reads the lines
   // while they are being rebuilt gets them as they stand.
   TStrings* GetLines();
-  // Copies Source's lines and objects; in the form designer (owner panel designing) the lines become Fixed.
+  // Copies Source's lines and objects and reports a change; in the form designer (owner panel designing) the
+  // lines also become Fixed.
   void SetLines(const TStrings* Source);
   // Rebuilds the lines now (see the .cpp for the order: filler event, panel event, series or values).
   virtual void GetLegendStrings();
@@ -98,7 +100,10 @@ class TQVChartLegend : public TQVChartLabelMetaData {
   TRectF BoundsRect(TCanvas& Canvas, const TRectF& ARect, float& LongestWidth);
 
   // ---- entries
-  // Draws line Index's glyph with its top-left corner at (X, Y) and answers the glyph height.
+  // Draws line Index's glyph with its top-left corner at (X, Y) and answers the glyph height: a box in the
+  // colour of the line's series (or of its value), the series' own glyph with loChartGlyphs, a plain box for
+  // another object, nothing for a line without object. Fixed lines of a legend with an owner panel only
+  // draw glyphs for the panel's series and their values (an object named there may be gone since).
   virtual float DrawGlyph(TCanvas& Canvas, int32_t Index, float X, float Y);
   // Draws line Index's glyph and text; the text column is TextWidth wide.
   virtual void DrawLabel(TCanvas& Canvas, int32_t Index, float X, float Y, float TextWidth);
@@ -176,11 +181,10 @@ class TQVChartLegend : public TQVChartLabelMetaData {
   void InternalDraw(TCanvas& Canvas, const TRectF& ARect) override;
 
  private:
-  class TMeasureFont;
   // The lines as they stand, for form files (reading and writing never rebuild them).
   TStrings* StreamedLines() const noexcept;
-  // The row height and glyph size under loSquareGlyphs, else the text height.
-  float SquareSize(float TextHeight) const noexcept;
+  // What the lines list (series, or the values of which series) is no longer what they were built for.
+  bool ListingChanged() const;
   // Fixed lines may hold objects that are gone since; with an owner, only its series and their values count.
   bool IsLineObjectUsable(const TObject* Object) const;
 
@@ -207,6 +211,9 @@ class TQVChartLegend : public TQVChartLabelMetaData {
   TQVLegendOptions FOptions;
   TVerticalAlignment FTextVerticalAlign = taVerticalCenter;
   bool FRebuilding = false;
+  // What the last rebuild listed: series, or the values of this series (only compared, never used).
+  bool FBuiltShowingCharts = false;
+  TQVCustomChart* FBuiltActiveChart = nullptr;
 };
 
 }  // namespace qv

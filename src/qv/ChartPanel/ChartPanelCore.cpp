@@ -1,9 +1,14 @@
 #include "qv/ChartPanel/ChartPanelCore.h"
 
+#include <initializer_list>
 #include <utility>
 
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartGraphics.h"
+#include "qv/ChartPanel/ChartLayer.h"
+#include "qv/ChartPanel/ChartLegend.h"
+#include "qv/outside/CanvasHelper.h"
+#include "qv/outside/HintWindow.h"
 #include "qv/outside/QVObjects.h"
 #include "qv/rtl/TypeInfo.h"
 #include "qv/ui/ClassRegistry.h"
@@ -15,7 +20,47 @@ QV_DEFINE_CLASS(TQVCustomChartPanel, TPanel, (MakeInstance<TQVCustomChartPanel, 
 
 static const TClassRegistration CustomChartPanelRegistration(TQVCustomChartPanel::StaticClass());
 
+TRectF DefaultMarginsRect() noexcept { return TRectF(3, 4, 3, 4); }
+
+TRectF ModifyRectByMargins(const TRectF& ARect, const TQVObjectQVRect* Margins, bool AsPixels) {
+  if (Margins == nullptr) return ARect;
+  const TRectF& m = Margins->GetRect();
+  if (AsPixels) return TRectF(ARect.Left + m.Left, ARect.Top + m.Top, ARect.Right - m.Right, ARect.Bottom - m.Bottom);
+  const double w = static_cast<double>(ARect.Right) - ARect.Left;
+  const double h = static_cast<double>(ARect.Bottom) - ARect.Top;
+  return TRectF(ARect.Left + CanvasRound(m.Left * w / 100), ARect.Top + CanvasRound(m.Top * h / 100),
+                ARect.Right - CanvasRound(m.Right * w / 100), ARect.Bottom - CanvasRound(m.Bottom * h / 100));
+}
+
+namespace {
+
+// The overlay shapes of the mouse interaction: no fill, a dotted outline, no mouse, not written to forms,
+// hidden until a gesture shows them.
+template <class TShapeClass>
+TShapeClass* NewOverlay(TQVCustomChartPanel* Panel) {
+  auto* shape = new TShapeClass(Panel);
+  shape->SetParent(Panel);
+  shape->GetFill()->SetKind(bkNone);
+  shape->GetStroke()->SetDash(sdaDot);
+  shape->SetHitTest(false);
+  shape->SetStored(false);
+  shape->SetLocked(true);
+  shape->SetVisible(false);
+  return shape;
+}
+
+}  // namespace
+
 TQVCustomChartPanel::TQVCustomChartPanel(TComponent* AOwner) : TPanel(AOwner) {
+  const bool designing = ComponentState().Contains(csDesigning);
+  if (!designing) {
+    FHintWindow = new TQVHintWindow(this);
+    FHintWindow->SetParent(this);
+    FHintWindow->SetVisible(false);
+    FHintWindow->SetStored(false);
+    FHintWindow->SetCorner(hcBottomRight);
+    FHintWindow->SetInterval(0);
+  }
   // The base font comes first: the axes and the text elements follow it.
   FFont = std::make_unique<TFont>();
   FFont->SetOnChanged([this](TObject* Sender) { SenderChanged(Sender); });
@@ -26,8 +71,16 @@ TQVCustomChartPanel::TQVCustomChartPanel(TComponent* AOwner) : TPanel(AOwner) {
   FLeftAxis = CreateAxis(calLeft);
   FRightAxis = CreateAxis(calRight);
   FTopAxis = CreateAxis(calTop);
-  // The layers, header, footer, margins, legend, chart shadow and gradient are made here, in that order,
-  // once the panel lays itself out and draws.
+  FBackground = CreateLayer(false);
+  FChartBackground = CreateLayer(true);
+  FForeground = CreateLayer(true);
+  FFooter = CreateHeader("Footer", false);
+  FHeader = CreateHeader("Chart", true);
+  FMargins = std::make_unique<TQVObjectQVRect>(DefaultMarginsRect());
+  FMargins->SetOnChange([this](TObject* Sender) { SenderChanged(Sender); });
+  FLegend = CreateLegend();
+  FChartShadow = CreateShadow();
+  FGradient = CreateGradient();
   FCharts = std::make_unique<TQVChartList>(this);
   FCharts->SetOnNotify([this](TObject* Sender, TQVCustomChart* Chart, TListNotification Action) {
     ChartListNotify(Sender, Chart, Action);
@@ -47,6 +100,15 @@ TQVCustomChartPanel::TQVCustomChartPanel(TComponent* AOwner) : TPanel(AOwner) {
   FGUIChartLayout->SetStored(false);
   FGUIChartLayout->SetLocked(true);
   FGUIChartLayout->SetClipChildren(true);
+  // The mouse belongs to the panel, also over the plot rectangle.
+  FGUIChartLayout->SetHitTest(false);
+  if (!designing) {
+    FGUISelectionRect = NewOverlay<TRectangle>(this);
+    FGUIMouseHorizLine = NewOverlay<TLine>(this);
+    FGUIMouseHorizLine->SetLineType(ltTop);
+    FGUIMouseVertLine = NewOverlay<TLine>(this);
+    FGUIMouseVertLine->SetLineType(ltLeft);
+  }
 }
 
 TQVCustomChartPanel::~TQVCustomChartPanel() {
@@ -65,14 +127,35 @@ TQVCustomChartPanel::~TQVCustomChartPanel() {
   FOnPan = nullptr;
   FOnZoom = nullptr;
   FOnUnzoom = nullptr;
+  ClearElementEvents();
   // Every series leaves (it stays alive with its own axes), then the parts go.
   FCharts->Clear();
+  FGradient.reset();
   FBottomAxis.reset();
   FLeftAxis.reset();
   FRightAxis.reset();
   FTopAxis.reset();
+  FBackground.reset();
+  FChartBackground.reset();
+  FForeground.reset();
+  FFooter.reset();
+  FHeader.reset();
+  FMargins.reset();
+  FLegend.reset();
   FCharts.reset();
   FListeners.reset();
+  FChartShadow.reset();
+}
+
+void TQVCustomChartPanel::ClearElementEvents() noexcept {
+  for (TQVChartGraphic* element : std::initializer_list<TQVChartGraphic*>{
+           FChartShadow.get(), FBackground.get(), FChartBackground.get(), FForeground.get(), FBottomAxis.get(),
+           FTopAxis.get(), FLeftAxis.get(), FRightAxis.get(), FGradient.get(), FFooter.get(), FHeader.get(),
+           FLegend.get()}) {
+    if (element == nullptr) continue;
+    element->SetOnDrawing(nullptr);
+    element->SetOnDraw(nullptr);
+  }
 }
 
 // ---- parts
@@ -92,8 +175,57 @@ std::unique_ptr<TQVChartAxis> TQVCustomChartPanel::CreateAxis(TQVChartAxisLocati
   return axis;
 }
 
-void TQVCustomChartPanel::HookAxis(TQVChartAxis* Axis) {
-  Axis->SetOnChange([this](TObject* Sender) { SenderChanged(Sender); });
+void TQVCustomChartPanel::HookAxis(TQVChartAxis* Axis) { HookElement(Axis); }
+
+void TQVCustomChartPanel::HookElement(TQVChartGraphic* Element) {
+  Element->SetOnChange([this](TObject* Sender) { SenderChanged(Sender); });
+}
+
+std::unique_ptr<TQVChartLayer> TQVCustomChartPanel::CreateLayer(bool ATransparent) {
+  auto layer = std::make_unique<TQVChartLayer>();
+  layer->SetTransparent(ATransparent);
+  layer->SetVisible(!ATransparent);
+  HookElement(layer.get());
+  return layer;
+}
+
+std::unique_ptr<TQVChartHeader> TQVCustomChartPanel::CreateHeader(const std::string& AText, bool AIsHeader) {
+  auto header = std::make_unique<TQVChartHeader>(this, AIsHeader);
+  header->SetText(AText);
+  HookElement(header.get());
+  return header;
+}
+
+std::unique_ptr<TQVChartLegend> TQVCustomChartPanel::CreateLegend() {
+  auto legend = std::make_unique<TQVChartLegend>(this);
+  HookElement(legend.get());
+  return legend;
+}
+
+std::unique_ptr<TQVChartShadow> TQVCustomChartPanel::CreateShadow() {
+  auto shadow = std::make_unique<TQVChartShadow>();
+  shadow->SetSize(2);
+  HookElement(shadow.get());
+  return shadow;
+}
+
+std::unique_ptr<TQVChartGradient> TQVCustomChartPanel::CreateGradient() {
+  auto gradient = std::make_unique<TQVChartGradient>();
+  HookElement(gradient.get());
+  return gradient;
+}
+
+void TQVCustomChartPanel::RecreateElements() {
+  FBackground = CreateLayer(false);
+  FChartBackground = CreateLayer(true);
+  FForeground = CreateLayer(true);
+  FFooter = CreateHeader("Footer", false);
+  FHeader = CreateHeader("Chart", true);
+  FLegend = CreateLegend();
+  FChartShadow = CreateShadow();
+  FGradient = CreateGradient();
+  InvalidateLegend();
+  Invalidate();
 }
 
 void TQVCustomChartPanel::RecreateAxes() {
@@ -145,6 +277,48 @@ TQVChartAxis* TQVCustomChartPanel::GetAxis(TVerticalAxis Kind) const noexcept {
     default:
       return nullptr;
   }
+}
+
+void TQVCustomChartPanel::SetBackground(const TQVChartLayer* Source) {
+  if (Source != nullptr) FBackground->Assign(Source);
+}
+
+void TQVCustomChartPanel::SetChartBackground(const TQVChartLayer* Source) {
+  if (Source != nullptr) FChartBackground->Assign(Source);
+}
+
+void TQVCustomChartPanel::SetForeground(const TQVChartLayer* Source) {
+  if (Source != nullptr) FForeground->Assign(Source);
+}
+
+void TQVCustomChartPanel::SetHeader(const TQVChartHeader* Source) {
+  if (Source != nullptr) FHeader->Assign(Source);
+}
+
+void TQVCustomChartPanel::SetFooter(const TQVChartHeader* Source) {
+  if (Source != nullptr) FFooter->Assign(Source);
+}
+
+void TQVCustomChartPanel::SetMargins(const TQVObjectQVRect* Source) {
+  if (Source != nullptr) FMargins->Assign(Source);
+}
+
+bool TQVCustomChartPanel::IsMarginsStored() const {
+  const TRectF& m = FMargins->GetRect();
+  const TRectF d = DefaultMarginsRect();
+  return m.Left != d.Left || m.Top != d.Top || m.Right != d.Right || m.Bottom != d.Bottom;
+}
+
+void TQVCustomChartPanel::SetLegend(const TQVChartLegend* Source) {
+  if (Source != nullptr) FLegend->Assign(Source);
+}
+
+void TQVCustomChartPanel::SetChartShadow(const TQVChartShadow* Source) {
+  if (Source != nullptr) FChartShadow->Assign(Source);
+}
+
+void TQVCustomChartPanel::SetGradient(const TQVChartGradient* Source) {
+  if (Source != nullptr) FGradient->Assign(Source);
 }
 
 void TQVCustomChartPanel::SetFont(const TFont* Source) {
@@ -214,6 +388,9 @@ void TQVCustomChartPanel::SenderChanged(TObject* Sender) {
 }
 
 void TQVCustomChartPanel::RefreshDependentFonts() {
+  for (TQVChartHeader* header : {FHeader.get(), FFooter.get()})
+    if (header != nullptr) header->GetFont()->Refresh(false);
+  if (FLegend != nullptr) FLegend->GetFont()->Refresh(false);
   for (TQVChartAxis* axis : {FBottomAxis.get(), FTopAxis.get(), FLeftAxis.get(), FRightAxis.get()}) {
     if (axis == nullptr) continue;
     axis->GetLabels()->GetFont()->Refresh(false);
@@ -270,9 +447,16 @@ void TQVCustomChartPanel::ChartDeleted(TQVCustomChart* Chart) {
   Changed();
 }
 
-void TQVCustomChartPanel::UpdateLegend(TQVCustomChart*, TQVChartValue*) {
-  // The legend decides from what it lists whether the change shows in it; a panel without one has nothing
-  // to mark.
+void TQVCustomChartPanel::UpdateLegend(TQVCustomChart* Chart, TQVChartValue* Value) {
+  if (FLegend == nullptr || FLegend->GetNeedsUpdate()) return;
+  // A series-level change shows in a list of series; any change of the active series in a list of its values.
+  const bool showsCharts = FLegend->IsShowingCharts();
+  if ((showsCharts && Value == nullptr) || (!showsCharts && Chart != nullptr && Chart == FCharts->GetActiveChart()))
+    FLegend->SetNeedsUpdate(true);
+}
+
+void TQVCustomChartPanel::InvalidateLegend() {
+  if (FLegend != nullptr) FLegend->SetNeedsUpdate(true);
 }
 
 void TQVCustomChartPanel::GetLegendStrings(TStrings* Strings) {

@@ -1,10 +1,21 @@
 #pragma once
 // The chart panel: the control series live on.
 //
-// A panel owns its four axes, its base font, its series list and its listener list, hosts its series in an
-// invisible chart layout control, and funnels every change of a part or a series into one repaint and one
-// OnChange. Series are not owned: they belong to their own component owner and are attached through their
-// Panel property (or by adding them to GetCharts()); deleting the panel leaves them alive and detached.
+// A panel owns its four axes, three layers (background, plot-area background, foreground), header, footer,
+// margins, legend, chart shadow, gradient, base font, series list and listener list, hosts its series in an
+// invisible chart layout control, lays all of them out and draws them on every paint, and funnels every change
+// of a part or a series into one repaint and one OnChange. Series are not owned: they belong to their own
+// component owner and are attached through their Panel property (or by adding them to GetCharts()); deleting
+// the panel leaves them alive and detached.
+//
+// Layout and drawing (Draw, in ChartPanelDraw.cpp): the margins give the outer rectangle O (nothing at all is
+// drawn when it has no area); background layer and gradient fill O; header and footer take their bands off the
+// top and bottom (also when their area is not drawn); the legend, unless it is an overlay, takes its box off
+// the side it is aligned to; each axis measures its band (10 pixels for a hidden axis or one moved inward);
+// what is left is the plot rectangle P, in which the plot-area layer, the axes (each in P extended to the
+// outer edge of its side), the series (clipped to P), then the legend and the foreground layer are drawn.
+// Every part is drawn only when visible and when its area is in GetDrawAreas(); every part's Draw fires its
+// own OnDrawing/OnDraw pair, whose OnDrawing may veto it.
 //
 // Change propagation:
 //   SenderChanged(Sender)   elements, margins and the base font: (base font: dependent fonts refresh)
@@ -20,12 +31,14 @@
 // While the panel is being destroyed its events are no longer fired (its listeners still hear of the series
 // leaving).
 //
-// Construction runs the factory operations of this class (CreateAxis): a constructor cannot reach a derived
-// class' overrides, so a panel class with axes of its own calls RecreateAxes() from its constructor.
+// Construction runs the factory operations of this class (CreateAxis, CreateLayer, CreateHeader, CreateLegend,
+// CreateShadow, CreateGradient): a constructor cannot reach a derived class' overrides, so a panel class with
+// parts of its own calls RecreateAxes() and RecreateElements() from its constructor.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartSeries.h"
@@ -35,11 +48,26 @@
 
 namespace qv {
 
+class TCanvas;
 class TFont;
 class TLayout;
 class TPropertyList;
 class TQVChartAxis;
+class TQVChartGradient;
+class TQVChartHeader;
+class TQVChartLayer;
+class TQVChartLegend;
+class TQVChartShadow;
+class TQVHintWindow;
+class TQVObjectQVRect;
 class TStrings;
+
+// The panel margins of a new panel: 3, 4, 3 and 4 pixels (left, top, right, bottom).
+TRectF DefaultMarginsRect() noexcept;
+// ARect shrunk by Margins (left, top, right, bottom): by that many pixels when AsPixels, else by that many
+// percent of ARect's width (left, right) or height (top, bottom), rounded to whole pixels. Null Margins leave
+// ARect as it is.
+TRectF ModifyRectByMargins(const TRectF& ARect, const TQVObjectQVRect* Margins, bool AsPixels);
 
 class TQVCustomChartPanel : public TPanel {
   QV_CLASS(TQVCustomChartPanel)
@@ -67,8 +95,44 @@ class TQVCustomChartPanel : public TPanel {
   // Observers of the panel; the list is owned, the observers are not. The setter copies the references.
   TChartPanelListeners* GetListeners() const noexcept { return FListeners.get(); }
   void SetListeners(const TChartPanelListeners* Source);
+  // The layers: the whole-panel backdrop (opaque, visible), the plot-area backdrop (transparent, hidden; its
+  // image follows the zoom of the left and bottom axes) and the foreground drawn over everything (transparent,
+  // hidden). Owned; the setters copy Source's contents.
+  TQVChartLayer* GetBackground() const noexcept { return FBackground.get(); }
+  void SetBackground(const TQVChartLayer* Source);
+  TQVChartLayer* GetChartBackground() const noexcept { return FChartBackground.get(); }
+  void SetChartBackground(const TQVChartLayer* Source);
+  TQVChartLayer* GetForeground() const noexcept { return FForeground.get(); }
+  void SetForeground(const TQVChartLayer* Source);
+  // The header ("Chart", a band at the top) and the footer ("Footer", a band at the bottom). Owned; the
+  // setters copy Source's contents.
+  TQVChartHeader* GetHeader() const noexcept { return FHeader.get(); }
+  void SetHeader(const TQVChartHeader* Source);
+  TQVChartHeader* GetFooter() const noexcept { return FFooter.get(); }
+  void SetFooter(const TQVChartHeader* Source);
+  // Pixels kept free around the panel's content (left, top, right, bottom). Owned; the setter copies.
+  TQVObjectQVRect* GetMargins() const noexcept { return FMargins.get(); }
+  void SetMargins(const TQVObjectQVRect* Source);
+  // The margins differ from DefaultMarginsRect().
+  bool IsMarginsStored() const;
+  // The legend of the panel's series or of the active series' values. Owned; the setter copies.
+  TQVChartLegend* GetLegend() const noexcept { return FLegend.get(); }
+  void SetLegend(const TQVChartLegend* Source);
+  // The shadow series draw under themselves (Size 2). Owned; the setter copies.
+  TQVChartShadow* GetChartShadow() const noexcept { return FChartShadow.get(); }
+  void SetChartShadow(const TQVChartShadow* Source);
+  // The panel gradient (yellow to white, top to bottom, visible). Owned; the setter copies.
+  TQVChartGradient* GetGradient() const noexcept { return FGradient.get(); }
+  void SetGradient(const TQVChartGradient* Source);
+
   // The invisible control that hosts the series (owned by the panel).
   TLayout* GetChartLayout() const noexcept { return FGUIChartLayout; }
+  // The overlays of the mouse interaction, children of the panel and owned by it; they exist only at run time
+  // (null in the form designer): the value hint, the rubber-band rectangle and the two cross-hair lines.
+  TQVHintWindow* GetHintWindow() const noexcept { return FHintWindow; }
+  TRectangle* GetSelectionRectangle() const noexcept { return FGUISelectionRect; }
+  TLine* GetMouseHorizLine() const noexcept { return FGUIMouseHorizLine; }
+  TLine* GetMouseVertLine() const noexcept { return FGUIMouseVertLine; }
   // The plot rectangle of the last paint, through which the axes map values and mouse positions.
   TRectF GetChartRect() const noexcept { return FChartRect; }
 
@@ -86,9 +150,18 @@ class TQVCustomChartPanel : public TPanel {
   // Series i takes colour i mod 10 of the list; series that follow the panel's scheme recolour their values.
   virtual void UpdateChartColorScheme();
 
-  // ---- drawing settings and mouse defaults (used by the drawing and interaction code)
+  // ---- drawing (ChartPanelDraw.cpp)
+  // The whole panel laid out in ARect (the control's local rectangle when it paints itself), between OnDrawing
+  // (which may veto; a rectangle without area is not drawn unless it insists) and OnDraw.
+  virtual void Draw(TCanvas& Canvas, const TRectF& ARect);
+  // Only the parts in Areas, laid out exactly as in a full paint (to render into a bitmap or a document
+  // without some parts); the panel's own areas are put back afterwards, also when drawing raises.
+  virtual void Draw(TCanvas& Canvas, const TRectF& ARect, TChartPanelAreas Areas);
+  // The parts a paint draws; all twelve at first.
   TChartPanelAreas GetDrawAreas() const noexcept { return FDrawAreas; }
   void SetDrawAreas(TChartPanelAreas Value) { FDrawAreas = Value; }
+
+  // ---- mouse defaults (used by the interaction code)
   TChartUserActions GetUserActions() const noexcept { return FUserActions; }
   void SetUserActions(TChartUserActions Value) { FUserActions = Value; }
   TShiftState GetUserZoom() const noexcept { return FUserZoom; }
@@ -148,21 +221,50 @@ class TQVCustomChartPanel : public TPanel {
   void SetOnUnzoom(TNotifyEvent Value) { FOnUnzoom = std::move(Value); }
 
  protected:
-  // ---- factories (see the top of this file)
+  // ---- factories (see the top of this file); each new part reports its changes to SenderChanged
   // A panel axis at Location: title angle 90 on the left, 270 on the right; at design time the title shows the
-  // location's name and only the left and bottom axes are visible. Its change callback is SenderChanged.
+  // location's name and only the left and bottom axes are visible.
   virtual std::unique_ptr<TQVChartAxis> CreateAxis(TQVChartAxisLocation Location);
-  // Replaces the four axes by CreateAxis' (for panel classes with their own axes; no series may be bound).
+  // A layer that paints no fill and is hidden when ATransparent, else opaque and visible.
+  virtual std::unique_ptr<TQVChartLayer> CreateLayer(bool ATransparent);
+  // The header (AIsHeader) or footer with text AText; its font follows the panel's base font.
+  virtual std::unique_ptr<TQVChartHeader> CreateHeader(const std::string& AText, bool AIsHeader);
+  // The legend of this panel.
+  virtual std::unique_ptr<TQVChartLegend> CreateLegend();
+  // The chart shadow, Size 2.
+  virtual std::unique_ptr<TQVChartShadow> CreateShadow();
+  virtual std::unique_ptr<TQVChartGradient> CreateGradient();
+  // Replaces the four axes by CreateAxis' (for panel classes with their own axes); bound series move along.
   void RecreateAxes();
+  // Replaces layers, footer, header, legend, chart shadow and gradient by the factories' (for panel classes
+  // with parts of their own). The parts' settings and event handlers are those of the new parts.
+  void RecreateElements();
+
+  // ---- drawing steps (ChartPanelDraw.cpp)
+  // True for a rectangle with area; then OnDrawing may change the answer.
+  virtual bool Drawing(TCanvas& Canvas, const TRectF& ARect);
+  // Fires OnDraw.
+  virtual void Drawn(TCanvas& Canvas, const TRectF& ARect);
+  // The layout pass and the drawing of every part (see the top of this file). FChartRect ends as the plot
+  // rectangle.
+  virtual void InternalDraw(TCanvas& Canvas, const TRectF& ARect);
+  // Between OnDrawingCharts (which may veto) and OnDrawCharts: gives the series the plot rectangle ARect and
+  // paints every visible one in list order, clipped to ARect (the canvas state is restored also on error).
+  virtual void DrawCharts(TCanvas& Canvas, const TRectF& ARect);
+  // The control's own painting, then Draw over the local rectangle.
+  void Paint() override;
+  // Leaves the canvas stroke solid and 1 pixel thick for whatever paints next.
+  void AfterPaint() override;
 
   // ---- hooks of the change propagation
   virtual void ChartListNotify(TObject* Sender, TQVCustomChart* Chart, TListNotification Action);
   virtual void ChartAdded(TQVCustomChart* Chart);
   virtual void ChartDeleted(TQVCustomChart* Chart);
   virtual void SelectionColorChanged();
-  // The legend must be rebuilt at the next paint; nothing until the panel has a legend.
-  virtual void InvalidateLegend() {}
-  // The base font changed: the fonts that follow it (the axes' title and label fonts here) refresh silently.
+  // The legend must be rebuilt at the next paint.
+  virtual void InvalidateLegend();
+  // The base font changed: the fonts that follow it refresh silently (header, footer, legend, then the
+  // tick-label and title fonts of the bottom, top, left and right axes).
   virtual void RefreshDependentFonts();
   // While the panel is being destroyed: no events, no repaint requests.
   bool IsDestroying() const noexcept { return ComponentState().Contains(csDestroying); }
@@ -173,15 +275,30 @@ class TQVCustomChartPanel : public TPanel {
 
   // Written by the layout pass.
   TRectF FChartRect;
+  // Mouse interaction state: the gesture in progress, the drag rectangle (anchor in Left/Top), and whether the
+  // cross-hair shows and where (a paint switches it off).
+  TChartUserActionExt FUserAction = uaxNone;
+  TRectF FSelectionBox;
+  bool FMouseTrackingOn = false;
+  TPointF FMouseTrackingPoint;
 
  private:
   void HookAxis(TQVChartAxis* Axis);
+  void HookElement(TQVChartGraphic* Element);
+  // The twelve parts' OnDrawing/OnDraw handlers are cleared (destruction).
+  void ClearElementEvents() noexcept;
 
   std::unique_ptr<TQVChartList> FCharts;
   std::unique_ptr<TQVChartAxis> FRightAxis, FTopAxis, FLeftAxis, FBottomAxis;
+  std::unique_ptr<TQVChartLayer> FBackground, FForeground;
+  std::unique_ptr<TQVChartHeader> FHeader, FFooter;
+  std::unique_ptr<TQVObjectQVRect> FMargins;
+  std::unique_ptr<TQVChartLegend> FLegend;
   TGetStringsEvent FOnGetLegendStrings;
   TQVChartEvent FOnAddChart, FOnDeleteChart, FOnChartChange;
   TQVChartValueEvent FOnChartValueChange;
+  std::unique_ptr<TQVChartShadow> FChartShadow;
+  std::unique_ptr<TQVChartGradient> FGradient;
   TNotifyEvent FOnChange;
   TChartUserActions FUserActions = DefaultChartUserActions;
   TShiftState FUserZoom{ssLeft};
@@ -195,12 +312,17 @@ class TQVCustomChartPanel : public TPanel {
   TQVChartDrawEvent FOnDrawCharts;
   TQVChartDrawingEvent FOnDrawingCharts;
   TShiftState FUserProportional{ssShift};
+  std::unique_ptr<TQVChartLayer> FChartBackground;
   TQVColorScheme FChartColorScheme = csDefault;
   TColorList FChartColorList{};
   std::unique_ptr<TChartPanelListeners> FListeners;
   TChartPanelAreas FDrawAreas = AllChartPanelAreas;
+  TQVHintWindow* FHintWindow = nullptr;  // the overlay controls are owned as components of the panel
   std::unique_ptr<TFont> FFont;
-  TLayout* FGUIChartLayout = nullptr;  // owned as a component of the panel
+  TLayout* FGUIChartLayout = nullptr;
+  TRectangle* FGUISelectionRect = nullptr;
+  TLine* FGUIMouseHorizLine = nullptr;
+  TLine* FGUIMouseVertLine = nullptr;
 };
 
 }  // namespace qv

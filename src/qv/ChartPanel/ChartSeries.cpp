@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/rtl/Exceptions.h"
-#include "qv/ui/Canvas.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Graphics.h"
@@ -57,18 +55,6 @@ TAlphaColor GetChartColor(const TQVCustomChart* Chart) {
 }
 
 // ---- TQVCustomChart
-
-// Sets the series state for a scope and puts it back to idle.
-class TQVCustomChart::TStateGuard {
- public:
-  TStateGuard(TQVCustomChart& AChart, TQVChartState AState) noexcept : FChart(AChart) { AChart.FState = AState; }
-  ~TStateGuard() { FChart.FState = cstIdle; }
-  TStateGuard(const TStateGuard&) = delete;
-  TStateGuard& operator=(const TStateGuard&) = delete;
-
- private:
-  TQVCustomChart& FChart;
-};
 
 TQVCustomChart::TQVCustomChart(TComponent* AOwner) : TControl(AOwner) {
   InitializeChart();
@@ -153,6 +139,11 @@ void TQVCustomChart::RecreateChartValues() {
     TBoolRestore preview(FPreview, true);
     CreatePreviewValues();
   }
+}
+
+void TQVCustomChart::RecreatePen() {
+  FPen = CreatePen();
+  FPen->SetOnChanged([this](TObject* Sender) { SenderChanged(Sender); });
 }
 
 TQVCustomChart* TQVCustomChart::Clone() const {
@@ -604,191 +595,6 @@ void TQVCustomChart::SenderChanged(TObject*) { Changed(); }
 bool TQVCustomChart::WantsCaptions(const TQVChartAxis* Axis) const {
   return Axis != nullptr && FValues->GetSortByDimension() == Axis->GetDimension() && FValues->GetHasCaptions();
 }
-
-void TQVCustomChart::UpdateAxisInfo(TQVChartAxis* Axis) {
-  if (Axis == FHorizontalAxis) DoUpdateAxisInfo(Axis);
-  if (FPanel == nullptr) Invalidate();
-}
-
-void TQVCustomChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
-  const TQVChartValues& values = *FValues;
-  const int32_t n = values.Count();
-  int32_t first = -1, last = -1;
-  if (Axis != nullptr && Axis->GetZooming() && values.GetSorted() && n > 0) {
-    const int32_t dim = Axis->GetDimension();
-    const double zoomMin = Axis->GetZoomMinimum(), zoomMax = Axis->GetZoomMaximum();
-    auto number = [&values, dim](int32_t i) { return values.GetItem(i)->GetValue(dim); };
-    if (dim == values.GetSortByDimension() && dim < values.GetDimensionCount() &&
-        values.GetSortOrder() == soAscending) {
-      // Ascending values (their NaNs at the end): binary searches give the window the scan below gives.
-      auto firstWhere = [&](int32_t lo, int32_t hi, auto&& Pred) {
-        while (lo < hi) {
-          int32_t mid = lo + (hi - lo) / 2;
-          if (Pred(number(mid)))
-            hi = mid;
-          else
-            lo = mid + 1;
-        }
-        return lo;
-      };
-      const int32_t numbers = firstWhere(0, n, [](double v) { return std::isnan(v); });
-      const int32_t from = firstWhere(0, numbers, [zoomMin](double v) { return v >= zoomMin; });
-      const int32_t beyond = firstWhere(0, numbers, [zoomMax](double v) { return v > zoomMax; });
-      if (from < numbers) first = std::max(0, from - 1);
-      if (beyond < numbers) last = beyond;
-    } else {
-      // One value before the zoomed range and the first one after it, so that lines reach the plot edges.
-      for (int32_t i = 0; i < n && (first < 0 || last < 0); ++i) {
-        double v = number(i);
-        if (first < 0 && v >= zoomMin) first = std::max(0, i - 1);
-        if (last < 0 && v > zoomMax) last = i;
-      }
-    }
-  }
-  FFirstIndex = first < 0 ? 0 : first;
-  FLastIndex = last < 0 ? n - 1 : last;
-  FVisibleCount = n == 0 ? 0 : FLastIndex - FFirstIndex + 1;
-}
-
-// ---- drawing and selection
-
-void TQVCustomChart::Paint() {
-  if (!IsVisible()) return;
-  TControl::Paint();
-  TCanvas* canvas = Canvas();
-  if (canvas == nullptr) return;
-  if (FPanel == nullptr) {
-    if (FHorizontalAxis->GetNeedAxisUpdate()) FHorizontalAxis->UpdateAxisValues();
-    if (FVerticalAxis->GetNeedAxisUpdate()) FVerticalAxis->UpdateAxisValues();
-    TRectF r = LocalRect();
-    if (FPen->GetKind() != bkNone) r.Inflate(-FPen->GetThickness() / 2, -FPen->GetThickness() / 2);
-    Draw(*canvas, r);
-  } else {
-    Draw(*canvas, LocalRect());
-  }
-}
-
-void TQVCustomChart::AfterPaint() {
-  TControl::AfterPaint();
-  if (TCanvas* canvas = Canvas()) {
-    canvas->Stroke()->SetDash(sdaSolid);
-    canvas->Stroke()->SetThickness(1);
-  }
-}
-
-bool TQVCustomChart::Drawing(TCanvas& Canvas, const TRectF& ARect) {
-  bool doDraw = ARect.Width() > 0 && ARect.Height() > 0;
-  if (FOnDrawing) FOnDrawing(this, Canvas, ARect, doDraw);
-  return doDraw;
-}
-
-void TQVCustomChart::Drawn(TCanvas& Canvas, const TRectF& ARect) {
-  if (FOnDraw) FOnDraw(this, Canvas, ARect);
-}
-
-void TQVCustomChart::Draw(TCanvas& Canvas, const TRectF& ARect) {
-  if (!Drawing(Canvas, ARect)) return;
-  TStateGuard drawing(*this, cstDrawing);
-  InternalDraw(Canvas, ARect);
-  Drawn(Canvas, ARect);
-}
-
-void TQVCustomChart::Draw(TCanvas& Canvas, const TRectF& ARect, TQVChartAxis* VertAxis, TQVChartAxis* HorizAxis,
-                          bool UpdateAxis, bool SuppressEvents) {
-  // Puts the remembered axes and OnChange back, also when drawing raises.
-  class TRestore {
-   public:
-    TRestore(TQVCustomChart& AChart, bool Suppress)
-        : FChart(AChart),
-          FVertical(AChart.FVerticalAxis),
-          FHorizontal(AChart.FHorizontalAxis),
-          FOnChange(std::exchange(AChart.FOnChange, nullptr)) {
-      AChart.FSuppressAxesChange = Suppress;
-    }
-    ~TRestore() noexcept(false) {
-      struct TFinally {
-        TQVCustomChart& C;
-        TNotifyEvent& E;
-        ~TFinally() {
-          C.FOnChange = std::move(E);
-          C.FSuppressAxesChange = false;
-        }
-      } last{FChart, FOnChange};
-      FChart.SetVerticalAxis(FVertical);
-      FChart.SetHorizontalAxis(FHorizontal);
-    }
-    TRestore(const TRestore&) = delete;
-    TRestore& operator=(const TRestore&) = delete;
-
-   private:
-    TQVCustomChart& FChart;
-    TQVChartAxis* FVertical;
-    TQVChartAxis* FHorizontal;
-    TNotifyEvent FOnChange;
-  } restore(*this, SuppressEvents);
-
-  auto bind = [](TQVChartAxis* Axis, auto&& Setter) {
-    bool visible = Axis != nullptr && Axis->GetVisible();
-    Setter(Axis);
-    if (Axis != nullptr) Axis->SetVisible(visible);
-  };
-  bind(VertAxis, [this](TQVChartAxis* A) { SetVerticalAxis(A); });
-  bind(HorizAxis, [this](TQVChartAxis* A) { SetHorizontalAxis(A); });
-  if (UpdateAxis) {
-    if (VertAxis != nullptr) VertAxis->UpdateAxisValues();
-    if (HorizAxis != nullptr) HorizAxis->UpdateAxisValues();
-  }
-  TRectF r = ARect;
-  if ((VertAxis != nullptr && VertAxis->GetVisible()) || (HorizAxis != nullptr && HorizAxis->GetVisible()))
-    r = DrawAxes(Canvas, ARect, VertAxis, HorizAxis);
-  Draw(Canvas, r);
-}
-
-TRectF TQVCustomChart::DrawAxes(TCanvas& Canvas, const TRectF& ARect, TQVChartAxis* VertAxis, TQVChartAxis* HorizAxis) {
-  // Bands of 10 pixels, or the room a visible axis on the plot's edge measured for itself.
-  float left = 10, top = 10, right = 10, bottom = 10;
-  if (VertAxis != nullptr && VertAxis->GetVisible() && VertAxis->GetInwardPosition() == 0)
-    (VertAxis->GetLocation() == calLeft ? left : right) = VertAxis->GetWidth();
-  if (HorizAxis != nullptr && HorizAxis->GetVisible() && HorizAxis->GetInwardPosition() == 0)
-    (HorizAxis->GetLocation() == calTop ? top : bottom) = HorizAxis->GetHeight();
-  if (HorizAxis != nullptr && HorizAxis->GetVisible())
-    HorizAxis->Draw(Canvas, TRectF(ARect.Left + left, ARect.Top + top, ARect.Right - right, ARect.Bottom));
-  if (VertAxis != nullptr && VertAxis->GetVisible())
-    VertAxis->Draw(Canvas, TRectF(ARect.Left, ARect.Top + top, ARect.Right - right, ARect.Bottom - bottom));
-  return {ARect.Left + left, ARect.Top + top, ARect.Right - right, ARect.Bottom - bottom};
-}
-
-void TQVCustomChart::InternalDraw(TCanvas& Canvas, const TRectF&) { SetCanvasResources(Canvas, nullptr, true, true); }
-
-void TQVCustomChart::InternalSelect(const TRectF&, TQVChartSelectionAction) {}
-
-void TQVCustomChart::DrawGlyph(TCanvas&, const TRectF&) {}
-
-void TQVCustomChart::DrawGlyph(TCanvas&, const TQVChartValue*, const TRectF&) {}
-
-void TQVCustomChart::DrawLabel(TCanvas&, const std::string&, float, float, float) {}
-
-void TQVCustomChart::DrawLabel(TCanvas&, const std::string&, const TRectF&, float) {}
-
-void TQVCustomChart::DrawLabel(TCanvas&, const TQVChartValue*, float, float) {}
-
-void TQVCustomChart::DrawLabel(TCanvas&, const TQVChartValue*, const TRectF&) {}
-
-std::string TQVCustomChart::FormatValue(const TQVChartValue*, TQVLegendTextStyle) const { return {}; }
-
-std::string TQVCustomChart::GetAxisCaption(const TQVChartAxis*, int32_t&, double) const { return {}; }
-
-void TQVCustomChart::SetCanvasResources(TCanvas&, const TQVChartValue*, bool, bool) {}
-
-void TQVCustomChart::Select(const TRectF& SelectionRect, TQVChartSelectionAction Action) {
-  if (!FOptions.Contains(coSelectable)) return;
-  TStateGuard selecting(*this, static_cast<TQVChartState>(static_cast<int>(cstSelecting) + static_cast<int>(Action)));
-  InternalSelect(SelectionRect, Action);
-}
-
-bool TQVCustomChart::IsSelectable(const TRectF&) { return false; }
-
-void TQVCustomChart::MouseHover(const TRectF&) {}
 
 // ---- published properties for the published series classes
 

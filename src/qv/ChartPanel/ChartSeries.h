@@ -14,8 +14,13 @@
 // RecreateChartValues() at the end of its constructor: it replaces the still empty collection with
 // CreateChartValues' and, at design time, fills in CreatePreviewValues'.
 //
-// Overloaded virtual operations (Changed, GetColor, Draw, DrawGlyph, DrawLabel): a kind that overrides one
-// overload adds `using TQVCustomChart::Name;` so that the others stay visible.
+// Overloaded operations (Changed, GetColor, Draw, DrawGlyph, DrawLabel, SetCanvasResources): a kind that
+// overrides one overload adds `using TQVCustomChart::Name;` so that the others stay visible.
+//
+// Drawing. Series kinds draw their values in InternalDraw, iterating the index window (FirstIndex..LastIndex,
+// kept up to date for the horizontal axis' zoom window), mapping through their two axes, applying each
+// value's resources with SetCanvasResources and labelling with DrawLabel / FormatValue. The drawing code is in
+// ChartSeriesDraw.cpp, the text code in ChartSeriesLabels.cpp.
 //
 // Lifetime. A series belongs to its component owner (or its creator); a panel only refers to it. Deleting a
 // series takes it out of its panel and its axes first; deleting its panel leaves it alive without a panel.
@@ -71,6 +76,21 @@ TAlphaColor NextRotationColor(const TColorList& List) noexcept;
 TAlphaColor GetChartColor() noexcept;
 // Chart's own colour, or the next colour of DefaultColorList without a chart.
 TAlphaColor GetChartColor(const TQVCustomChart* Chart);
+
+// ---- coordinate mapping and legend text
+
+// A pixel rectangle in axis units: the top-left corner is the pixel corner (Left, Bottom) mapped through
+// XAxis and YAxis (PixelToAxis over their plot rectangle, zoom window applied), the bottom-right corner
+// (Right, Top), so a normal pixel rectangle gives Left/Top the smaller values. A null axis leaves its
+// coordinates as they are. The panel class' RectToAxesRect forwards here.
+TRectF RectToAxesRect(const TRectF& ARect, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis);
+
+// The legend text of Chart or of its Value. lsAutomatic becomes lsCharts when the chart's panel lists more
+// than one series in its legend, else lsValues. lsCharts gives the series name N (its Caption, else its
+// component name, else its class name), lsChartsLastValue N, a blank and the last value in TextStyle (just N
+// without values), lsValues FormatValue(Value, TextStyle); other styles and a null Chart give nothing.
+std::string GetLegendText(const TQVCustomChart* Chart, const TQVChartValue* Value, TQVLegendStyle LegendStyle,
+                          TQVLegendTextStyle TextStyle);
 
 // ---- TQVCustomChart
 
@@ -232,33 +252,53 @@ class TQVCustomChart : public TControl {
   virtual void UpdateAxisInfo(TQVChartAxis* Axis);
 
   // ---- drawing and selection
-  // Drawing asks Drawing (OnDrawing may veto), then InternalDraw and Drawn (OnDraw).
+  // Draws into ARect: Drawing decides (a rectangle with area; OnDrawing may change that), then InternalDraw
+  // and Drawn (OnDraw), with the state cstDrawing meanwhile (idle again also when drawing raises).
   virtual void Draw(TCanvas& Canvas, const TRectF& ARect);
-  // Draws with other axes bound for the time of the call (restored also on error), optionally recomputing
-  // their ranges and drawing them; SuppressEvents keeps the rebinding from reporting changes.
+  // Draws through other axes, for drawing a series into another context (another series, a legend): binds
+  // VertAxis and HorizAxis (a null one leaves that binding as it is; each keeps its own Visible), with
+  // UpdateAxis recomputes their ranges, and when one of them is visible draws them (DrawAxes) and the series
+  // into the plot rectangle left inside. OnChange is silent meanwhile and SuppressEvents keeps the rebinding
+  // from reporting changes. The former axes, OnChange and the index window are put back also on error.
   virtual void Draw(TCanvas& Canvas, const TRectF& ARect, TQVChartAxis* VertAxis, TQVChartAxis* HorizAxis,
                     bool UpdateAxis, bool SuppressEvents);
-  // Measures and draws the two axes in ARect; answers the plot rectangle left inside.
+  // Measures both axes, draws the visible ones and answers the plot rectangle: ARect less, on each side, the
+  // room a visible axis there measured for itself (axes moved inwards take none), or 10 pixels.
   virtual TRectF DrawAxes(TCanvas& Canvas, const TRectF& ARect, TQVChartAxis* VertAxis, TQVChartAxis* HorizAxis);
-  // Legend glyphs.
+  // The legend glyph of the series: its chart type's glyph path stretched over ARect, filled in the series
+  // colour with the series' opacity. The canvas' fill, stroke and font are put back afterwards.
   virtual void DrawGlyph(TCanvas& Canvas, const TRectF& ARect);
+  // The legend glyph of a value: ARect filled in GetColor(Value) and outlined with the canvas stroke; the
+  // canvas fill colour is put back afterwards.
   virtual void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect);
-  // Value labels.
+  // Value labels in the canvas font (set it first, normally through SetCanvasResources), filled with
+  // FontFill; the canvas state is put back afterwards. An empty caption draws nothing. At a point the text
+  // is centred on (X, Y) without wrapping; in a rectangle it is wrapped and centred both ways.
   virtual void DrawLabel(TCanvas& Canvas, const std::string& Caption, float X, float Y, float AOpacity);
   virtual void DrawLabel(TCanvas& Canvas, const std::string& Caption, const TRectF& ARect, float AOpacity);
+  // The same with FormatValue(Value, ValueLabelStyle) and the value's opacity; nothing for a null value.
   virtual void DrawLabel(TCanvas& Canvas, const TQVChartValue* Value, float X, float Y);
   virtual void DrawLabel(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect);
-  // The text of a value in a text style.
+  // The text of a value in a text style, from V (the value formatted with the vertical axis' Format, or
+  // "%.4f" without axis or format), P (its share of the collection's absolute sum, "25.00 %"; "0.00 %" when
+  // that sum is 0) and C (its caption): C, V, "V C", "C V", P, "P C", "C P". Empty for a null value or an
+  // unknown style.
   virtual std::string FormatValue(const TQVChartValue* Value, TQVLegendTextStyle TextStyle) const;
-  // The caption of a tick of Axis at Value; Index walks the values.
+  // The caption for a tick of Axis at Value: the caption of the nearest value at or below Value (by index
+  // for one-dimensional values, else by the axis' dimension), searched downwards from Index, which the caller
+  // carries from tick to tick (ticks come from high to low). Empty when Index ends outside the values.
   virtual std::string GetAxisCaption(const TQVChartAxis* Axis, int32_t& Index, double Value) const;
-  // Applies brush, pen and font (and, with a value, its selection and colour) to Canvas.
+  // Applies the series' brush, pen and font to Canvas (zoom-scaled, see the protected form). With a value:
+  // a selected value gets a pen 1 thicker (PenFlag and coSelectionPen), and the fill colour becomes the
+  // selection colour (selected and coSelectionBrush), else the value's colour (coValueColors), else the
+  // series colour.
   virtual void SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag);
-  // Selects the values inside a pixel rectangle (only with coSelectable).
+  // With coSelectable: the state becomes cstSelecting + Action for an InternalSelect (idle again also on
+  // error).
   virtual void Select(const TRectF& SelectionRect, TQVChartSelectionAction Action);
-  // Some visible value of the window would be selected by SelectionRect (only with coSelectable).
+  // With coSelectable: some visible value of the index window would be selected by the pixel rectangle.
   virtual bool IsSelectable(const TRectF& SelectionRect);
-  // The mouse hovers over Rect: shows the series' cursor over selectable values.
+  // Over selectable values the platform cursor (when there is a cursor service) becomes the series' Cursor.
   virtual void MouseHover(const TRectF& Rect);
   void Invalidate() override;
 
@@ -295,22 +335,50 @@ class TQVCustomChart : public TControl {
   virtual void CreatePreviewValues() {}
   // Replaces the (empty or preview) collection by CreateChartValues' and refills preview values.
   void RecreateChartValues();
+  // Replaces the pen by a fresh one from CreatePen (a kind whose pen class declares other defaults calls it
+  // in its constructor), hooked like the first.
+  void RecreatePen();
   void SetAxesHints(TAxisHints Value) { FAxesHints = Value; }
 
   // ---- hooks
   virtual void PanelChanged();
   virtual void AxisChanged(TQVChartAxis* Axis);
   // Computes FirstIndex, LastIndex and VisibleCount for Axis' zoom window.
+  // FirstIndex..LastIndex: all values, or for a zoomed Axis over sorted values the values from the one
+  // before the zoom window to the first one beyond it (so that lines run to the plot edges).
   virtual void DoUpdateAxisInfo(TQVChartAxis* Axis);
+  // A rectangle with area is drawn; OnDrawing may change that.
   virtual bool Drawing(TCanvas& Canvas, const TRectF& ARect);
+  // Fires OnDraw.
   virtual void Drawn(TCanvas& Canvas, const TRectF& ARect);
+  // Series kinds draw their values; the base applies the canvas resources.
   virtual void InternalDraw(TCanvas& Canvas, const TRectF& ARect);
+  // Each visible value of the index window gets the selected state its Selectable answers for the pixel
+  // rectangle in axis units (RectToAxesRect, ordered); the listeners hear of it as one batch.
   virtual void InternalSelect(const TRectF& SelRect, TQVChartSelectionAction Action);
+  // Visible series with both axes: alone, it brings stale axis ranges up to date and draws into its bounds
+  // (less half the pen on each side); in a panel into its bounds (the panel normally draws its series itself).
   void Paint() override;
+  // The canvas stroke back to solid and 1 pixel.
   void AfterPaint() override;
 
   // Notifications are off while the series is being destroyed.
   bool NotificationsOff() const noexcept;
+
+  // ---- canvas resources
+  // Applies the given resources (null ones are left out) to Canvas. While an axis is zoomed the factor is
+  // sqrt(h^2 + v^2) of the two axes' ZoomAmount (else 1): the font size is scaled by it (rounded) when
+  // FontFlag and coZoomFont, the pen thickness when PenFlag and coZoomPen. Cap, dash and join come from Pen.
+  // A kind that overrides the public form adds `using TQVCustomChart::SetCanvasResources;` to keep this one.
+  void SetCanvasResources(TCanvas& Canvas, const TBrush* Brush, const TStrokeBrush* Pen, const TFont* Font,
+                          bool FontFlag, bool PenFlag);
+  // The zoom factor of the resources: 1 unless an axis is zoomed (a factor that is not a positive number
+  // counts as 1).
+  double GetZoomFactor() const noexcept;
+  // Copies of the canvas' current fill, font and stroke, made by CreateBrush, CreateFont and CreatePen; the
+  // caller owns them (and puts them back with Canvas.SetFill, SetFont and SetStroke).
+  void SaveCanvasResources(TCanvas& Canvas, std::unique_ptr<TBrush>& Brush, std::unique_ptr<TFont>& Font,
+                           std::unique_ptr<TStrokeBrush>& Pen);
 
  private:
   class TStateGuard;

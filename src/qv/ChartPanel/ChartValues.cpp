@@ -192,31 +192,26 @@ void TQVChartValue::VisibleChanged() {
   if (TQVChartValues* values = GetCollection()) values->VisibleChanged(this);
 }
 
-bool TQVChartValue::Selectable(const TRectF& SelRect, TQVChartSelectionAction Action) const {
-  TPointF point(static_cast<float>(GetDefValue()), SelRect.Top);
-  if (!PtInQVRect(point, SelRect)) return false;
+bool SelectionResult(bool Hit, bool Selected, TQVChartSelectionAction Action) noexcept {
+  if (!Hit) return false;
   switch (Action) {
     case csaSelect:
       return true;
     case csaDeselect:
       return false;
     case csaToggle:
-      return !GetSelected();
+      return !Selected;
   }
   return false;
 }
 
+bool TQVChartValue::Selectable(const TRectF& SelRect, TQVChartSelectionAction Action) const {
+  const TPointF point(static_cast<float>(GetDefValue()), SelRect.Top);
+  return SelectionResult(PtInQVRect(point, SelRect), GetSelected(), Action);
+}
+
 bool TQVChartValue::Selectable(const TRectF& SelRect, const TRectF& ItemRect, TQVChartSelectionAction Action) const {
-  if (!QVIntersectRect(SelRect, ItemRect)) return false;
-  switch (Action) {
-    case csaSelect:
-      return true;
-    case csaDeselect:
-      return false;
-    case csaToggle:
-      return !GetSelected();
-  }
-  return false;
+  return SelectionResult(QVIntersectRect(SelRect, ItemRect), GetSelected(), Action);
 }
 
 std::string TQVChartValue::ValuesToString(const std::string& Fmt, bool Parentheses) const {

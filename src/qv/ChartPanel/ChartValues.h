@@ -70,6 +70,10 @@ class TQVValueDimensions {
 
 // ---- TQVChartValue
 
+// The selected state a value takes from a selection test: unselected when not hit; when hit, selected for
+// csaSelect, unselected for csaDeselect and the opposite of Selected for csaToggle.
+bool SelectionResult(bool Hit, bool Selected, TQVChartSelectionAction Action) noexcept;
+
 class TQVChartValue : public TGCollectionItem {
   QV_CLASS(TQVChartValue)
  public:

@@ -1,0 +1,368 @@
+// TQVCustomChart: painting, drawing into a rectangle (also through other axes), canvas resources, legend
+// glyphs, the index window of values worth drawing, and selection.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "qv/ChartPanel/ChartAxis.h"
+#include "qv/ChartPanel/ChartList.h"
+#include "qv/ChartPanel/ChartSeries.h"
+#include "qv/outside/CanvasHelper.h"
+#include "qv/ui/Canvas.h"
+#include "qv/ui/Graphics.h"
+#include "qv/ui/PathData.h"
+#include "qv/ui/Platform.h"
+
+namespace qv {
+
+// Sets the series state for a scope and puts it back to idle.
+class TQVCustomChart::TStateGuard {
+ public:
+  TStateGuard(TQVCustomChart& AChart, TQVChartState AState) noexcept : FChart(AChart) { AChart.FState = AState; }
+  ~TStateGuard() { FChart.FState = cstIdle; }
+  TStateGuard(const TStateGuard&) = delete;
+  TStateGuard& operator=(const TStateGuard&) = delete;
+
+ private:
+  TQVCustomChart& FChart;
+};
+
+namespace {
+
+// The glyph path of a chart type, read from its mark-up once.
+const TPathData& GlyphPath(TQVChartType Type) {
+  static const std::array<TPathData, ChartTypeCount> Paths = [] {
+    std::array<TPathData, ChartTypeCount> paths;
+    for (size_t i = 0; i < ChartTypeCount; ++i) paths[i].SetPathString(DefaultChartGlyphPaths[i]);
+    return paths;
+  }();
+  const size_t index = static_cast<size_t>(Type);
+  return Paths[index < ChartTypeCount ? index : static_cast<size_t>(ctCustom)];
+}
+
+// Puts saved copies of a canvas' fill, font and stroke back when the scope ends.
+class TCanvasResourcesRestore {
+ public:
+  TCanvasResourcesRestore(TCanvas& ACanvas, const TBrush& ABrush, const TFont& AFont, const TStrokeBrush& APen) noexcept
+      : FCanvas(ACanvas), FBrush(ABrush), FFont(AFont), FPen(APen) {}
+  ~TCanvasResourcesRestore() {
+    FCanvas.SetFill(&FBrush);
+    FCanvas.SetStroke(&FPen);
+    FCanvas.SetFont(&FFont);
+  }
+  TCanvasResourcesRestore(const TCanvasResourcesRestore&) = delete;
+  TCanvasResourcesRestore& operator=(const TCanvasResourcesRestore&) = delete;
+
+ private:
+  TCanvas& FCanvas;
+  const TBrush& FBrush;
+  const TFont& FFont;
+  const TStrokeBrush& FPen;
+};
+
+// Puts a brush's colour back when the scope ends.
+class TFillColorRestore {
+ public:
+  explicit TFillColorRestore(TBrush& ABrush) noexcept : FBrush(ABrush), FColor(ABrush.GetColor()) {}
+  ~TFillColorRestore() { FBrush.SetColor(FColor); }
+  TFillColorRestore(const TFillColorRestore&) = delete;
+  TFillColorRestore& operator=(const TFillColorRestore&) = delete;
+
+ private:
+  TBrush& FBrush;
+  TAlphaColor FColor;
+};
+
+}  // namespace
+
+// ---- coordinate mapping
+
+TRectF RectToAxesRect(const TRectF& ARect, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis) {
+  auto x = [XAxis](float P) { return XAxis != nullptr ? XAxis->PixelToAxis(P) : static_cast<double>(P); };
+  auto y = [YAxis](float P) { return YAxis != nullptr ? YAxis->PixelToAxis(P) : static_cast<double>(P); };
+  return QVRect(x(ARect.Left), y(ARect.Bottom), x(ARect.Right), y(ARect.Top));
+}
+
+// ---- the index window
+
+void TQVCustomChart::UpdateAxisInfo(TQVChartAxis* Axis) {
+  if (Axis == FHorizontalAxis) DoUpdateAxisInfo(Axis);
+  if (FPanel == nullptr) Invalidate();
+}
+
+void TQVCustomChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
+  const TQVChartValues& values = *FValues;
+  const int32_t n = values.Count();
+  int32_t first = -1, last = -1;
+  if (Axis != nullptr && Axis->GetZooming() && values.GetSorted() && n > 0) {
+    const int32_t dim = Axis->GetDimension();
+    const double zoomMin = Axis->GetZoomMinimum(), zoomMax = Axis->GetZoomMaximum();
+    auto number = [&values, dim](int32_t i) { return values.GetItem(i)->GetValue(dim); };
+    if (dim == values.GetSortByDimension() && dim < values.GetDimensionCount() &&
+        values.GetSortOrder() == soAscending) {
+      // Ascending values (their NaNs at the end): binary searches give the window the scan below gives.
+      auto firstWhere = [&](int32_t lo, int32_t hi, auto&& Pred) {
+        while (lo < hi) {
+          int32_t mid = lo + (hi - lo) / 2;
+          if (Pred(number(mid)))
+            hi = mid;
+          else
+            lo = mid + 1;
+        }
+        return lo;
+      };
+      const int32_t numbers = firstWhere(0, n, [](double v) { return std::isnan(v); });
+      const int32_t from = firstWhere(0, numbers, [zoomMin](double v) { return v >= zoomMin; });
+      const int32_t beyond = firstWhere(0, numbers, [zoomMax](double v) { return v > zoomMax; });
+      if (from < numbers) first = std::max(0, from - 1);
+      if (beyond < numbers) last = beyond;
+    } else {
+      // One value before the zoomed range and the first one after it, so that lines reach the plot edges.
+      for (int32_t i = 0; i < n && (first < 0 || last < 0); ++i) {
+        double v = number(i);
+        if (first < 0 && v >= zoomMin) first = std::max(0, i - 1);
+        if (last < 0 && v > zoomMax) last = i;
+      }
+    }
+  }
+  FFirstIndex = first < 0 ? 0 : first;
+  FLastIndex = last < 0 ? n - 1 : last;
+  FVisibleCount = n == 0 ? 0 : std::max(0, FLastIndex - FFirstIndex + 1);
+}
+
+// ---- painting and drawing
+
+void TQVCustomChart::Paint() {
+  if (!IsVisible()) return;
+  TControl::Paint();
+  TCanvas* canvas = Canvas();
+  if (canvas == nullptr) return;
+  if (FPanel == nullptr) {
+    if (FHorizontalAxis->GetNeedAxisUpdate()) FHorizontalAxis->UpdateAxisValues();
+    if (FVerticalAxis->GetNeedAxisUpdate()) FVerticalAxis->UpdateAxisValues();
+    TRectF r = LocalRect();
+    if (FPen->GetKind() != bkNone) r.Inflate(-FPen->GetThickness() / 2, -FPen->GetThickness() / 2);
+    Draw(*canvas, r);
+  } else {
+    // Reached in the designer, when painted into an image, or when painted on its own (PaintTo): the panel's
+    // own paint draws its series into the plot rectangle and skips them in the tree paint. Nothing here
+    // disables painting from outside, so the series always draws.
+    Draw(*canvas, LocalRect());
+  }
+}
+
+void TQVCustomChart::AfterPaint() {
+  TControl::AfterPaint();
+  if (TCanvas* canvas = Canvas()) {
+    canvas->Stroke()->SetDash(sdaSolid);
+    canvas->Stroke()->SetThickness(1);
+  }
+}
+
+bool TQVCustomChart::Drawing(TCanvas& Canvas, const TRectF& ARect) {
+  bool doDraw = ARect.Width() > 0 && ARect.Height() > 0;
+  if (FOnDrawing) FOnDrawing(this, Canvas, ARect, doDraw);
+  return doDraw;
+}
+
+void TQVCustomChart::Drawn(TCanvas& Canvas, const TRectF& ARect) {
+  if (FOnDraw) FOnDraw(this, Canvas, ARect);
+}
+
+void TQVCustomChart::Draw(TCanvas& Canvas, const TRectF& ARect) {
+  if (!Drawing(Canvas, ARect)) return;
+  TStateGuard drawing(*this, cstDrawing);
+  InternalDraw(Canvas, ARect);
+  Drawn(Canvas, ARect);
+}
+
+void TQVCustomChart::Draw(TCanvas& Canvas, const TRectF& ARect, TQVChartAxis* VertAxis, TQVChartAxis* HorizAxis,
+                          bool UpdateAxis, bool SuppressEvents) {
+  // Puts the remembered axes, OnChange and the index window back, also when drawing raises.
+  class TRestore {
+   public:
+    TRestore(TQVCustomChart& AChart, bool Suppress)
+        : FChart(AChart),
+          FVertical(AChart.FVerticalAxis),
+          FHorizontal(AChart.FHorizontalAxis),
+          FOnChange(std::exchange(AChart.FOnChange, nullptr)) {
+      AChart.FSuppressAxesChange = Suppress;
+    }
+    ~TRestore() noexcept(false) {
+      struct TFinally {
+        TQVCustomChart& C;
+        TNotifyEvent& E;
+        ~TFinally() {
+          C.FOnChange = std::move(E);
+          C.FSuppressAxesChange = false;
+        }
+      } last{FChart, FOnChange};
+      FChart.SetVerticalAxis(FVertical);
+      FChart.SetHorizontalAxis(FHorizontal);
+      // The window was computed for the substituted horizontal axis.
+      FChart.DoUpdateAxisInfo(FChart.FHorizontalAxis);
+    }
+    TRestore(const TRestore&) = delete;
+    TRestore& operator=(const TRestore&) = delete;
+
+   private:
+    TQVCustomChart& FChart;
+    TQVChartAxis* FVertical;
+    TQVChartAxis* FHorizontal;
+    TNotifyEvent FOnChange;
+  } restore(*this, SuppressEvents);
+
+  // Binding must not change what the caller made visible or invisible.
+  auto bind = [](TQVChartAxis* Axis, auto&& Setter) {
+    if (Axis == nullptr) return;
+    const bool visible = Axis->GetVisible();
+    Setter(Axis);
+    Axis->SetVisible(visible);
+  };
+  bind(VertAxis, [this](TQVChartAxis* A) { SetVerticalAxis(A); });
+  bind(HorizAxis, [this](TQVChartAxis* A) { SetHorizontalAxis(A); });
+  if (UpdateAxis) {
+    if (VertAxis != nullptr) VertAxis->UpdateAxisValues();
+    if (HorizAxis != nullptr) HorizAxis->UpdateAxisValues();
+  }
+  TRectF r = ARect;
+  if ((VertAxis != nullptr && VertAxis->GetVisible()) || (HorizAxis != nullptr && HorizAxis->GetVisible()))
+    r = DrawAxes(Canvas, ARect, VertAxis, HorizAxis);
+  Draw(Canvas, r);
+}
+
+TRectF TQVCustomChart::DrawAxes(TCanvas& Canvas, const TRectF& ARect, TQVChartAxis* VertAxis, TQVChartAxis* HorizAxis) {
+  // Bands of 10 pixels, or the room a visible axis on the plot's edge measured for itself.
+  float left = 10, top = 10, right = 10, bottom = 10;
+  if (VertAxis != nullptr) {
+    VertAxis->CalculateBounds(Canvas, ARect);
+    if (VertAxis->GetVisible() && VertAxis->GetInwardPosition() == 0)
+      (VertAxis->GetLocation() == calLeft ? left : right) = VertAxis->GetWidth();
+  }
+  if (HorizAxis != nullptr) {
+    HorizAxis->CalculateBounds(Canvas, ARect);
+    if (HorizAxis->GetVisible() && HorizAxis->GetInwardPosition() == 0)
+      (HorizAxis->GetLocation() == calTop ? top : bottom) = HorizAxis->GetHeight();
+  }
+  if (HorizAxis != nullptr && HorizAxis->GetVisible())
+    HorizAxis->Draw(Canvas, TRectF(ARect.Left + left, ARect.Top + top, ARect.Right - right, ARect.Bottom));
+  if (VertAxis != nullptr && VertAxis->GetVisible())
+    VertAxis->Draw(Canvas, TRectF(ARect.Left, ARect.Top + top, ARect.Right - right, ARect.Bottom - bottom));
+  return {ARect.Left + left, ARect.Top + top, ARect.Right - right, ARect.Bottom - bottom};
+}
+
+void TQVCustomChart::InternalDraw(TCanvas& Canvas, const TRectF&) { SetCanvasResources(Canvas, nullptr, true, true); }
+
+// ---- canvas resources
+
+double TQVCustomChart::GetZoomFactor() const noexcept {
+  const bool zoomed = (FHorizontalAxis != nullptr && FHorizontalAxis->GetZooming()) ||
+                      (FVerticalAxis != nullptr && FVerticalAxis->GetZooming());
+  if (!zoomed) return 1;
+  const double h = FHorizontalAxis != nullptr ? FHorizontalAxis->GetZoomAmount() : 1;
+  const double v = FVerticalAxis != nullptr ? FVerticalAxis->GetZoomAmount() : 1;
+  const double factor = std::sqrt(h * h + v * v);
+  return std::isfinite(factor) && factor > 0 ? factor : 1;
+}
+
+void TQVCustomChart::SetCanvasResources(TCanvas& Canvas, const TBrush* Brush, const TStrokeBrush* Pen,
+                                        const TFont* Font, bool FontFlag, bool PenFlag) {
+  const bool zoomed = (FHorizontalAxis != nullptr && FHorizontalAxis->GetZooming()) ||
+                      (FVerticalAxis != nullptr && FVerticalAxis->GetZooming());
+  const double factor = zoomed ? GetZoomFactor() : 1;
+  if (Font != nullptr) {
+    Canvas.SetFont(Font);
+    if (FontFlag && zoomed && FOptions.Contains(coZoomFont))
+      Canvas.Font()->SetSize(CanvasRound(static_cast<double>(Font->GetSize()) * factor));
+  }
+  TFMXCanvasHelper helper(Canvas);
+  if (Brush != nullptr) helper.SetBrush(Brush);
+  if (Pen != nullptr) {
+    helper.SetPen(Pen);
+    const bool scaled = PenFlag && zoomed && FOptions.Contains(coZoomPen);
+    Canvas.Stroke()->SetThickness(scaled ? static_cast<float>(static_cast<double>(Pen->GetThickness()) * factor)
+                                         : Pen->GetThickness());
+  }
+}
+
+void TQVCustomChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
+  SetCanvasResources(Canvas, FBrush.get(), FPen.get(), FFont.get(), FontFlag, PenFlag);
+  if (Value == nullptr) return;
+  const bool selected = Value->GetSelected();
+  if (PenFlag && selected && FOptions.Contains(coSelectionPen))
+    Canvas.Stroke()->SetThickness(Canvas.Stroke()->GetThickness() + 1);
+  const TAlphaColor fill = selected && FOptions.Contains(coSelectionBrush) ? FSelectionColor
+                           : FOptions.Contains(coValueColors)              ? Value->GetColor()
+                                                                           : GetColor();
+  Canvas.Fill()->SetColor(fill);
+}
+
+void TQVCustomChart::SaveCanvasResources(TCanvas& Canvas, std::unique_ptr<TBrush>& Brush, std::unique_ptr<TFont>& Font,
+                                         std::unique_ptr<TStrokeBrush>& Pen) {
+  Brush = CreateBrush();
+  Brush->Assign(Canvas.Fill());
+  Font = CreateFont();
+  Font->Assign(Canvas.Font());
+  Pen = CreatePen();
+  Pen->Assign(Canvas.Stroke());
+}
+
+// ---- legend glyphs
+
+void TQVCustomChart::DrawGlyph(TCanvas& Canvas, const TRectF& ARect) {
+  std::unique_ptr<TBrush> brush;
+  std::unique_ptr<TFont> font;
+  std::unique_ptr<TStrokeBrush> pen;
+  SaveCanvasResources(Canvas, brush, font, pen);
+  TCanvasResourcesRestore restore(Canvas, *brush, *font, *pen);
+  SetCanvasResources(Canvas, nullptr, false, false);
+  Canvas.Fill()->SetColor(GetColor());
+  TPathData path(GlyphPath(GetChartType()));
+  path.FitToRect(ARect);
+  Canvas.FillPath(path, GetOpacity());
+}
+
+void TQVCustomChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
+  TFillColorRestore restore(*Canvas.Fill());
+  Canvas.Fill()->SetColor(GetColor(Value));
+  TFMXCanvasHelper(Canvas).Rectangle(ARect, GetOpacity());
+}
+
+// ---- selection
+
+void TQVCustomChart::Select(const TRectF& SelectionRect, TQVChartSelectionAction Action) {
+  if (!FOptions.Contains(coSelectable)) return;
+  TStateGuard selecting(*this, static_cast<TQVChartState>(static_cast<int>(cstSelecting) + static_cast<int>(Action)));
+  InternalSelect(SelectionRect, Action);
+}
+
+void TQVCustomChart::InternalSelect(const TRectF& SelRect, TQVChartSelectionAction Action) {
+  if (FHorizontalAxis == nullptr || FVerticalAxis == nullptr) return;
+  const TRectF axesRect = FixRect(RectToAxesRect(SelRect, FHorizontalAxis, FVerticalAxis));
+  TChartPanelListenersUpdate batch(*FListeners);
+  // The count is read again each time: a selection handler may take values away.
+  for (int32_t i = std::max(FFirstIndex, 0); i <= FLastIndex && i < FValues->Count(); ++i) {
+    TQVChartValue* value = FValues->GetItem(i);
+    if (value->GetVisible()) value->SetSelected(value->Selectable(axesRect, Action));
+  }
+}
+
+bool TQVCustomChart::IsSelectable(const TRectF& SelectionRect) {
+  if (!FOptions.Contains(coSelectable) || FHorizontalAxis == nullptr || FVerticalAxis == nullptr) return false;
+  const TRectF axesRect = FixRect(RectToAxesRect(SelectionRect, FHorizontalAxis, FVerticalAxis));
+  const int32_t last = std::min(FLastIndex, FValues->Count() - 1);
+  for (int32_t i = std::max(FFirstIndex, 0); i <= last; ++i) {
+    const TQVChartValue* value = FValues->GetItem(i);
+    if (value->GetVisible() && value->Selectable(axesRect, csaSelect)) return true;
+  }
+  return false;
+}
+
+void TQVCustomChart::MouseHover(const TRectF& Rect) {
+  if (!IsSelectable(Rect)) return;
+  if (ICursorService* service = CursorService()) service->SetCursor(FCursor);
+}
+
+}  // namespace qv

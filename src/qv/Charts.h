@@ -1,0 +1,5 @@
+#pragma once
+// The standard series unit: the published series base, the two- and three-dimensional values, and the line
+// and area series.
+#include "qv/Charts/ChartBase.h"
+#include "qv/Charts/LineCharts.h"

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "qv/QVChart.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Out = std::string(QV_TEST_OUTPUT_DIR) + "/qvchart";
+
+std::string WriteFile(const std::string& Name, const std::string& Text) {
+  fs::create_directories(Out);
+  const std::string Path = Out + "/" + Name;
+  std::ofstream(Path) << Text;
+  return Path;
+}
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream In(Path);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+const char* const SimpleForm = R"({
+  "qvchart": 1,
+  "components": [
+    { "class": "TQVChartPanel", "name": "Panel1", "properties": { "Width": 400, "Height": 300 } },
+    { "class": "TQVLineChart", "name": "Line1",
+      "properties": { "Panel": "Panel1", "Caption": "A",
+                      "Values": { "items": [ { "X": 1, "Y": 3 }, { "X": 2, "Y": 5 }, { "X": 3, "Y": 4 } ] } } }
+  ]
+})";
+
+int RunCli(std::vector<std::string> Args) { return qvchart::Run(Args); }
+
+// Runs a command that must fail, and returns its message.
+std::string Failure(std::vector<std::string> Args) {
+  try {
+    qvchart::Run(Args);
+  } catch (const std::exception& E) {
+    return E.what();
+  }
+  return "(no failure)";
+}
+
+TEST(Qvchart, RendersEachFormatAndOps) {
+  const std::string Form = WriteFile("simple.json", SimpleForm);
+  for (const char* Ext : {".png", ".svg", ".pdf"}) {
+    const std::string Target = Out + "/simple" + Ext;
+    fs::remove(Target);
+    EXPECT_EQ(RunCli({"render", Form, "-o", Target}), 0);
+    EXPECT_GT(fs::file_size(Target), 100u) << Ext;
+  }
+  const std::string Ops = Out + "/simple-ops.json";
+  EXPECT_EQ(RunCli({"ops", Form, "-o", Ops, "--width", "300", "--height", "200"}), 0);
+  const std::string Log = ReadFile(Ops);
+  EXPECT_NE(Log.find("\"op\""), std::string::npos);
+  EXPECT_NE(Log.find("DrawPolyline"), std::string::npos);
+}
+
+TEST(Qvchart, SaveRoundTripIsStable) {
+  const std::string Form = WriteFile("simple.json", SimpleForm);
+  const std::string First = Out + "/saved1.json", Second = Out + "/saved2.json";
+  ASSERT_EQ(RunCli({"save", Form, "-o", First}), 0);
+  ASSERT_EQ(RunCli({"save", First, "-o", Second}), 0);
+  EXPECT_EQ(ReadFile(First), ReadFile(Second));
+}
+
+TEST(Qvchart, BadInputFailsWithOneClearMessageAndNoOutput) {
+  const std::string Form = WriteFile("simple.json", SimpleForm);
+  const std::string Broken = WriteFile("broken.json", "{ \"components\": [ ");
+  const std::string NoPanel = WriteFile("nopanel.json", R"({"qvchart": 1, "components": []})");
+  const std::string Target = Out + "/never.png";
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Fragment;
+  };
+  const std::vector<Case> Cases = {
+      {{"bogus"}, "unknown command 'bogus'"},
+      {{"render", Form, "-o", Target, "--shiny"}, "unknown option '--shiny'"},
+      {{"render", Form}, "render needs -o"},
+      {{"render", Out + "/missing.json", "-o", Target}, "no such file"},
+      {{"render", Broken, "-o", Target}, "line"},
+      {{"render", NoPanel, "-o", Target}, "holds no chart panel"},
+      {{"render", Form, "-o", Target, "--panel", "Nope"}, "no component named 'Nope'"},
+      {{"render", Form, "-o", Target, "--panel", "Line1"}, "not a chart panel"},
+      {{"render", Form, "-o", Out + "/chart.bmp"}, "use .png, .svg or .pdf"},
+      {{"render", Form, "-o", Out + "/no/such/dir/chart.png"}, ""},
+      {{"render", Form, "-o", Target, "--width", "0"}, "out of range"},
+      {{"render", Form, "-o", Target, "--width", "-5"}, "out of range"},
+      {{"render", Form, "-o", Target, "--height", "20001"}, "out of range"},
+      {{"render", Form, "-o", Target, "--width", "abc"}, "needs a number"},
+      {{"ops", Form, "--width"}, "needs a value"},
+      {{"save", Form}, "save needs -o"},
+      {{"gallery"}, "gallery needs -o"},
+  };
+  for (const Case& C : Cases) {
+    fs::remove(Target);
+    const std::string Message = Failure(C.Args);
+    EXPECT_NE(Message, "(no failure)") << C.Args[0];
+    EXPECT_NE(Message.find(C.Fragment), std::string::npos) << Message;
+    EXPECT_FALSE(fs::exists(Target)) << Message;
+  }
+  EXPECT_FALSE(fs::exists(Out + "/no/such/dir/chart.png"));
+}
+
+TEST(Qvchart, GalleryWritesOnePicturePerKind) {
+  const std::string Dir = Out + "/gallery";
+  fs::remove_all(Dir);
+  EXPECT_EQ(RunCli({"gallery", "-o", Dir}), 0);
+  EXPECT_TRUE(fs::exists(Dir + "/LineChart.png"));
+  EXPECT_TRUE(fs::exists(Dir + "/AreaChart.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every example form: saving is stable on the second pass, and the saved form draws exactly what the
+// hand-written one draws (nothing published is lost on the way).
+TEST(Qvchart, ExampleFormsRoundTripWithoutLoss) {
+  const fs::path Forms = fs::path(QV_SOURCE_DIR) / "examples" / "forms";
+  int Count = 0;
+  for (const auto& Entry : fs::directory_iterator(Forms)) {
+    if (Entry.path().extension() != ".json") continue;
+    ++Count;
+    const std::string Name = Entry.path().stem().string();
+    const std::string First = Out + "/" + Name + ".saved1.json", Second = Out + "/" + Name + ".saved2.json";
+    ASSERT_EQ(RunCli({"save", Entry.path().string(), "-o", First}), 0) << Name;
+    ASSERT_EQ(RunCli({"save", First, "-o", Second}), 0) << Name;
+    EXPECT_EQ(ReadFile(First), ReadFile(Second)) << Name;
+
+    const std::string OpsOriginal = Out + "/" + Name + ".ops1.json", OpsSaved = Out + "/" + Name + ".ops2.json";
+    ASSERT_EQ(RunCli({"ops", Entry.path().string(), "-o", OpsOriginal}), 0) << Name;
+    ASSERT_EQ(RunCli({"ops", First, "-o", OpsSaved}), 0) << Name;
+    EXPECT_EQ(ReadFile(OpsOriginal), ReadFile(OpsSaved)) << Name;
+  }
+  EXPECT_GE(Count, 3);
+}
+
+}  // namespace

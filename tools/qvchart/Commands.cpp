@@ -1,0 +1,177 @@
+#include "Commands.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "Gallery.h"
+#include "qv/QVChart.h"
+
+namespace qvchart {
+namespace {
+
+constexpr float MaxSide = 20000;
+
+const char* const UsageText =
+    "usage: qvchart render FORM -o OUT.png|OUT.svg|OUT.pdf [--panel NAME] [--width W] [--height H] [--preview]\n"
+    "       qvchart ops FORM [-o OUT.json] [--panel NAME] [--width W] [--height H] [--preview]\n"
+    "       qvchart save FORM -o OUT.json\n"
+    "       qvchart gallery -o DIR\n";
+
+float ParseSide(const std::string& Option, const std::string& Text) {
+  char* End = nullptr;
+  errno = 0;
+  const double V = std::strtod(Text.c_str(), &End);
+  if (Text.empty() || End == nullptr || *End != '\0' || errno != 0 || !std::isfinite(V))
+    throw UsageError(Option + " needs a number of pixels, not '" + Text + "'");
+  if (V < 1 || V > MaxSide)
+    throw UsageError(Option + " " + Text + " is out of range (1 to " + std::to_string(static_cast<int>(MaxSide)) +
+                     " pixels)");
+  return static_cast<float>(V);
+}
+
+std::string Lower(std::string S) {
+  for (char& C : S) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return S;
+}
+
+std::string ExtensionOf(const std::string& Path) { return Lower(std::filesystem::path(Path).extension().string()); }
+
+std::unique_ptr<qv::TForm> LoadForm(const Options& O) {
+  std::error_code Ec;
+  if (!std::filesystem::exists(O.Form, Ec)) throw qv::Exception("cannot open '" + O.Form + "': no such file");
+  if (std::filesystem::is_directory(O.Form, Ec)) throw qv::Exception("cannot open '" + O.Form + "': is a directory");
+  qv::TFormReadOptions Read;
+  Read.Designing = O.Preview;
+  return qv::ReadFormFile(O.Form, Read);
+}
+
+// The panel to draw: the one named by --panel, else the form's first panel; sized by --width/--height.
+qv::TQVCustomChartPanel* FindPanel(qv::TForm& Form, const Options& O) {
+  qv::TQVCustomChartPanel* Panel = nullptr;
+  if (!O.Panel.empty()) {
+    qv::TComponent* C = Form.FindComponent(O.Panel);
+    if (C == nullptr) throw qv::Exception("the form has no component named '" + O.Panel + "'");
+    if (!C->Is<qv::TQVCustomChartPanel>())
+      throw qv::Exception("'" + O.Panel + "' is a " + C->ClassName() + ", not a chart panel");
+    Panel = static_cast<qv::TQVCustomChartPanel*>(C);
+  } else {
+    for (int32_t i = 0; i < Form.ComponentCount() && Panel == nullptr; ++i)
+      if (Form.GetComponent(i)->Is<qv::TQVCustomChartPanel>())
+        Panel = static_cast<qv::TQVCustomChartPanel*>(Form.GetComponent(i));
+    if (Panel == nullptr) throw qv::Exception("the form '" + O.Form + "' holds no chart panel");
+  }
+  const float W = O.HasWidth ? O.Width : Panel->GetWidth();
+  const float H = O.HasHeight ? O.Height : Panel->GetHeight();
+  if (!(W >= 1 && H >= 1 && W <= MaxSide && H <= MaxSide))
+    throw qv::Exception("the panel's size " + std::to_string(W) + " x " + std::to_string(H) +
+                        " cannot be drawn; give --width and --height");
+  Panel->SetBounds(0, 0, W, H);
+  return Panel;
+}
+
+void WriteText(const std::string& Path, const std::string& Text) {
+  if (Path.empty()) {
+    std::fwrite(Text.data(), 1, Text.size(), stdout);
+    return;
+  }
+  qv::WriteFileAtomically(Path, Text.data(), Text.size());
+}
+
+int Render(const Options& O) {
+  if (O.Output.empty()) throw UsageError("render needs -o OUT.png, OUT.svg or OUT.pdf");
+  const std::string Ext = ExtensionOf(O.Output);
+  if (Ext != ".png" && Ext != ".svg" && Ext != ".pdf")
+    throw UsageError("cannot tell the format of '" + O.Output + "': use .png, .svg or .pdf");
+  auto Form = LoadForm(O);
+  qv::TQVCustomChartPanel* Panel = FindPanel(*Form, O);
+  qv::TOffscreenHost Host(Panel);
+  Host.RenderToFile(O.Output, Panel->GetWidth(), Panel->GetHeight());
+  Host.SetRoot(static_cast<qv::TControl*>(nullptr));
+  return 0;
+}
+
+int Ops(const Options& O) {
+  auto Form = LoadForm(O);
+  qv::TQVCustomChartPanel* Panel = FindPanel(*Form, O);
+  qv::TRecordingCanvas Canvas(Panel->GetWidth(), Panel->GetHeight());
+  {
+    qv::TOffscreenHost Host(Panel);
+    Host.PaintTo(Canvas);
+    Host.SetRoot(static_cast<qv::TControl*>(nullptr));
+  }
+  WriteText(O.Output, Canvas.ToJson());
+  return 0;
+}
+
+int Save(const Options& O) {
+  if (O.Output.empty()) throw UsageError("save needs -o OUT.json");
+  auto Form = LoadForm(O);
+  WriteText(O.Output, qv::WriteForm(*Form));
+  return 0;
+}
+
+}  // namespace
+
+Options ParseOptions(const std::string& Command, const std::vector<std::string>& Args, bool TakesForm) {
+  Options O;
+  const bool Drawing = Command == "render" || Command == "ops";
+  for (size_t i = 0; i < Args.size(); ++i) {
+    const std::string& A = Args[i];
+    const auto Value = [&]() -> const std::string& {
+      if (i + 1 >= Args.size()) throw UsageError(A + " needs a value");
+      return Args[++i];
+    };
+    if (A == "-o" || A == "--output") {
+      O.Output = Value();
+    } else if (Drawing && A == "--panel") {
+      O.Panel = Value();
+    } else if (Drawing && A == "--width") {
+      O.Width = ParseSide(A, Value());
+      O.HasWidth = true;
+    } else if (Drawing && A == "--height") {
+      O.Height = ParseSide(A, Value());
+      O.HasHeight = true;
+    } else if (Drawing && A == "--preview") {
+      O.Preview = true;
+    } else if (!A.empty() && A[0] == '-') {
+      throw UsageError("unknown option '" + A + "' for " + Command);
+    } else if (TakesForm && O.Form.empty()) {
+      O.Form = A;
+    } else {
+      throw UsageError("unexpected argument '" + A + "' for " + Command);
+    }
+  }
+  if (TakesForm && O.Form.empty()) throw UsageError(Command + " needs a form file");
+  return O;
+}
+
+int Run(const std::vector<std::string>& Args) {
+  if (Args.empty()) {
+    std::fputs(UsageText, stderr);
+    return 1;
+  }
+  const std::string& Command = Args[0];
+  const std::vector<std::string> Rest(Args.begin() + 1, Args.end());
+  if (Command == "--help" || Command == "-h" || Command == "help") {
+    std::fputs(UsageText, stdout);
+    return 0;
+  }
+  if (Command == "render") return Render(ParseOptions(Command, Rest, true));
+  if (Command == "ops") return Ops(ParseOptions(Command, Rest, true));
+  if (Command == "save") return Save(ParseOptions(Command, Rest, true));
+  if (Command == "gallery") {
+    const Options O = ParseOptions(Command, Rest, false);
+    if (O.Output.empty()) throw UsageError("gallery needs -o DIR");
+    for (const std::string& Path : WriteGallery(O.Output)) std::printf("%s\n", Path.c_str());
+    return 0;
+  }
+  throw UsageError("unknown command '" + Command + "' (try qvchart --help)");
+}
+
+}  // namespace qvchart
