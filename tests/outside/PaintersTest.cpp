@@ -254,9 +254,9 @@ TEST_F(PaintersTest, CaptionFollowsTheShaftAndStaysReadable) {
   const struct {
     TPointF From, To;
     float Angle;
-  } cases[] = {{{0, 100}, {200, 100}, 0},   {{200, 100}, {0, 100}, 0}, {{100, 0}, {100, 200}, -90},
-               {{100, 200}, {100, 0}, -90}, {{0, 0}, {100, 100}, 45},  {{100, 100}, {0, 0}, 45},
-               {{0, 100}, {100, 0}, -45}};
+  } cases[] = {{{0, 100}, {200, 100}, 0},  {{200, 100}, {0, 100}, 0}, {{100, 0}, {100, 200}, 90},
+               {{100, 200}, {100, 0}, 90}, {{0, 0}, {100, 100}, -45}, {{100, 100}, {0, 0}, -45},
+               {{0, 100}, {100, 0}, 45}};
   for (const auto& c : cases) {
     Canvas.Clear();
     DrawArrow(Canvas, c.From.X, c.From.Y, c.To.X, c.To.Y, 8, "label", {arwEndHead, arwCaption}, 1, 0.5f, 0xFFFF0000);
@@ -287,7 +287,7 @@ TEST_F(PaintersTest, PolylineArrowPutsHeadsAndCaptionOnTheirSegments) {
   ASSERT_EQ(shaft.size(), 4u);
   EXPECT_EQ(shaft.back(), TPointF(24, 100));
   const TRecordedOp& text = *Canvas.OpsNamed("FillText")[0];
-  EXPECT_NEAR(text.Angle, -90, 1e-4);  // on the longest, vertical segment
+  EXPECT_NEAR(text.Angle, 90, 1e-4);  // on the longest, vertical segment, reading bottom to top
   Canvas.Clear();
   DrawArrow(Canvas, pts, 6, "flow", {arwCaption}, 1, 2, 1, 0xFF000000);
   EXPECT_NEAR(Canvas.OpsNamed("FillText")[0]->Angle, 0, 1e-4);

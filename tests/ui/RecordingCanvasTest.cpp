@@ -250,9 +250,10 @@ TEST_F(RecordingCanvasTest, RotatedTextTurnsAboutTheRectangleCentre) {
   EXPECT_TRUE(t.FontStyle.Contains(fsBold));
   EXPECT_EQ(TAlphaColors::Red, t.Color);  // text is filled with the fill brush
   EXPECT_EQ(TRectF(5, 14, 35, 26), t.TextRect);
-  // 30 x 12 block turned a quarter about (20, 20): the top-left corner goes to the top-right.
-  ExpectPointNear({26, 5}, t.Points[0]);
-  ExpectPointNear({14, 35}, t.Points[2]);
+  // 30 x 12 block turned a quarter counter-clockwise about (20, 20): the top-left corner goes to the
+  // bottom-left, so the text reads bottom to top.
+  ExpectPointNear({14, 35}, t.Points[0]);
+  ExpectPointNear({26, 5}, t.Points[2]);
 }
 
 TEST_F(RecordingCanvasTest, PathsAndBitmaps) {

@@ -253,7 +253,7 @@ void StyleSampleAxis(TQVChartAxis& Axis, const std::string& Title) {
 void SetUpSampleAxes(TQVChartAxis& Bottom, TQVChartAxis& Left, TAxesSample Sample) {
   Bottom.SetLocation(calBottom);
   Left.SetLocation(calLeft);
-  Left.GetTitle()->SetAngle(270);
+  Left.GetTitle()->SetAngle(90);
   switch (Sample) {
     case asLinear:
       // Share of bachelor's degrees earned by women in the USA, 1970-2011.

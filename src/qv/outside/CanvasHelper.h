@@ -85,7 +85,7 @@ class TFMXCanvasHelper {
   TSizeF TextExtent(const std::string& Text) const;
   float TextWidth(const std::string& Text) const;
   float TextHeight(const std::string& Text) const;
-  // Text laid out in R with the alignments, rotated by AngleDegrees (positive clockwise on screen) about R's
+  // Text laid out in R with the alignments, rotated by AngleDegrees (positive counter-clockwise on screen) about R's
   // centre. The opacity comes before the layout here, in the order the element drawing passes it.
   void FillText(const TRectF& R, const std::string& Text, bool WordWrap, float Opacity, TFillTextFlags Flags,
                 float AngleDegrees, TTextAlign HAlign, TTextAlign VAlign) const;
@@ -164,7 +164,7 @@ TSizeF GetRotatedTextExtent(TCanvas& Canvas, const std::string& Text, double Ang
 
 TMatrix TranslateMatrix(double DX, double DY) noexcept;
 TMatrix ScaleMatrix(double SX, double SY) noexcept;
-// Rotation by AngleDegrees about the origin, positive clockwise on screen (as text angles are).
+// Rotation by AngleDegrees about the origin, positive clockwise on screen (the y axis points down).
 TMatrix RotateMatrix(double AngleDegrees) noexcept;
 // A then B.
 TMatrix MultiplyMatrix(const TMatrix& A, const TMatrix& B) noexcept;

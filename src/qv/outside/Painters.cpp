@@ -499,7 +499,8 @@ void PaintCaption(TCanvas& Canvas, const TCanvasPoints& P, const std::string& Te
   const TPointF centre = Shifted(CanvasCenterPoint({a, b}), up, HalfShaft + 2 + e.Height / 2.0);
   const TRectF box{centre.X - e.Width / 2, centre.Y - e.Height / 2, centre.X + e.Width / 2, centre.Y + e.Height / 2};
   TSolidColors colors(Canvas, TextColor);
-  Canvas.FillText(box, Text, false, Opacity, {}, txCenter, txCenter, static_cast<float>(angle));
+  // angle turns clockwise on screen; text angles turn the other way.
+  Canvas.FillText(box, Text, false, Opacity, {}, txCenter, txCenter, static_cast<float>(-angle));
 }
 
 }  // namespace

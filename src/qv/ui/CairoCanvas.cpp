@@ -551,7 +551,7 @@ void TCairoCanvas::DoFillText(const TRectF& R, const std::string& Text, bool Wor
   if (AngleDegrees != 0) {
     const TPointF c = R.CenterPoint();
     cairo_translate(cr, c.X, c.Y);
-    cairo_rotate(cr, AngleDegrees * DegToRad);
+    cairo_rotate(cr, -AngleDegrees * DegToRad);  // text angles turn counter-clockwise on screen
     cairo_translate(cr, -c.X, -c.Y);
   }
   PangoLayout* layout = FImpl->PrepareLayout(*Font(), Text, WordWrap ? R.Width() : 0);

@@ -96,7 +96,8 @@ class TCanvas : public TObject {
 
   // ---- text, with Font() and filled with Fill(). Lines break at "\n" and, with WordWrap, between words to fit
   // R's width. The text block is aligned in R horizontally and vertically and, for a non-zero angle (degrees,
-  // positive clockwise on screen), rotated about R's centre. Text is not clipped to R, and R may have a zero
+  // positive counter-clockwise on screen, like every angle of the chart classes: 90 reads bottom to top),
+  // rotated about R's centre. Text is not clipped to R, and R may have a zero
   // width or height (centred text then centres on that line); an inverted R draws nothing.
   void FillText(const TRectF& R, const std::string& Text, bool WordWrap, float Opacity = 1, TFillTextFlags Flags = {},
                 TTextAlign HAlign = txCenter, TTextAlign VAlign = txCenter, float AngleDegrees = 0);

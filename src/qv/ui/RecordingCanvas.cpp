@@ -248,7 +248,7 @@ void TRecordingCanvas::DoFillText(const TRectF& R, const std::string& Text, bool
   // The text block's corners, turned about R's centre, then through the matrix.
   const TPointF c = R.CenterPoint();
   const TMatrix turn = TMatrix::CreateTranslation(-c.X, -c.Y) *
-                       TMatrix::CreateRotation(AngleDegrees * 3.14159265358979323846 / 180) *
+                       TMatrix::CreateRotation(-AngleDegrees * 3.14159265358979323846 / 180) *
                        TMatrix::CreateTranslation(c.X, c.Y) * GetMatrix();
   const TRectF& t = l.Rect;
   o.Points = {turn.Transform(t.TopLeft()), turn.Transform({t.Right, t.Top}), turn.Transform(t.BottomRight()),
@@ -343,7 +343,16 @@ std::string TRecordingCanvas::ToJson() const {
                      Round4(o.Matrix.m22), Round4(o.Matrix.m31), Round4(o.Matrix.m32)};
     log.push_back(std::move(j));
   }
-  return log.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // One operation per line: a log of thousands of operations stays readable and diffable.
+  if (log.empty()) return "[]";
+  std::string text = "[\n";
+  for (size_t i = 0; i < log.size(); ++i) {
+    text += "  ";
+    text += log[i].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    text += i + 1 < log.size() ? ",\n" : "\n";
+  }
+  text += "]\n";
+  return text;
 }
 
 }  // namespace qv
