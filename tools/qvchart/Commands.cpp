@@ -1,13 +1,12 @@
 #include "Commands.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "Gallery.h"
 #include "qv/QVChart.h"

@@ -258,12 +258,7 @@ TMatrix ScaleMatrix(double SX, double SY) noexcept { return TMatrix::CreateScali
 TMatrix RotateMatrix(double AngleDegrees) noexcept {
   double s = 0, c = 1;
   SinCosDegrees(AngleDegrees, s, c);
-  TMatrix m;
-  m.m11 = c;
-  m.m12 = s;
-  m.m21 = -s;
-  m.m22 = c;
-  return m;
+  return TMatrix::CreateRotation(s, c);
 }
 
 TMatrix MultiplyMatrix(const TMatrix& A, const TMatrix& B) noexcept { return A * B; }

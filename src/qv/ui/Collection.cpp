@@ -29,10 +29,10 @@ void TCollectionItem::operator delete(TCollectionItem* Item, std::destroying_del
 void* TCollectionItem::operator new(std::size_t Size) { return ::operator new(Size); }
 void TCollectionItem::operator delete(void* Memory) noexcept { ::operator delete(Memory); }
 
-void TCollectionItem::BeforeDestruction() {
+void TCollectionItem::LeaveCollectionFreed() {
   TCollection* c = FCollection;
   if (c == nullptr) return;
-  bool announced = FAnnounced;
+  const bool announced = FAnnounced;
   c->RemoveItem(this);
   if (announced) {
     c->Notify(this, cnDeleting);
@@ -40,16 +40,11 @@ void TCollectionItem::BeforeDestruction() {
   }
 }
 
+void TCollectionItem::BeforeDestruction() { LeaveCollectionFreed(); }
+
 TCollectionItem::~TCollectionItem() {
   // Only reached with a collection when the item was not deleted with `delete` (or its constructor failed).
-  TCollection* c = FCollection;
-  if (c == nullptr) return;
-  bool announced = FAnnounced;
-  c->RemoveItem(this);
-  if (announced) {
-    c->Notify(this, cnDeleting);
-    c->Changed();
-  }
+  LeaveCollectionFreed();
 }
 
 void TCollectionItem::SetCollection(TCollection* Value) {

@@ -154,6 +154,9 @@ class TCollectionItem : public TPersistent {
 
  private:
   friend class TCollection;
+  // Takes the item, which is being freed, out of its collection: cnExtracting, then cnDeleting and a change
+  // when it was announced.
+  void LeaveCollectionFreed();
   int64_t FPosition = 0;  // index = FPosition - the collection's front position
   TCollection* FCollection = nullptr;
   int32_t FID = 0;

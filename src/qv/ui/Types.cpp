@@ -79,8 +79,9 @@ TMatrix TMatrix::CreateScaling(double SX, double SY) noexcept {
   return m;
 }
 
-TMatrix TMatrix::CreateRotation(double Angle) noexcept {
-  const double c = std::cos(Angle), s = std::sin(Angle);
+TMatrix TMatrix::CreateRotation(double Angle) noexcept { return CreateRotation(std::sin(Angle), std::cos(Angle)); }
+
+TMatrix TMatrix::CreateRotation(double s, double c) noexcept {
   TMatrix m;
   m.m11 = c;
   m.m12 = s;

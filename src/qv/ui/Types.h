@@ -112,6 +112,8 @@ struct TMatrix {
   static TMatrix CreateScaling(double SX, double SY) noexcept;
   // Rotation by Angle radians; with the y axis pointing down, a positive angle turns clockwise on screen.
   static TMatrix CreateRotation(double Angle) noexcept;
+  // The same rotation from the angle's sine and cosine (for callers that compute them exactly).
+  static TMatrix CreateRotation(double Sin, double Cos) noexcept;
 
   TMatrix operator*(const TMatrix& B) const noexcept;
   double Determinant() const noexcept;
