@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/PathData.h"
@@ -294,8 +295,20 @@ void TRecordingCanvas::DoIntersectClipRect(const TRectF& R) {
 // ---- JSON
 
 std::string TRecordingCanvas::ToJson() const {
-  nlohmann::json log = nlohmann::json::array();
-  for (const TRecordedOp& o : FOps) {
+  std::ostringstream out;
+  WriteJson(out);
+  return std::move(out).str();
+}
+
+void TRecordingCanvas::WriteJson(std::ostream& Out) const {
+  // One operation per line: a log of thousands of operations stays readable and diffable.
+  if (FOps.empty()) {
+    Out << "[]";
+    return;
+  }
+  Out << "[\n";
+  for (size_t i = 0; i < FOps.size(); ++i) {
+    const TRecordedOp& o = FOps[i];
     nlohmann::json j;
     j["op"] = o.Op;
     j["rect"] = RectJson(o.Rect);
@@ -341,18 +354,10 @@ std::string TRecordingCanvas::ToJson() const {
     if (!o.Matrix.IsIdentity())
       j["matrix"] = {Round4(o.Matrix.m11), Round4(o.Matrix.m12), Round4(o.Matrix.m21),
                      Round4(o.Matrix.m22), Round4(o.Matrix.m31), Round4(o.Matrix.m32)};
-    log.push_back(std::move(j));
+    Out << "  " << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+        << (i + 1 < FOps.size() ? ",\n" : "\n");
   }
-  // One operation per line: a log of thousands of operations stays readable and diffable.
-  if (log.empty()) return "[]";
-  std::string text = "[\n";
-  for (size_t i = 0; i < log.size(); ++i) {
-    text += "  ";
-    text += log[i].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    text += i + 1 < log.size() ? ",\n" : "\n";
-  }
-  text += "]\n";
-  return text;
+  Out << "]\n";
 }
 
 }  // namespace qv

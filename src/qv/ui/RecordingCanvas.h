@@ -7,6 +7,7 @@
 // text is 1.2 x font size high per line; word wrap breaks lines at blanks with the same metrics.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,8 @@ class TRecordingCanvas : public TCanvas {
   // strokes, "text", "lines", "font" {"family", "size", "style"}, "angle" for text, "clip" when there is one and
   // "matrix" [m11, m12, m21, m22, m31, m32] when it is not the identity.
   std::string ToJson() const;
+  // The same text written to Out one operation at a time, without building the whole log first.
+  void WriteJson(std::ostream& Out) const;
 
   // The fixed metrics, for tests: the size of Text unwrapped in a font of FontSize pixels.
   static TSizeF MeasureFixed(std::string_view Text, float FontSize);
