@@ -79,6 +79,12 @@ std::string Described(const TJson& V) {
   return V.dump();
 }
 
+// The whole message of an error (a qv::Exception's may hold a NUL that what() would stop at).
+std::string MessageOf(const std::exception& E) {
+  if (const auto* e = dynamic_cast<const Exception*>(&E)) return e->Message();
+  return E.what();
+}
+
 [[noreturn]] void Fail(const std::string& Where, const std::string& Message) {
   throw EReadError(EscapeControlChars(Where.empty() ? Message : Where + ": " + Message));
 }
@@ -394,7 +400,7 @@ class TReader {
   [[noreturn]] bool parse_error(size_t Byte, const std::string& Token, const nlohmann::detail::exception& E) {
     size_t line = 1, column = 1;
     if (E.id == 406) {  // a number beyond the doubles
-      FSource.Position(Byte >= Token.size() + 1 ? Byte - Token.size() - 1 : 0, line, column);
+      FSource.Position(Byte >= Token.size() ? Byte - Token.size() : 0, line, column);
       std::string number = Token.size() > 40 ? Token.substr(0, 40) + "..." : Token;
       Fail(Here(), "the number " + number + " is out of range (line " + std::to_string(line) + ", column " +
                        std::to_string(column) + ")");
@@ -419,7 +425,7 @@ class TReader {
       try {
         r.Prop->SetObject(*r.Instance, target);
       } catch (const std::exception& e) {
-        Fail(r.Path, e.what());
+        Fail(r.Path, MessageOf(e));
       }
     }
     FReferences.clear();
@@ -594,7 +600,7 @@ class TReader {
     } catch (const EReadError&) {
       throw;
     } catch (const std::exception& e) {
-      Fail(Path(), e.what());
+      Fail(Path(), MessageOf(e));
     }
   }
 
@@ -1084,7 +1090,7 @@ std::unique_ptr<TForm> Read(TSource& Source, const TFormReadOptions& Options) {
       try {
         component->Loaded();
       } catch (const std::exception& e) {
-        Fail(label, e.what());
+        Fail(label, MessageOf(e));
       }
       TFormFiler::SetState(*component, csLoading, false);
     }
