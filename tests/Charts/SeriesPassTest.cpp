@@ -289,3 +289,48 @@ TEST(SeriesPassHitTests, OnLinearAxesTheResultsStayThoseOfTheValueTest) {
     }
   }
 }
+
+// ---- labels
+
+// Each anchor places the label where its kind needs it; a value without text draws nothing.
+TEST(SeriesPassLabels, AnchorsPlaceTheLabelAndValuesWithoutTextDrawNone) {
+  TComponent form(nullptr);
+  auto* line = new TQVLineChart(&form);
+  SetRange(line->GetHorizontalAxis(), 0, 10);
+  SetRange(line->GetVerticalAxis(), 0, 10);
+  line->GetValues()->Add(2, 5, "abcd");
+  line->GetValues()->Add(4, 5);  // no caption
+  TRecordingCanvas canvas(100, 100);
+  TSeriesPass pass(*line, canvas, TRectF(0, 0, 100, 100), TWindowRule::All);
+  pass.DrawLayers([](const TSeriesLayer&) {});  // sets the series' font
+  const float size = line->GetFont()->GetSize();
+  const TSizeF text = TRecordingCanvas::MeasureFixed("abcd", size);
+  const float lift = TRecordingCanvas::MeasureFixed("W", size).Height;
+  const TPointD p = pass.Main().Pixel(0);
+  EXPECT_EQ(p, (TPointD{20, 50}));
+
+  struct TCase {
+    const char* Name;
+    TLabelAnchor Anchor;
+    TRectD Rect;
+    double Angle;
+    TPointF Centre;
+  } cases[] = {
+      {"above", TLabelAnchor::Above, {}, 0, {20, 50 - lift}},
+      {"centre", TLabelAnchor::Centre, {}, 0, {20, 50}},
+      {"in a rectangle", TLabelAnchor::InRect, {10, 60, 50, 90}, 0, {30, 75}},
+      {"outside at 0 degrees", TLabelAnchor::OutsideAngle, {}, 0, {20 + text.Width / 2, 50}},
+      {"outside at 90 degrees", TLabelAnchor::OutsideAngle, {}, 90, {20, 50 - lift / 2}},
+  };
+  for (const TCase& c : cases) {
+    canvas.Clear();
+    pass.DrawLabel(0, c.Anchor, p, c.Rect, c.Angle);
+    const auto texts = canvas.OpsNamed("FillText");
+    ASSERT_EQ(texts.size(), 1u) << c.Name;
+    EXPECT_NEAR(texts[0]->Rect.CenterPoint().X, c.Centre.X, 1e-3) << c.Name;
+    EXPECT_NEAR(texts[0]->Rect.CenterPoint().Y, c.Centre.Y, 1e-3) << c.Name;
+    canvas.Clear();
+    pass.DrawLabel(1, c.Anchor, pass.Main().Pixel(1), c.Rect, c.Angle);
+    EXPECT_EQ(canvas.Ops().size(), 0u) << c.Name;
+  }
+}

@@ -176,11 +176,6 @@ void TRunPainter::Flush() {
   FPoints.clear();
 }
 
-void TRunPainter::Polygon(std::span<const TPointF> Points, float Opacity) {
-  FCanvas.FillPolygon(Points, Opacity);
-  FCanvas.DrawPolygon(Points, Opacity);
-}
-
 // ---- THitShape
 
 THitShape THitShape::Point(TPointD P) {

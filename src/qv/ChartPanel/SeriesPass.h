@@ -12,10 +12,12 @@
 //         const TValueStyle style = pass.Style(i, TStyleRole::Fill);
 //         if (!style.Drawn) continue;
 //         const TPointD p = Layer.Pixel(i);                            // X, Y + vertical offset, mapped
-//         ... Layer.SetFill(style); Canvas.FillRect(...) ...
+//         if (!Layer.Shadow) Canvas.Fill()->SetColor(style.Fill);       // the shadow keeps its brush
+//         Canvas.FillRect(..., style.Opacity);
 //       }
 //     });
-//     pass.DrawLabels(TLabelAnchor::Above, [&](int32_t i) { return pass.Main().Pixel(i); });
+//     for (int32_t i = pass.First(); i <= pass.Last(); ++i)                // after the shapes
+//       pass.DrawLabel(i, TLabelAnchor::Above, pass.Main().Pixel(i));
 //   }
 //
 // and for hit tests overrides TQVCustomChart::HitShape to say which pixel shape value i covers.
@@ -159,8 +161,7 @@ class TRunPainter {
   void Add(TPointF P);
   // Draws the pending polyline (when it has two points or more) and empties it.
   void Flush();
-  // A closed filled and outlined polygon, through the same buffer (for a piece that is drawn on its own).
-  void Polygon(std::span<const TPointF> Points, float Opacity);
+  // A small reusable buffer for a piece drawn on its own (an area piece, a scaled piece, a marker).
   std::vector<TPointF>& Scratch() noexcept { return FScratch; }
 
  private:

@@ -251,7 +251,7 @@ void TQVCustomLineChart::DrawSeries(TSeriesPass& Pass, const TSeriesLayer& Layer
             canvas.Stroke()->SetColor(style.Stroke);
             canvas.Fill()->SetColor(style.Fill);
           }
-          painter.Polygon(scratch, style.Opacity);
+          TFMXCanvasHelper(canvas).Polygon(scratch, style.Opacity);
         } else {
           if (!Layer.Shadow) canvas.Stroke()->SetColor(style.Stroke);
           canvas.DrawPolyline(scratch, style.Opacity);
