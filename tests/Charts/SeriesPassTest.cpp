@@ -232,7 +232,7 @@ TEST(SeriesPassHitTests, MarkersOnALogarithmicAxisAreHitWhereTheyAreDrawn) {
   TQVChartAxis* vertical = chart->GetVerticalAxis();
   SetRange(vertical, 1, 10000);
   vertical->SetOptions(vertical->GetOptions() + aoLogarithmic);
-  chart->GetValues()->Add(5, 2);     // near the bottom, where a decade takes many pixels
+  chart->GetValues()->Add(5, 200);   // low, where a decade takes many pixels
   chart->GetValues()->Add(6, 5000);  // near the top, where it takes few
   const TRectF plot = chart->GetHorizontalAxis()->GetMappingRect();
   for (int32_t i = 0; i < 2; ++i) {
@@ -244,6 +244,13 @@ TEST(SeriesPassHitTests, MarkersOnALogarithmicAxisAreHitWhereTheyAreDrawn) {
     EXPECT_FALSE(chart->IsSelectable(TRectF(x - 1, y + 5.5f, x + 1, y + 6))) << "value " << i;
     EXPECT_TRUE(chart->IsSelectable(TRectF(x + 4, y - 1, x + 4.5f, y + 1))) << "value " << i;
     EXPECT_FALSE(chart->IsSelectable(TRectF(x + 5.5f, y - 1, x + 6, y + 1))) << "value " << i;
+    // The value's own test in axis units agrees: the marker's extent is taken at the value.
+    auto axesRect = [&](const TRectF& R) {
+      const TRectD r = RectToAxesRect(R, chart->GetHorizontalAxis(), vertical).Normalised();
+      return TRectF(float(r.Left), float(r.Top), float(r.Right), float(r.Bottom));
+    };
+    EXPECT_TRUE(v->Selectable(axesRect(TRectF(x - 1, y + 4, x + 1, y + 4.5f)), csaSelect)) << "value " << i;
+    EXPECT_FALSE(v->Selectable(axesRect(TRectF(x - 1, y + 5.5f, x + 1, y + 6)), csaSelect)) << "value " << i;
   }
 }
 
