@@ -153,9 +153,16 @@ TEST_F(Catalogue, FourOneThreeTwo) {
   struct {
     TQVChartFunctionType Type;
     double Expected;
-  } cases[] = {{cftSum, 10},        {cftAverage, 2.5},       {cftMedian, 2},        {cftMinimum, 1},
-               {cftMaximum, 4},     {cftSumOfSquares, 30},   {cftNorm, std::sqrt(30.0)},
-               {cftTotalVariance, 5}, {cftPopnVariance, 1.25}, {cftVariance, 5.0 / 3}};
+  } cases[] = {{cftSum, 10},
+               {cftAverage, 2.5},
+               {cftMedian, 2},
+               {cftMinimum, 1},
+               {cftMaximum, 4},
+               {cftSumOfSquares, 30},
+               {cftNorm, std::sqrt(30.0)},
+               {cftTotalVariance, 5},
+               {cftPopnVariance, 1.25},
+               {cftVariance, 5.0 / 3}};
   for (auto c : cases) EXPECT_DOUBLE_EQ(Single(c.Type, {4, 1, 3, 2}), c.Expected) << EnumName(c.Type);
 }
 
@@ -306,10 +313,9 @@ TEST_F(Listening, BatchedListenerNotificationsRebuildAtTheEnd) {
 
 TEST_F(Listening, AnErrorInAComputationClosesTheTargetBracket) {
   Function->SetFunctionType(cftCustom);
-  Function->SetOnCustomFunction(
-      [](TQVCustomChart*, TQVCustomChart*, int32_t, int32_t, TDateTime, int32_t, int32_t) {
-        throw EQVChartException("boom");
-      });
+  Function->SetOnCustomFunction([](TQVCustomChart*, TQVCustomChart*, int32_t, int32_t, TDateTime, int32_t, int32_t) {
+    throw EQVChartException("boom");
+  });
   EXPECT_THROW(Function->PerformFunction(), EQVChartException);
   EXPECT_TRUE(Function->IsModified());
   TargetChanges = 0;
@@ -350,7 +356,7 @@ TEST_F(FunctionFixture, ALoopOfFunctionsIsRefused) {
   Function->SetSourceChart(Source);
   Function->SetTargetChart(Target);  // First -> Second
   second->SetSourceChart(Target);
-  second->SetTargetChart(third);     // Second -> Third
+  second->SetTargetChart(third);  // Second -> Third
   closing->SetTargetChart(Source);
   try {
     closing->SetSourceChart(third);  // Third -> First would close the loop

@@ -30,10 +30,9 @@ std::string CaseName(const testing::TestParamInfo<IncrementalCase>& I) {
 
 std::vector<IncrementalCase> IncrementalCases() {
   std::vector<IncrementalCase> cases;
-  const std::pair<TQVChartFunctionPeriod, double> periods[] = {{cfpEachValue, 0.1}, {cfpValueCount, 3},
-                                                               {cfpValueCount, 2.5}, {cfpXInterval, 0.75},
-                                                               {cfpHour, 0.1},       {cfpDay, 0.1},
-                                                               {cfpWeek, 0.1},       {cfpAllValues, 0.1}};
+  const std::pair<TQVChartFunctionPeriod, double> periods[] = {
+      {cfpEachValue, 0.1}, {cfpValueCount, 3}, {cfpValueCount, 2.5}, {cfpXInterval, 0.75},
+      {cfpHour, 0.1},      {cfpDay, 0.1},      {cfpWeek, 0.1},       {cfpAllValues, 0.1}};
   for (int type = cftCopy; type <= cftGCD; ++type)
     for (auto [period, value] : periods)
       if (type == cftSum || type == cftCopy || type == cftMedian || period == cfpDay)
@@ -167,11 +166,11 @@ TEST(IncrementalCustom, CustomFunctionsAlwaysRebuild) {
   auto* function = new TQVFMXChartFunction(&form);
   int calls = 0;
   function->SetFunctionType(cftCustom);
-  function->SetOnCustomFunction([&](TQVCustomChart*, TQVCustomChart* T, int32_t, int32_t, TDateTime Stamp, int32_t,
-                                    int32_t) {
-    ++calls;
-    T->GetValues()->Add({Stamp, 1.0});
-  });
+  function->SetOnCustomFunction(
+      [&](TQVCustomChart*, TQVCustomChart* T, int32_t, int32_t, TDateTime Stamp, int32_t, int32_t) {
+        ++calls;
+        T->GetValues()->Add({Stamp, 1.0});
+      });
   function->SetPeriod(cfpValueCount);
   function->SetPeriodValue(2);
   function->SetIncrementalAppend(true);

@@ -25,8 +25,8 @@ struct TQVFMXCustomChartFunction::TResume {
   explicit TResume(const TQVFunctionPeriods& APeriods) : Periods(APeriods) {}
   TQVFunctionPeriods Periods;
   int32_t SourceCount = 0;
-  int32_t LastLow = 0;           // the first source index of the last period
-  int32_t SourceFirstID = 0;     // the IDs of the source values at 0, LastLow - 1 and SourceCount - 1
+  int32_t LastLow = 0;        // the first source index of the last period
+  int32_t SourceFirstID = 0;  // the IDs of the source values at 0, LastLow - 1 and SourceCount - 1
   int32_t SourceBeforeLastID = -1;
   int32_t SourceLastID = 0;
   int32_t TargetCount = 0;
@@ -170,8 +170,7 @@ void TQVFMXCustomChartFunction::SetOnCustomFunction(TQVChartFunctionEvent Value)
 
 void TQVFMXCustomChartFunction::CheckLink(const TQVCustomChart* Source, const TQVCustomChart* Target) const {
   if (Source == Target)
-    throw EQVChartException(Describe() + ": " + _SSourceTargetChartEqual + " (both would be " + NameOf(Source) +
-                            ")");
+    throw EQVChartException(Describe() + ": " + _SSourceTargetChartEqual + " (both would be " + NameOf(Source) + ")");
   // Follow the functions fed by Target (other than this one, whose link is being replaced): reaching Source
   // means Source -> Target would close a loop.
   std::vector<const TQVCustomChart*> pending{Target}, seen;
@@ -180,8 +179,8 @@ void TQVFMXCustomChartFunction::CheckLink(const TQVCustomChart* Source, const TQ
     pending.pop_back();
     if (chart == Source)
       throw EQVChartException(Describe() + ": " + NameOf(Source) + " cannot feed " + NameOf(Target) +
-                              ", because chart functions already feed " + NameOf(Target) + " into " +
-                              NameOf(Source) + "; the loop would recompute forever");
+                              ", because chart functions already feed " + NameOf(Target) + " into " + NameOf(Source) +
+                              "; the loop would recompute forever");
     if (std::find(seen.begin(), seen.end(), chart) != seen.end()) continue;
     seen.push_back(chart);
     for (IChartPanelListener* listener : *chart->GetListeners()) {
@@ -393,8 +392,7 @@ TQVChartValue* TQVFMXCustomChartFunction::NewTargetValue(TQVCustomChart* Chart) 
   return value;
 }
 
-void TQVFMXCustomChartFunction::AddValue(TQVCustomChart* Chart, double Value, TDateTime TimeStamp,
-                                         int32_t TargetDim) {
+void TQVFMXCustomChartFunction::AddValue(TQVCustomChart* Chart, double Value, TDateTime TimeStamp, int32_t TargetDim) {
   if (Chart == nullptr) return;
   TQVChartValues* values = Chart->GetValues();
   TQVChartValue* value = NewTargetValue(Chart);

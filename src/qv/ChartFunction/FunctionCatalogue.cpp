@@ -98,7 +98,7 @@ TQVChartValueTypeArray TQVFMXCustomChartFunction::ToArray(const TQVCustomChart* 
 }
 
 double TQVFMXCustomChartFunction::MedianOf(const TQVCustomChart* Chart, int32_t IndexLow, int32_t IndexHigh,
-                                          int32_t SourceDim, int32_t& Middle) {
+                                           int32_t SourceDim, int32_t& Middle) {
   const TQVChartValues* values = Chart->GetValues();
   const int32_t span = IndexHigh - IndexLow;
   Middle = IndexLow + span / 2;
@@ -120,16 +120,16 @@ void TQVFMXCustomChartFunction::SetFunction() {
 TQVChartFunctionEvent TQVFMXCustomChartFunction::BuiltInFunction(uint8_t FunctionType) {
   // The appending forms: run a computing form, then AddValue with its result.
   auto appending = [this](TComputation Compute) -> TQVChartFunctionEvent {
-    return [this, Compute](TQVCustomChart* Source, TQVCustomChart* Target, int32_t Low, int32_t High,
-                           TDateTime Stamp, int32_t SourceDim, int32_t TargetDim) {
+    return [this, Compute](TQVCustomChart* Source, TQVCustomChart* Target, int32_t Low, int32_t High, TDateTime Stamp,
+                           int32_t SourceDim, int32_t TargetDim) {
       double result = Compute(Source->GetValues(), Low, High, Stamp, SourceDim);
       AddValue(Target, result, Stamp, TargetDim);
     };
   };
   // The statistics of the runtime library over the period's numbers.
   auto statistic = [this](TStatistic Compute) -> TQVChartFunctionEvent {
-    return [this, Compute](TQVCustomChart* Source, TQVCustomChart* Target, int32_t Low, int32_t High,
-                           TDateTime Stamp, int32_t SourceDim, int32_t TargetDim) {
+    return [this, Compute](TQVCustomChart* Source, TQVCustomChart* Target, int32_t Low, int32_t High, TDateTime Stamp,
+                           int32_t SourceDim, int32_t TargetDim) {
       AddValue(Target, Compute(ToArray(Source, Low, High, SourceDim)), Stamp, TargetDim);
     };
   };

@@ -153,9 +153,9 @@ bool TQVFunctionPeriods::NextByCalendar(TQVFunctionPeriod& Period) {
   if (FFirst) {
     double x = X(0);
     if (!IsDate(x))
-      throw EQVChartException(EnumName(FPeriod) +
-                              " periods need date-times in dimension 0 of the source values, but the first value holds " +
-                              FloatToStr(x));
+      throw EQVChartException(
+          EnumName(FPeriod) +
+          " periods need date-times in dimension 0 of the source values, but the first value holds " + FloatToStr(x));
     FStart = UnitStart(x);
     stop = UnitAdd(FStart, 1) - OneMilliSecond;
     FFirst = false;

@@ -23,8 +23,8 @@
 // Interval boundaries: the first period ends one millisecond before the second begins; later periods take a
 // value lying exactly on their end. A value beyond the end of the current period starts the period that holds
 // it: periods without values make nothing, so every period is stamped with its own time. Values whose x is
-// not a number (NaN, infinities, or for calendar periods no date) never start a period and join the current
-// one, as do values lying before it (unsorted x).
+// not a number (NaN, infinities, or for calendar periods no date) never move the walk to a later period, and
+// values lying before the current period (unsorted x) are taken into it.
 //
 // A walk is a small copyable state: copying it before a period and resuming the copy over a collection that
 // grew at its end walks the same periods from there on (what incremental updates rely on).
@@ -82,10 +82,10 @@ class TQVFunctionPeriods {
   bool FCenter = true;
   bool FAccepted = true;
   bool FFirst = true;
-  int32_t FIndex = 0;     // the first index of the next period
-  double FWidth = 0;      // values per period (counts), X units per period (intervals)
-  double FEnd = 0;        // counts: the running end, not yet limited to the last index
-  double FStart = 0;      // intervals and calendar: the start of the current period
+  int32_t FIndex = 0;  // the first index of the next period
+  double FWidth = 0;   // values per period (counts), X units per period (intervals)
+  double FEnd = 0;     // counts: the running end, not yet limited to the last index
+  double FStart = 0;   // intervals and calendar: the start of the current period
 };
 
 }  // namespace qv
