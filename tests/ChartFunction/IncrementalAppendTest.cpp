@@ -14,6 +14,7 @@ namespace {
 struct TTargetLog {
   int Changes = 0;
   int Added = 0;
+  int Executed = 0;  // OnExecutedFunction of the function that fills the target
 };
 
 struct IncrementalCase {
@@ -55,7 +56,8 @@ struct Incremental : testing::TestWithParam<IncrementalCase> {
       if (Action == cnAdded) ++Log.Added;
     });
   }
-  void Configure(TQVFMXChartFunction* F, TQVLineChart* Target, bool Fast_) {
+  void Configure(TQVFMXChartFunction* F, TQVLineChart* Target, bool Fast_, TTargetLog& Log) {
+    F->SetOnExecutedFunction([&Log](TObject*) { ++Log.Executed; });
     F->SetEnabled(false);
     F->SetFunctionType(GetParam().Type);
     F->SetPeriod(GetParam().Period);
@@ -66,8 +68,8 @@ struct Incremental : testing::TestWithParam<IncrementalCase> {
     F->SetEnabled(true);
   }
   void SetUp() override {
-    Configure(Incremental_, Fast, true);
-    Configure(Rebuilding, Full, false);
+    Configure(Incremental_, Fast, true, FastLog);
+    Configure(Rebuilding, Full, false, FullLog);
     Watch(Fast, FastLog);
     Watch(Full, FullLog);
   }
@@ -82,6 +84,7 @@ struct Incremental : testing::TestWithParam<IncrementalCase> {
       }
     }
     EXPECT_EQ(FastLog.Changes, FullLog.Changes) << When;
+    EXPECT_EQ(FastLog.Executed, FullLog.Executed) << When;
     EXPECT_FALSE(Incremental_->IsModified());
   }
 };
