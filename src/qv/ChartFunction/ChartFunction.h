@@ -144,6 +144,8 @@ class TQVFMXCustomChartFunction : public TComponent, public IChartPanelListener 
   virtual void DoFunction();
   // Whether the computation of the current function type depends on nothing but the values of its period,
   // so that an append can recompute the last period alone. The built-in computations do; custom ones not.
+  // An incremental update resumes the standard period walk without DoFunction: a descendant that cuts
+  // periods its own way answers false.
   virtual bool CanUpdateIncrementally() const;
 
   // The computation the current run calls per period (null computes nothing).
