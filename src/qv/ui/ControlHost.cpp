@@ -1,0 +1,78 @@
+#include "qv/ui/ControlHost.h"
+
+#include <cmath>
+
+namespace qv {
+
+TControlHost::TControlHost() = default;
+
+TControlHost::~TControlHost() { Detach(); }
+
+void TControlHost::Attach(TControl* Value) {
+  FRouter.SetRoot(Value);
+  if (Value != nullptr) Value->SetRepaintHandler([this](TObject*) { Repaint(); });
+  FDirty = false;
+  Repaint();
+}
+
+void TControlHost::Detach() {
+  if (TControl* root = FRouter.GetRoot()) root->SetRepaintHandler(nullptr);
+  FRouter.SetRoot(nullptr);
+}
+
+void TControlHost::SetRoot(TControl* Value) {
+  if (Value == Root() && FOwnedRoot == nullptr) return;
+  Detach();
+  if (FOwnedRoot.get() != Value) FOwnedRoot.reset();
+  Attach(Value);
+}
+
+void TControlHost::SetRoot(std::unique_ptr<TControl> Value) {
+  Detach();
+  FOwnedRoot = std::move(Value);
+  Attach(FOwnedRoot.get());
+}
+
+void TControlHost::SetRootSize(float AWidth, float AHeight) {
+  TControl* root = Root();
+  if (root == nullptr) return;
+  auto side = [](float V) { return std::isfinite(V) && V > 0 ? V : 0.0f; };
+  root->SetBounds(root->GetPosition()->GetX(), root->GetPosition()->GetY(), side(AWidth), side(AHeight));
+}
+
+void TControlHost::Repaint() {
+  if (FDirty) return;
+  FDirty = true;
+  ScheduleFrame();
+}
+
+void TControlHost::PaintFrame(TCanvas& Canvas) {
+  FDirty = false;
+  TControl* root = Root();
+  if (root == nullptr) return;
+  root->PaintTree(Canvas, false);
+  ++FFrameCount;
+}
+
+void TControlHost::MouseDown(float X, float Y, TMouseButton Button, TShiftState Shift) {
+  FRouter.MouseDown({X, Y}, Button, Shift);
+}
+
+void TControlHost::MouseMove(float X, float Y, TShiftState Shift) { FRouter.MouseMove({X, Y}, Shift); }
+
+void TControlHost::MouseUp(float X, float Y, TMouseButton Button, TShiftState Shift) {
+  FRouter.MouseUp({X, Y}, Button, Shift);
+}
+
+void TControlHost::Click(float X, float Y, TShiftState Shift) {
+  MouseDown(X, Y, mbLeft, Shift);
+  MouseUp(X, Y, mbLeft, Shift);
+}
+
+bool TControlHost::MouseWheel(float X, float Y, int32_t WheelDelta, TShiftState Shift) {
+  return FRouter.MouseWheel({X, Y}, Shift, WheelDelta);
+}
+
+void TControlHost::MouseLeave() { FRouter.MouseLeave(); }
+
+}  // namespace qv
