@@ -47,7 +47,12 @@ void TControlHost::Repaint() {
 }
 
 void TControlHost::PaintFrame(TCanvas& Canvas) {
-  FDirty = false;
+  // Requests made while the tree paints (a layout pass moving controls) are part of this frame: the host is
+  // clean only afterwards, so that the next request after the frame schedules a new one.
+  struct TClean {
+    bool& Dirty;
+    ~TClean() { Dirty = false; }
+  } clean{FDirty};
   TControl* root = Root();
   if (root == nullptr) return;
   root->PaintTree(Canvas, false);

@@ -56,7 +56,8 @@ class TControlHost {
   bool IsDirty() const noexcept { return FDirty; }
   int32_t FrameCount() const noexcept { return FFrameCount; }
   // Paints the tree onto Canvas at its current matrix (a screen paint: controls do not see
-  // IsPaintingToBitmap), and counts the frame; the host is clean afterwards. Nothing without a root.
+  // IsPaintingToBitmap), and counts the frame. The host is clean afterwards, also of requests made during
+  // the paint. Nothing without a root.
   void PaintFrame(TCanvas& Canvas);
 
   // ---- mouse, in root coordinates
