@@ -472,3 +472,29 @@ TEST(TQVCustomChartPanelInteraction, AtDesignTimeGesturesShowNoOverlays) {
   host.MouseLeave();
   EXPECT_EQ(panel->GetUserAction(), uaxNone);
 }
+
+TEST_F(InteractionFixture, TheBandTheCrossHairAndTheHintPaintOverTheChart) {
+  const TPointF from = At(.2, .25), to = At(.6, .7);
+  Host.MouseDown(from.X, from.Y);
+  Host.MouseMove(to.X, to.Y);
+  TRecordingCanvas canvas(Panel->GetWidth(), Panel->GetHeight());
+  Host.PaintTo(canvas);
+  // After the series' markers: the dotted band, the two cross-hair lines through the mouse, then the hint's
+  // text with both coordinates.
+  int lastMarker = -1, band = -1, hintText = -1, crossLines = 0;
+  const std::vector<TRecordedOp>& ops = canvas.Ops();
+  for (int i = 0; i < int(ops.size()); ++i) {
+    const TRecordedOp& op = ops[size_t(i)];
+    if (op.Op == "FillRect" && op.Rect.Right - op.Rect.Left == 4) lastMarker = i;
+    if (op.Op == "DrawRect" && op.Dash == sdaDot && EqualsRect(op.Rect, TRectF(from.X, from.Y, to.X, to.Y), 1)) band = i;
+    if (op.Op == "DrawLine" && op.Dash == sdaDot && i > band && band >= 0) ++crossLines;
+    if (op.Op == "FillText" && op.Text == Panel->GetHintWindow()->GetText()) hintText = i;
+  }
+  EXPECT_GT(band, lastMarker);
+  EXPECT_EQ(crossLines, 2);
+  EXPECT_GT(hintText, band);
+  Host.Repaint();
+  Host.ProcessFrame();
+  Host.Frame()->SaveToFile(std::string(QV_TEST_OUTPUT_DIR) + "/interaction_zoom_drag.png");
+  Host.MouseUp(to.X, to.Y);
+}

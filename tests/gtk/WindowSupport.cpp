@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,7 +73,8 @@ TVirtualDisplay::TVirtualDisplay() {
       ::dup2(null, 1);
       ::dup2(null, 2);
     }
-    ::setpgid(0, 0);
+    // The server goes with the test program, also when the program dies.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
     ::_exit(127);
   }
@@ -180,7 +182,7 @@ TChildProcess::TChildProcess(const std::vector<std::string>& Argv, const std::ve
     std::vector<char*> args;
     for (const std::string& a : Argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    ::execv(args[0], args.data());
+    ::execvp(args[0], args.data());
     ::_exit(127);
   }
   ::close(fds[1]);
