@@ -261,6 +261,12 @@ TEST_F(InteractionFixture, PanShowsTheHandPointWhileDragging) {
   Host.MouseUp(At(.4, .5).X, At(.4, .5).Y, mbLeft, {ssAlt});
   EXPECT_EQ(Panel->GetCursor(), crDefault);
   EXPECT_EQ(OffscreenCursorService().GetCursor(), crDefault);
+  // A cursor the application gave the panel comes back after a pan, and shows when the mouse moves on.
+  Panel->SetCursor(crCross);
+  Drag(At(.5, .5), At(.45, .5), {ssAlt});
+  EXPECT_EQ(Panel->GetCursor(), crCross);
+  Host.MouseMove(At(.3, .3).X, At(.3, .3).Y);
+  EXPECT_EQ(OffscreenCursorService().GetCursor(), crCross);
 }
 
 // ---- cross-hair, hint and hover

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,7 +72,17 @@ TEST(ViewerWindow, DragZoomUnzoomPanResizeAndClose) {
   TVirtualDisplay x;
   ASSERT_TRUE(x.Ok()) << "no display server: " << x.Error();
 
-  const std::string form = std::string(QV_SOURCE_DIR) + "/examples/forms/airline_passengers_monthly.json";
+  // An example form with selection switched on.
+  std::string text;
+  {
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/forms/airline_passengers_monthly.json");
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t size = text.find("\"Width\": 720,");
+  ASSERT_NE(size, std::string::npos);
+  text.insert(size, "\"UserActions\": [\"uaZoom\", \"uaPan\", \"uaSelect\", \"uaTrack\"], ");
+  const std::string form = OutputPath("viewer_form.json");
+  std::ofstream(form) << text;
   TChildProcess viewer({QVCHART_TOOL, "view", form, "--trace"},
                        {"DISPLAY=" + x.Name(), "GDK_BACKEND=x11", "GSK_RENDERER=cairo", "GTK_A11Y=none",
                         "WAYLAND_DISPLAY", "NO_AT_BRIDGE=1"});
@@ -137,6 +149,12 @@ TEST(ViewerWindow, DragZoomUnzoomPanResizeAndClose) {
   std::unique_ptr<qv::TBitmap> unzoomed = SettledShot(x, left, top, w, h);
   unzoomed->SaveToFile(OutputPath("viewer_unzoomed.png"));
   EXPECT_LT(DifferentShare(*before, *unzoomed, px, py, pw, ph), 0.01);
+
+  // Ctrl-drag toggles the selection of the values in the band.
+  drag(w * 3 / 10, h / 10, w * 6 / 10, h * 9 / 10, "ctrl");
+  const std::string selected = WaitForLine(viewer, "select ", trace);
+  ASSERT_FALSE(selected.empty()) << testing::PrintToString(trace);
+  EXPECT_NE(selected.find(" selected"), std::string::npos) << selected;
 
   // A new size gives a new frame at that size.
   x.Run("xdotool windowsize " + std::to_string(window) + " 900 560", bad);

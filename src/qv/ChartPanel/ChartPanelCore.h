@@ -166,7 +166,7 @@ class TQVCustomChartPanel : public TPanel {
   // Gestures. A press picks the gesture from its shift state S with the keys of UserProportional taken out,
   // compared as whole sets (extra keys or buttons match nothing): UserZoom starts a zoom drag (uaZoom), UserPan
   // a pan drag (uaPan, and only while the bottom or the left axis is zoomed; the cursor becomes the hand
-  // point), UserSelect a selection drag (uaSelect). Zoom and selection drags show the dotted band. Releasing a
+  // point until the release), UserSelect a selection drag (uaSelect). Zoom and selection drags show the dotted band. Releasing a
   // zoom drag zooms both axes to the band (ZoomPixelArea, OnZoom) when it is at least 1 pixel each way, or
   // unzooms both (Unzoom, OnUnzoom) when it went leftwards; releasing a selection drag toggles the values in
   // the band (Select with csaToggle) unless the selection keys were let go first. A pan drag pans the zoomed
@@ -349,6 +349,8 @@ class TQVCustomChartPanel : public TPanel {
   TPointF FMouseTrackingPoint;
   // The sub-pixel part of a mouse pan not yet passed to Pan, per direction.
   float FPanRemainderX = 0, FPanRemainderY = 0;
+  // The panel's cursor before a pan showed the hand point; it comes back when the pan ends.
+  TCursor FCursorBeforePan = crDefault;
 
  private:
   // The band's current corner for a mouse point: the point itself, or with every key of UserProportional

@@ -139,7 +139,7 @@ void TQVCustomChartPanel::SetPanelCursor(TCursor ACursor) {
 
 void TQVCustomChartPanel::CancelGesture() {
   if (FGUISelectionRect != nullptr) FGUISelectionRect->SetVisible(false);
-  if (FUserAction == uaxPan) SetPanelCursor(crDefault);
+  if (FUserAction == uaxPan) SetPanelCursor(FCursorBeforePan);
   FUserAction = uaxNone;
 }
 
@@ -158,6 +158,7 @@ void TQVCustomChartPanel::MouseDown(TMouseButton Button, TShiftState Shift, floa
     FUserAction = uaxZoom;
   } else if (keys == FUserPan && FUserActions.Contains(uaPan) &&
              (GetBottomAxis()->GetZooming() || GetLeftAxis()->GetZooming())) {
+    FCursorBeforePan = GetCursor();
     SetPanelCursor(crHandPoint);
     FPanRemainderX = FPanRemainderY = 0;
     FUserAction = uaxPan;
@@ -202,7 +203,9 @@ void TQVCustomChartPanel::MouseMove(TShiftState Shift, float X, float Y) {
       break;
     }
     case uaxNone: {
-      SetPlatformCursor(crDefault);
+      // The panel's own cursor (the default one unless the application set another); a series under the
+      // mouse may replace it below.
+      SetPlatformCursor(EffectiveCursor());
       const TRectF point(X, Y, X, Y);
       if (FUserActions.Contains(uaSelect) && (Shift * ModifierKeys) == (FUserSelect * ModifierKeys) &&
           QVIntersectRect(point, FChartRect)) {
@@ -252,7 +255,7 @@ void TQVCustomChartPanel::MouseUp(TMouseButton Button, TShiftState Shift, float 
       Select(FixRect(FSelectionBox), csaToggle);
     }
   } else if (action == uaxPan) {
-    SetPanelCursor(crDefault);
+    SetPanelCursor(FCursorBeforePan);
   }
 }
 
