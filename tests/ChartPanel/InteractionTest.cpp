@@ -345,7 +345,10 @@ TEST_F(InteractionFixture, HoverAsksTheSeriesFromTheTopAndStopsAtTheFirstSelecta
   auto* below = new THoverChart(&Form);
   auto* middle = new THoverChart(&Form);
   auto* top = new THoverChart(&Form);
-  for (THoverChart* c : {below, middle, top}) c->SetPanel(Panel);
+  auto* hidden = new THoverChart(&Form);  // on top of all, but not shown
+  for (THoverChart* c : {below, middle, top, hidden}) c->SetPanel(Panel);
+  hidden->Answer = true;
+  hidden->SetVisible(false);
   below->Answer = middle->Answer = true;
   below->SetCursor(crHelp);
   middle->SetCursor(crCross);
@@ -379,6 +382,7 @@ TEST_F(InteractionFixture, HoverAsksTheSeriesFromTheTopAndStopsAtTheFirstSelecta
     EXPECT_EQ(below->Asked, 0);
     EXPECT_TRUE(top->Hovered.empty());
     EXPECT_TRUE(below->Hovered.empty());
+    EXPECT_EQ(hidden->Asked, 0);
     ASSERT_EQ(middle->Hovered.size(), c.Asked ? 1u : 0u);
     if (c.Asked) {
       EXPECT_TRUE(EqualsRect(middle->Hovered[0], TRectF(p.X, p.Y, p.X, p.Y)));

@@ -172,10 +172,10 @@ class TQVCustomChartPanel : public TPanel {
   // the band (Select with csaToggle) unless the selection keys were let go first. A pan drag pans the zoomed
   // axes so that the data follows the mouse (Pan in pixels, OnPan, on each move; on inverted axes too).
   // While every key of UserProportional is held, the band keeps the plot rectangle's aspect ratio.
-  // Without a gesture a move over the plot rectangle lets the top-most selectable series set its hover cursor
-  // (uaSelect, with the modifier keys of UserSelect). With uaTrack the cross-hair and the coordinate hint
-  // ("bottom value, left value") follow the mouse inside the plot rectangle and hide outside it and when the
-  // mouse leaves the panel. In the designer (no overlays) none of this shows.
+  // Without a gesture a move over the plot rectangle lets the top-most visible series that has a selectable
+  // value under the mouse set its hover cursor (uaSelect, with the modifier keys of UserSelect). With uaTrack
+  // the cross-hair and the coordinate hint ("bottom value, left value") follow the mouse inside the plot
+  // rectangle and hide outside it and when the mouse leaves the panel. In the designer (no overlays) none of this shows.
   //
   // In the operations below the horizontal axis is the bottom axis when UseBottomAxis, else the top axis; the
   // vertical axis the left axis when UseLeftAxis, else the right one. Events fire after both axes changed.

@@ -211,7 +211,7 @@ void TQVCustomChartPanel::MouseMove(TShiftState Shift, float X, float Y) {
           QVIntersectRect(point, FChartRect)) {
         for (int32_t i = FCharts->Count() - 1; i >= 0; --i) {
           TQVCustomChart* chart = FCharts->GetItem(i);
-          if (chart->IsSelectable(point)) {
+          if (chart->IsVisible() && chart->IsSelectable(point)) {
             chart->MouseHover(point);
             break;
           }

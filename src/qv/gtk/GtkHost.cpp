@@ -110,14 +110,10 @@ struct TGtkHost::TSignals {
       TMouseButton button;
       if (!ButtonOf(gdk_button_event_get_button(Event), button)) return;
       if (type == GDK_BUTTON_PRESS) {
-        ++host->FButtonsDown;
-        host->EnterWidget();
         gtk_widget_grab_focus(host->FWidget);
         host->MouseDown(float(x), float(y), button, keys);
       } else {
-        if (host->FButtonsDown > 0) --host->FButtonsDown;
         host->MouseUp(float(x), float(y), button, keys);
-        if (host->FButtonsDown == 0 && !host->FPointerInside) host->LeaveWidget();
       }
       handled = true;
     });
@@ -131,16 +127,12 @@ struct TGtkHost::TSignals {
   }
 
   static void Enter(GtkEventControllerMotion*, double, double, gpointer Data) {
-    auto* host = static_cast<TGtkHost*>(Data);
-    host->FPointerInside = true;
-    host->EnterWidget();
+    static_cast<TGtkHost*>(Data)->PointerEnter();
   }
 
   static void Leave(GtkEventControllerMotion*, gpointer Data) {
     auto* host = static_cast<TGtkHost*>(Data);
-    host->FPointerInside = false;
-    // During a drag the controls keep the mouse until the release.
-    if (host->FButtonsDown == 0) host->LeaveWidget();
+    Guarded("mouse handling", [&] { host->PointerLeave(); });
   }
 };
 
@@ -158,7 +150,6 @@ TGtkHost::TGtkHost(TControl* ARoot) : TGtkHost() { SetRoot(ARoot); }
 TGtkHost::TGtkHost(std::unique_ptr<TControl> ARoot) : TGtkHost() { SetRoot(std::move(ARoot)); }
 
 TGtkHost::~TGtkHost() {
-  if (FCursorServiceInstalled && CursorService() == this) SetCursorService(FFormerCursorService);
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(FWidget), nullptr, nullptr, nullptr);
   g_signal_handlers_disconnect_by_data(FWidget, this);
   GListModel* controllers = gtk_widget_observe_controllers(FWidget);
@@ -189,19 +180,6 @@ void TGtkHost::Connect() {
 }
 
 void TGtkHost::ScheduleFrame() { gtk_widget_queue_draw(FWidget); }
-
-void TGtkHost::EnterWidget() {
-  if (FCursorServiceInstalled) return;
-  FFormerCursorService = SetCursorService(this);
-  FCursorServiceInstalled = true;
-}
-
-void TGtkHost::LeaveWidget() {
-  Guarded("mouse handling", [&] { MouseLeave(); });
-  if (!FCursorServiceInstalled) return;
-  if (CursorService() == this) SetCursorService(FFormerCursorService);
-  FCursorServiceInstalled = false;
-}
 
 void TGtkHost::SetCursor(TCursor ACursor) {
   if (ACursor == FCursor) return;

@@ -48,21 +48,16 @@ class TGtkHost : public TControlHost, public ICursorService {
 
  protected:
   void ScheduleFrame() override;
+  ICursorService* HostCursorService() noexcept override { return this; }
 
  private:
   struct TSignals;
   friend struct TSignals;
 
   void Connect();
-  void EnterWidget();
-  void LeaveWidget();
 
   GtkWidget* FWidget = nullptr;
   TCursor FCursor = crDefault;
-  ICursorService* FFormerCursorService = nullptr;
-  bool FCursorServiceInstalled = false;
-  bool FPointerInside = false;
-  int32_t FButtonsDown = 0;
 };
 
 }  // namespace qv

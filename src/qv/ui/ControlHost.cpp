@@ -6,7 +6,10 @@ namespace qv {
 
 TControlHost::TControlHost() = default;
 
-TControlHost::~TControlHost() { Detach(); }
+TControlHost::~TControlHost() {
+  UninstallCursorService();
+  Detach();
+}
 
 void TControlHost::Attach(TControl* Value) {
   FRouter.SetRoot(Value);
@@ -60,13 +63,21 @@ void TControlHost::PaintFrame(TCanvas& Canvas) {
 }
 
 void TControlHost::MouseDown(float X, float Y, TMouseButton Button, TShiftState Shift) {
+  ++FButtonsHeld;
+  InstallCursorService();
   FRouter.MouseDown({X, Y}, Button, Shift);
 }
 
 void TControlHost::MouseMove(float X, float Y, TShiftState Shift) { FRouter.MouseMove({X, Y}, Shift); }
 
 void TControlHost::MouseUp(float X, float Y, TMouseButton Button, TShiftState Shift) {
+  if (FButtonsHeld > 0) --FButtonsHeld;
   FRouter.MouseUp({X, Y}, Button, Shift);
+  // The end of a drag that left the area is the end of the visit.
+  if (FButtonsHeld == 0 && !FPointerInside && FInstalledCursorService != nullptr) {
+    MouseLeave();
+    UninstallCursorService();
+  }
 }
 
 void TControlHost::Click(float X, float Y, TShiftState Shift) {
@@ -79,5 +90,32 @@ bool TControlHost::MouseWheel(float X, float Y, int32_t WheelDelta, TShiftState 
 }
 
 void TControlHost::MouseLeave() { FRouter.MouseLeave(); }
+
+void TControlHost::PointerEnter() {
+  FPointerInside = true;
+  InstallCursorService();
+}
+
+void TControlHost::PointerLeave() {
+  FPointerInside = false;
+  if (FButtonsHeld > 0) return;
+  MouseLeave();
+  UninstallCursorService();
+}
+
+void TControlHost::InstallCursorService() {
+  ICursorService* service = HostCursorService();
+  if (service == nullptr || FInstalledCursorService == service) return;
+  UninstallCursorService();
+  FFormerCursorService = SetCursorService(service);
+  FInstalledCursorService = service;
+}
+
+void TControlHost::UninstallCursorService() noexcept {
+  if (FInstalledCursorService == nullptr) return;
+  // Another host may have taken over meanwhile; then its service stays.
+  if (CursorService() == FInstalledCursorService) SetCursorService(FFormerCursorService);
+  FInstalledCursorService = nullptr;
+}
 
 }  // namespace qv

@@ -20,9 +20,13 @@
 //             as TShiftState; the host adds the mouse buttons it has seen pressed (ssLeft, ssRight, ssMiddle),
 //             captures the mouse for the control under a press until every button is released, and sets the
 //             cursor service's cursor to the target's cursor.
+//   Pointer   A window host reports its crossing events with PointerEnter/PointerLeave. Leaving sends the
+//             controls their mouse-leave notice, except during a drag (a button pressed in the area is still
+//             held), when it comes with the last release instead.
 //   Cursor    A window host implements ICursorService (qv/ui/Platform.h) by setting its toolkit's cursor and
-//             installs it (SetCursorService) while the pointer is over its window, so that controls and
-//             series that set the platform cursor reach the window under the pointer.
+//             answers it from HostCursorService(); the base makes it the process' service while the pointer is
+//             over the area or a drag started there goes on, so that controls and series that set the platform
+//             cursor reach the window under the pointer, and puts the former service back afterwards.
 //
 // User-interface thread only.
 
@@ -30,6 +34,7 @@
 #include <memory>
 
 #include "qv/ui/Controls.h"
+#include "qv/ui/Platform.h"
 
 namespace qv {
 
@@ -68,8 +73,11 @@ class TControlHost {
   void Click(float X, float Y, TShiftState Shift = {});
   // WheelDelta 120 per notch, positive away from the user; answers whether a control handled it.
   bool MouseWheel(float X, float Y, int32_t WheelDelta, TShiftState Shift = {});
-  // The pointer left the host's area.
+  // The controls hear that the mouse left them (whatever the pointer does).
   void MouseLeave();
+  // The pointer entered or left the host's area (see Pointer above).
+  void PointerEnter();
+  void PointerLeave();
   TControl* Hovered() const noexcept { return FRouter.Hovered(); }
   TControl* Captured() const noexcept { return FRouter.Captured(); }
 
@@ -77,17 +85,25 @@ class TControlHost {
   // The first repaint request after a frame (and a new root): a window host queues a redraw here. The base
   // does nothing; an offscreen host paints when asked.
   virtual void ScheduleFrame() {}
+  // The host's own cursor service, installed while the pointer is over the area; none in the base.
+  virtual ICursorService* HostCursorService() noexcept { return nullptr; }
   // Marks the host clean without painting (a host that cannot paint now, for instance with an empty root).
   void MarkClean() noexcept { FDirty = false; }
 
  private:
   void Attach(TControl* Value);
   void Detach();
+  void InstallCursorService();
+  void UninstallCursorService() noexcept;
 
   TMouseRouter FRouter;                  // watches the root
   std::unique_ptr<TControl> FOwnedRoot;  // when owned
   bool FDirty = true;
   int32_t FFrameCount = 0;
+  int32_t FButtonsHeld = 0;
+  bool FPointerInside = false;
+  ICursorService* FInstalledCursorService = nullptr;  // while installed
+  ICursorService* FFormerCursorService = nullptr;
 };
 
 }  // namespace qv
