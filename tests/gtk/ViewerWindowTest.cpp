@@ -150,6 +150,19 @@ TEST(ViewerWindow, DragZoomUnzoomPanResizeAndClose) {
   unzoomed->SaveToFile(OutputPath("viewer_unzoomed.png"));
   EXPECT_LT(DifferentShare(*before, *unzoomed, px, py, pw, ph), 0.01);
 
+  // The wheel zooms about the pointer: a notch away from the user narrows both windows.
+  x.Run("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(w / 2) + " " +
+            std::to_string(h / 2) + " click 4",
+        bad);
+  const std::string wheel = WaitForLine(viewer, "wheel ", trace);
+  ASSERT_FALSE(wheel.empty()) << testing::PrintToString(trace);
+  double w0, w1;
+  ASSERT_TRUE(WindowOf(wheel, "x", w0, w1)) << wheel;
+  EXPECT_GT(w0, 0);
+  EXPECT_LT(w1, 11);
+  drag(w * 6 / 10, h * 3 / 10, w * 3 / 10, h * 6 / 10, "");
+  ASSERT_FALSE(WaitForLine(viewer, "unzoom ", trace).empty()) << testing::PrintToString(trace);
+
   // Ctrl-drag toggles the selection of the values in the band.
   drag(w * 3 / 10, h / 10, w * 6 / 10, h * 9 / 10, "ctrl");
   const std::string selected = WaitForLine(viewer, "select ", trace);

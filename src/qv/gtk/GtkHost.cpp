@@ -80,8 +80,9 @@ struct TGtkHost::TSignals {
     auto* host = static_cast<TGtkHost*>(Data);
     const GdkEventType type = gdk_event_get_event_type(Event);
     if (type != GDK_BUTTON_PRESS && type != GDK_BUTTON_RELEASE && type != GDK_SCROLL) return false;
-    double x = 0, y = 0;
-    if (!WidgetPoint(host->FWidget, Event, x, y)) return false;
+    // Scroll events carry no position of their own on every backend: they happen where the pointer is.
+    double x = host->FPointer.X, y = host->FPointer.Y;
+    if (type != GDK_SCROLL && !WidgetPoint(host->FWidget, Event, x, y)) return false;
     const TShiftState keys = KeysOf(gdk_event_get_modifier_state(Event));
     bool handled = false;
     Guarded("mouse handling", [&] {
@@ -123,11 +124,14 @@ struct TGtkHost::TSignals {
   static void Motion(GtkEventControllerMotion* Controller, double X, double Y, gpointer Data) {
     auto* host = static_cast<TGtkHost*>(Data);
     const TShiftState keys = KeysOf(gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(Controller)));
+    host->FPointer = TPointF(float(X), float(Y));
     Guarded("mouse handling", [&] { host->MouseMove(float(X), float(Y), keys); });
   }
 
-  static void Enter(GtkEventControllerMotion*, double, double, gpointer Data) {
-    static_cast<TGtkHost*>(Data)->PointerEnter();
+  static void Enter(GtkEventControllerMotion*, double X, double Y, gpointer Data) {
+    auto* host = static_cast<TGtkHost*>(Data);
+    host->FPointer = TPointF(float(X), float(Y));
+    host->PointerEnter();
   }
 
   static void Leave(GtkEventControllerMotion*, gpointer Data) {

@@ -58,6 +58,7 @@ class TGtkHost : public TControlHost, public ICursorService {
 
   GtkWidget* FWidget = nullptr;
   TCursor FCursor = crDefault;
+  TPointF FPointer;  // the last pointer position over the widget
 };
 
 }  // namespace qv
