@@ -53,9 +53,10 @@ void ZoomAbout(const qv::TQVChartAxis& Axis, float Pixel, double Factor, float& 
 }  // namespace
 
 int View(const Options& O) {
-  if (!gtk_init_check()) throw qv::Exception("cannot open a window: no display (set DISPLAY or WAYLAND_DISPLAY)");
+  // Bad input is reported before the display is looked for.
   std::unique_ptr<qv::TForm> form = LoadForm(O);
   qv::TQVCustomChartPanel* panel = FindPanel(*form, O);
+  if (!gtk_init_check()) throw qv::Exception("cannot open a window: no display (set DISPLAY or WAYLAND_DISPLAY)");
   const int width = static_cast<int>(std::ceil(panel->GetWidth()));
   const int height = static_cast<int>(std::ceil(panel->GetHeight()));
 
