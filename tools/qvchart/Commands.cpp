@@ -84,12 +84,14 @@ int Ops(const Options& O) {
   auto Form = LoadForm(O);
   qv::TQVCustomChartPanel* Panel = FindPanel(*Form, O);
   qv::TRecordingCanvas Canvas(Panel->GetWidth(), Panel->GetHeight());
-  {
+  // The log is written while the panel paints, so that it is never held whole.
+  WriteOutput(O.Output, [&](std::ostream& Out) {
+    Canvas.BeginJson(Out);
     qv::TOffscreenHost Host(Panel);
     Host.PaintTo(Canvas);
     Host.SetRoot(static_cast<qv::TControl*>(nullptr));
-  }
-  WriteOutput(O.Output, [&](std::ostream& Out) { Canvas.WriteJson(Out); });
+    Canvas.EndJson();
+  });
   return 0;
 }
 

@@ -89,6 +89,11 @@ class TRecordingCanvas : public TCanvas {
   std::string ToJson() const;
   // The same text written to Out one operation at a time, without building the whole log first.
   void WriteJson(std::ostream& Out) const;
+  // Streams the log to Out while recording, for logs too long to keep: from BeginJson on, each operation is
+  // written to Out (and dropped from Ops()) once the next one begins; EndJson writes the rest and closes the
+  // log. The text is the one WriteJson would write for all the operations recorded in between.
+  void BeginJson(std::ostream& Out);
+  void EndJson();
 
   // The fixed metrics, for tests: the size of Text unwrapped in a font of FontSize pixels.
   static TSizeF MeasureFixed(std::string_view Text, float FontSize);
@@ -117,7 +122,10 @@ class TRecordingCanvas : public TCanvas {
   TRecordedOp& AddOp(const char* Op, bool IsStroke, float Opacity);
   void SetRectGeometry(TRecordedOp& Op, const TRectF& R) const;
   void SetPointGeometry(TRecordedOp& Op, std::span<const TPointF> Points) const;
+  void FlushJson();
   std::vector<TRecordedOp> FOps;
+  std::ostream* FJsonOut = nullptr;  // streaming the log there
+  size_t FJsonWritten = 0;
 };
 
 }  // namespace qv
