@@ -303,13 +303,13 @@ void WriteFormFile(const TComponent& Root, const std::string& Path) {
   try {
     file = std::make_unique<TAtomicFileWriter>(Path);
   } catch (const Exception& e) {
-    throw EWriteError(Path + ": cannot create the form file (" + e.Message() + ")");
+    throw EWriteError(e.Message());  // "cannot write 'PATH': reason"
   }
   WriteForm(Root, file->Stream());
   try {
     file->Commit();
   } catch (const Exception& e) {
-    throw EWriteError(Path + ": cannot write the form file (" + e.Message() + ")");
+    throw EWriteError(e.Message());
   }
 }
 
