@@ -19,3 +19,4 @@
 #include "qv/ui/StdControls.h"
 #include "qv/ui/ListBox.h"
 #include "qv/ui/OffscreenHost.h"
+#include "qv/ui/CsvFile.h"
