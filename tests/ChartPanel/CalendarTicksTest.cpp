@@ -38,7 +38,8 @@ TEST(CalendarTicks, StepAndFirstTickFitTheSpan) {
        At(2024, 3, 12, 14, 30, 1), "14:30:01"},
       {"an hour", At(2024, 3, 12, 14, 0), At(2024, 3, 12, 15, 0), 600, {cuMinute, 10}, At(2024, 3, 12, 14, 0),
        "14:00"},
-      {"a day from midnight", At(2024, 3, 12), At(2024, 3, 13), 600, {cuHour, 6}, At(2024, 3, 12), "2024-03-12"},
+      {"a day from midnight", At(2024, 3, 12), At(2024, 3, 13), 600, {cuHour, 6}, At(2024, 3, 12), "12 Mar"},
+      {"five weeks", At(2024, 3, 12, 13, 47), At(2024, 4, 21), 340, {cuWeek, 2}, At(2024, 3, 25), "25 Mar"},
       {"an afternoon", At(2024, 3, 12, 12, 10), At(2024, 3, 12, 18, 0), 300, {cuHour, 2}, At(2024, 3, 12, 14, 0),
        "14:00"},
       {"a month", At(2024, 3, 1), At(2024, 3, 31), 600, {cuWeek, 1}, At(2024, 3, 4), "4 Mar"},
@@ -86,15 +87,21 @@ TEST(CalendarTicks, TicksLieOnCalendarBoundaries) {
 
 TEST(CalendarTicks, LabelsFitTheStep) {
   TQVCalendarTicks t;
-  // Hours across midnight: the midnight tick shows its date.
+  // Hours across midnight: the midnight tick shows its date, in full when the window spans two years.
   ASSERT_TRUE(CalendarTicks(At(2024, 3, 12, 18), At(2024, 3, 13, 6), 600, Width, t));
   std::vector<std::string> labels;
   for (double v : t.Values) labels.push_back(CalendarLabel(t, v));
   EXPECT_EQ(labels.front(), "18:00");
-  EXPECT_NE(std::find(labels.begin(), labels.end(), "2024-03-13"), labels.end());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "13 Mar"), labels.end());
+
+  ASSERT_TRUE(CalendarTicks(At(2023, 12, 31, 18), At(2024, 1, 1, 6), 600, Width, t));
+  EXPECT_EQ(t.Step, (TQVCalendarStep{cuHour, 3}));
+  labels.clear();
+  for (double v : t.Values) labels.push_back(CalendarLabel(t, v));
+  EXPECT_EQ(labels, (std::vector<std::string>{"18:00", "21:00", "2024-01-01", "03:00", "06:00"}));
   // Neighbouring labels keep at least a label's width apart.
   for (size_t i = 1; i < t.Values.size(); ++i)
-    EXPECT_GE((t.Values[i] - t.Values[i - 1]) / (0.5) * 600, 2 * Width("2024-03-13"));
+    EXPECT_GE((t.Values[i] - t.Values[i - 1]) / 0.5 * 600, 2 * Width("2024-01-01") - 1e-3);
 }
 
 TEST(CalendarTicks, OddWindowsGiveNoCalendarTicks) {

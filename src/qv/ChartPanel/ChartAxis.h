@@ -449,6 +449,7 @@ class TQVChartAxis : public TQVChartGraphicArea {
   std::vector<double> FCalendarTickValues;
   std::string FCalendarFormat;
   bool FCalendarMidnightDates = false;
+  std::string FCalendarMidnightFormat;
 
   float LogRawPixel(TQVLogarithmicType Type, double Value, double Lo, double Hi, float Start, float End,
                     int32_t Depth) const;

@@ -33,13 +33,17 @@ struct TLadderStep {
   int32_t Count;
 };
 
-constexpr std::array<TLadderStep, 28> Ladder{{
+constexpr std::array<TLadderStep, 29> Ladder{{
     {cuSecond, 1}, {cuSecond, 2}, {cuSecond, 5}, {cuSecond, 10}, {cuSecond, 15}, {cuSecond, 30},
     {cuMinute, 1}, {cuMinute, 2}, {cuMinute, 5}, {cuMinute, 10}, {cuMinute, 15}, {cuMinute, 30},
     {cuHour, 1},   {cuHour, 2},   {cuHour, 3},   {cuHour, 6},    {cuHour, 12},   {cuDay, 1},
-    {cuDay, 2},    {cuWeek, 1},   {cuMonth, 1},  {cuMonth, 2},   {cuMonth, 3},   {cuMonth, 6},
-    {cuYear, 1},   {cuYear, 2},   {cuYear, 5},   {cuYear, 10},
+    {cuDay, 2},    {cuWeek, 1},   {cuWeek, 2},   {cuMonth, 1},   {cuMonth, 2},   {cuMonth, 3},
+    {cuMonth, 6},  {cuYear, 1},   {cuYear, 2},   {cuYear, 5},    {cuYear, 10},
 }};
+// A step is long enough when it is this many label extents long (a label's width between labels); when
+// that leaves fewer than two ticks in the window, a step of MinimumFit extents will do.
+constexpr float ComfortableFit = 2.0f;
+constexpr float MinimumFit = 1.25f;
 
 // The nominal length of a step in days (months and years at their average length).
 double StepDays(TQVCalendarStep S) {
@@ -82,13 +86,13 @@ bool SingleYear(double Lo, double Hi) {
   }
 }
 
-std::string FormatOf(TQVCalendarStep S, double Lo, double Hi) {
+std::string FormatOf(TQVCalendarStep S, bool SingleYear) {
   switch (S.Unit) {
     case cuSecond: return "hh:nn:ss";
     case cuMinute:
     case cuHour: return "hh:nn";
     case cuDay:
-    case cuWeek: return SingleYear(Lo, Hi) ? "d mmm" : "yyyy-mm-dd";
+    case cuWeek: return SingleYear ? "d mmm" : "yyyy-mm-dd";
     case cuMonth: return "mmm yyyy";
     case cuYear: return "yyyy";
   }
@@ -142,27 +146,27 @@ bool Place(double Lo, double Hi, TQVCalendarStep S, std::vector<double>& Out) {
 float SampleExtent(const TQVCalendarTicks& T, const TQVCalendarMeasure& Measure) {
   const TDateTime sample = EncodeDateTime(2000, 9, 28, 23, 58, 58, 0);
   float e = Measure(FormatDateTime(T.Format, sample));
-  if (T.MidnightDates) e = std::max(e, Measure(FormatDateTime("yyyy-mm-dd", sample)));
+  if (T.MidnightDates) e = std::max(e, Measure(FormatDateTime(T.MidnightFormat, sample)));
   return e;
 }
 
-}  // namespace
-
-bool CalendarTicks(double Lo, double Hi, double Length, const TQVCalendarMeasure& Measure, TQVCalendarTicks& Result) {
-  if (!(Hi > Lo) || !std::isfinite(Lo) || !std::isfinite(Hi) || !(Length > 0) || !std::isfinite(Length)) return false;
-  if (!InCalendar(Lo) || !InCalendar(Hi) || (Hi - Lo) * SecondsPerDay < 1) return false;
+// The smallest step of the ladder (and the year steps beyond it) whose labels keep Fit label extents apart.
+bool FindTicks(double Lo, double Hi, double Length, const TQVCalendarMeasure& Measure, float Fit,
+               TQVCalendarTicks& Result) {
   const double span = Hi - Lo;
-
+  const bool singleYear = SingleYear(Lo, Hi);
   TQVCalendarTicks t;
   TQVCalendarStep step{Ladder[0].Unit, Ladder[0].Count};
   size_t rung = 0;
   for (int32_t tries = 0; tries < 64; ++tries) {
     const double pixels = StepDays(step) / span * Length;
     t.Step = step;
-    t.Format = FormatOf(step, Lo, Hi);
-    t.MidnightDates = step.Unit <= cuHour && std::floor(Hi) > std::floor(Lo) - (std::floor(Lo) == Lo ? 1 : 0);
+    t.Format = FormatOf(step, singleYear);
+    // Sub-day steps show the date at midnight, when the window holds one.
+    t.MidnightDates = step.Unit <= cuHour && std::ceil(Lo) <= Hi;
+    t.MidnightFormat = singleYear ? "d mmm" : "yyyy-mm-dd";
     const bool countOk = span / StepDays(step) <= double(MaxCalendarTicks);
-    if (countOk && pixels >= 2 * SampleExtent(t, Measure) && Place(Lo, Hi, step, t.Values)) {
+    if (countOk && pixels >= Fit * SampleExtent(t, Measure) && Place(Lo, Hi, step, t.Values)) {
       Result = std::move(t);
       return true;
     }
@@ -177,10 +181,27 @@ bool CalendarTicks(double Lo, double Hi, double Length, const TQVCalendarMeasure
   return false;
 }
 
+}  // namespace
+
+bool CalendarTicks(double Lo, double Hi, double Length, const TQVCalendarMeasure& Measure, TQVCalendarTicks& Result) {
+  if (!(Hi > Lo) || !std::isfinite(Lo) || !std::isfinite(Hi) || !(Length > 0) || !std::isfinite(Length)) return false;
+  if (!InCalendar(Lo) || !InCalendar(Hi) || (Hi - Lo) * SecondsPerDay < 1) return false;
+  TQVCalendarTicks comfortable;
+  if (!FindTicks(Lo, Hi, Length, Measure, ComfortableFit, comfortable)) return false;
+  TQVCalendarTicks tight;
+  if (comfortable.Values.size() < 2 && FindTicks(Lo, Hi, Length, Measure, MinimumFit, tight) &&
+      tight.Values.size() > comfortable.Values.size()) {
+    Result = std::move(tight);
+  } else {
+    Result = std::move(comfortable);
+  }
+  return true;
+}
+
 std::string CalendarLabel(const TQVCalendarTicks& Ticks, double V) {
   try {
     if (Ticks.MidnightDates && std::fabs(V - std::round(V)) * SecondsPerDay < 0.5)
-      return FormatDateTime("yyyy-mm-dd", std::round(V));
+      return FormatDateTime(Ticks.MidnightFormat, std::round(V));
     return FormatDateTime(Ticks.Format, V);
   } catch (const Exception&) {
     return {};
@@ -218,6 +239,7 @@ bool TQVChartAxis::CalendarTickPass(TCanvas& Canvas, const TRectF& R, std::vecto
   }
   FCalendarFormat = FDateTimeFormat.empty() ? ticks.Format : FDateTimeFormat;
   FCalendarMidnightDates = FDateTimeFormat.empty() && ticks.MidnightDates;
+  FCalendarMidnightFormat = ticks.MidnightFormat;
   FCalendarTickValues.assign(ticks.Values.rbegin(), ticks.Values.rend());
   // The grid's step and start stand for the ticks' average spacing and the top tick.
   const double step = ticks.Values.size() > 1
@@ -234,6 +256,7 @@ std::string TQVChartAxis::TickLabel(double Value) const {
   TQVCalendarTicks t;
   t.Format = FCalendarFormat;
   t.MidnightDates = FCalendarMidnightDates;
+  t.MidnightFormat = FCalendarMidnightFormat;
   return CalendarLabel(t, Value);
 }
 
