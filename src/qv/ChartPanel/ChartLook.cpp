@@ -40,6 +40,8 @@ void ApplyCleanLook(TQVCustomChartPanel& Panel) {
   Panel.GetHeader()->GetFontFill()->SetColor(TitleColor);
   Panel.GetHeader()->GetFont()->SetSize(TitleSize);
   Panel.GetFooter()->GetFontFill()->SetColor(TitleColor);
+  // An empty footer would still keep its band; it shows again with SetVisible(true).
+  if (Panel.GetFooter()->GetText().empty()) Panel.GetFooter()->SetVisible(false);
   Panel.GetChartShadow()->SetVisible(false);
   TQVChartLegend* legend = Panel.GetLegend();
   legend->GetShadow()->SetVisible(false);

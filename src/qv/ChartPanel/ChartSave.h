@@ -1,5 +1,13 @@
 #pragma once
 // Saving a chart panel as a picture, for applications as much as for the qvchart program.
+
+#include <string>
+
+namespace qv {
+
+class TQVCustomChartPanel;
+
+// Saves Panel as a picture at Path:
 //
 //   qv::TQVChartPanel Panel(nullptr);          // or a panel of a form, or one shown in a window
 //   ...                                         // series attached, values added
@@ -13,13 +21,6 @@
 // parent and series, and a window showing it keeps getting its repaints. Errors (unknown extension, empty or
 // oversized picture, a file that cannot be written) raise an Exception naming the path; a failed save leaves
 // no partial file and does not touch an existing one.
-
-#include <string>
-
-namespace qv {
-
-class TQVCustomChartPanel;
-
 void SaveChartToFile(TQVCustomChartPanel& Panel, const std::string& Path, float Width = 0, float Height = 0,
                      float Scale = 1);
 
