@@ -210,13 +210,13 @@ TEST(CleanLook, OneLineOfAFormGivesTheLook) {
 }
 
 TEST(SaveChartToFile, WritesEachFormatAndKeepsTheRepaintHandler) {
+  int repaints = 0;  // outlives the panel, whose handler counts into it
   TQVChartPanel panel(nullptr);
   panel.SetLook(clClean);
   TQVLineChart line(nullptr);
   line.SetPanel(&panel);
   line.GetValues()->Add(1, 1);
   line.GetValues()->Add(2, 3);
-  int repaints = 0;
   panel.SetRepaintHandler([&repaints](TObject*) { ++repaints; });
   const fs::path out = fs::path(QV_TEST_OUTPUT_DIR) / "save-chart";
   fs::create_directories(out);
