@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev fonts-dejavu-core fontconfig
   libcsv-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libgtk-4-dev xvfb xdotool x11-utils
 )
 if [ "${1:-}" = docs ]; then
   packages+=(doxygen)
@@ -35,5 +36,5 @@ run() {
 
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-run apt-get update -qq || true
-run apt-get install -y -qq --no-install-recommends "${missing[@]}"
+run apt-get -o DPkg::Lock::Timeout=300 update -qq || true
+run apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"
