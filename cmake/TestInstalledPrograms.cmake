@@ -1,3 +1,4 @@
+cmake_policy(SET CMP0057 NEW)
 # The installed programs start from any prefix. Installs the built library and programs into a scratch
 # prefix, builds and installs the example programs (consumer, quickstart, and the GTK example when GTK is
 # there) into it against that copy, moves the whole prefix elsewhere and runs qvchart, consumer and
