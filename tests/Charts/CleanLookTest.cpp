@@ -237,3 +237,32 @@ TEST(SaveChartToFile, WritesEachFormatAndKeepsTheRepaintHandler) {
   EXPECT_THROW(SaveChartToFile(panel, (out / "chart.gif").string()), Exception);
   EXPECT_FALSE(fs::exists(out / "chart.gif"));
 }
+
+TEST(CalendarAxis, LabelsAndGridLinesFallOnCalendarTicks) {
+  TPanelWithLines p;
+  p.Panel->SetLook(clClean);
+  p.Panel->SetWidth(800);
+  TQVLineChart* line = p.Add({});
+  line->GetValues()->SetDateTimeAxes({xyX});
+  line->GetValues()->Add(EncodeDate(2004, 8, 19), 100);
+  line->GetValues()->Add(EncodeDate(2008, 10, 14), 700);
+  auto canvas = Paint(*p.Panel);
+  TQVChartAxis* bottom = p.Panel->GetBottomAxis();
+  ASSERT_TRUE(bottom->UsesCalendarTicks());
+  std::vector<std::string> years;
+  for (const TRecordedOp* op : canvas->OpsNamed("FillText"))
+    if (op->Text.size() == 4 && op->Text[0] == '2') years.push_back(op->Text);
+  EXPECT_EQ(years, (std::vector<std::string>{"2008", "2007", "2006", "2005"}));
+  // One vertical grid line at each 1 January, where the axis maps it.
+  std::vector<float> gridX;
+  for (const TRecordedOp* op : canvas->OpsNamed("DrawLine"))
+    if (op->Color == CleanGridColor && op->Points[0].X == op->Points[1].X) gridX.push_back(op->Points[0].X);
+  ASSERT_EQ(gridX.size(), 4u);
+  const TRectF plot = p.Panel->GetChartRect();
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_NEAR(gridX[i], CanvasRound(bottom->AxisToPixel(EncodeDate(2008 - int(i), 1, 1), plot)), 0.01) << i;
+  // Without calendar ticks the same axis steps by day counts again.
+  bottom->SetCalendarTicks(false);
+  Paint(*p.Panel);
+  EXPECT_FALSE(bottom->UsesCalendarTicks());
+}

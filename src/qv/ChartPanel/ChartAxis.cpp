@@ -900,8 +900,8 @@ double TQVChartAxis::LowerBySteps(double Start, double Step, double Hi) noexcept
 std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R) {
   std::vector<double> ticks;
   const double lo = FZoomMinimum, hi = FZoomMaximum;
-  if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
   if (CalendarTickPass(Canvas, R, ticks)) return ticks;
+  if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
 
   double step;
   {
