@@ -12,7 +12,8 @@ int main() {
   Line.SetCaption("Passengers");
   Line.GetValues()->SetDateTimeAxes({qv::xyX});  // X holds dates: days since 1899-12-30
   const double Passengers[] = {112, 118, 132, 129, 121, 135, 148, 148, 136, 119, 104, 118};
-  for (int Month = 1; Month <= 12; ++Month) Line.GetValues()->Add(qv::EncodeDate(1949, Month, 1), Passengers[Month - 1]);
+  for (int Month = 1; Month <= 12; ++Month)
+    Line.GetValues()->Add(qv::EncodeDate(1949, Month, 1), Passengers[Month - 1]);
   qv::SaveChartToFile(Panel, "quickstart.png", 640, 400);
   qv::SaveChartToFile(Panel, "quickstart.svg", 640, 400);
 }

@@ -13,10 +13,10 @@
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/outside/QVObjects.h"
-#include "qv/ui/Graphics.h"
 #include "qv/rtl/DateUtils.h"
 #include "qv/rtl/Exceptions.h"
 #include "qv/ui/Canvas.h"
+#include "qv/ui/Graphics.h"
 
 namespace qv {
 
@@ -48,34 +48,33 @@ constexpr float MinimumFit = 1.25f;
 // The nominal length of a step in days (months and years at their average length).
 double StepDays(TQVCalendarStep S) {
   switch (S.Unit) {
-    case cuSecond: return S.Count / SecondsPerDay;
-    case cuMinute: return S.Count * 60 / SecondsPerDay;
-    case cuHour: return S.Count / 24.0;
-    case cuDay: return S.Count;
-    case cuWeek: return 7.0 * S.Count;
-    case cuMonth: return 30.436875 * S.Count;
-    case cuYear: return 365.2425 * S.Count;
+    case cuSecond:
+      return S.Count / SecondsPerDay;
+    case cuMinute:
+      return S.Count * 60 / SecondsPerDay;
+    case cuHour:
+      return S.Count / 24.0;
+    case cuDay:
+      return S.Count;
+    case cuWeek:
+      return 7.0 * S.Count;
+    case cuMonth:
+      return 30.436875 * S.Count;
+    case cuYear:
+      return 365.2425 * S.Count;
   }
   return 1;
 }
 
-// Year steps beyond the ladder: 20, 25, 50, 100, 200, 250, 500, 1000, ...
+// Year steps beyond the ladder: 20, 25, 50, 100, 200, 250, 500, 1000, ... (1, 2, 2.5 and 5 times a power of
+// ten).
 int32_t NextYearCount(int32_t Count) {
-  switch (Count) {
-    case 10: return 20;
-    case 20: return 25;
-    case 25: return 50;
-    default: break;
-  }
-  // 50 -> 100 -> 200 -> 250 -> 500 -> 1000 ...
-  int32_t decade = 1;
-  while (Count >= 100 * decade) decade *= 10;
-  const int32_t lead = Count / decade;
-  if (lead == 50) return 100 * decade;
-  if (lead == 10 || lead == 100) return 2 * Count;
-  if (lead == 20) return Count / 20 * 25;
-  if (lead == 25) return 2 * Count;
-  return Count * 2;
+  int32_t decade = 10;
+  while (Count >= 10 * decade) decade *= 10;
+  if (Count == decade) return 2 * decade;
+  if (Count == 2 * decade) return decade / 2 * 5;
+  if (Count * 2 == decade * 5) return 5 * decade;
+  return 10 * decade;
 }
 
 bool SingleYear(double Lo, double Hi) {
@@ -88,13 +87,18 @@ bool SingleYear(double Lo, double Hi) {
 
 std::string FormatOf(TQVCalendarStep S, bool SingleYear) {
   switch (S.Unit) {
-    case cuSecond: return "hh:nn:ss";
+    case cuSecond:
+      return "hh:nn:ss";
     case cuMinute:
-    case cuHour: return "hh:nn";
+    case cuHour:
+      return "hh:nn";
     case cuDay:
-    case cuWeek: return SingleYear ? "d mmm" : "yyyy-mm-dd";
-    case cuMonth: return "mmm yyyy";
-    case cuYear: return "yyyy";
+    case cuWeek:
+      return SingleYear ? "d mmm" : "yyyy-mm-dd";
+    case cuMonth:
+      return "mmm yyyy";
+    case cuYear:
+      return "yyyy";
   }
   return "yyyy-mm-dd";
 }
@@ -131,13 +135,27 @@ bool InCalendar(double V) { return V >= MinDateTime && V <= MaxDateTime; }
 bool Place(double Lo, double Hi, TQVCalendarStep S, std::vector<double>& Out) {
   Out.clear();
   switch (S.Unit) {
-    case cuSecond: FixedTicks(Lo, Hi, S.Count, 0, Out); break;
-    case cuMinute: FixedTicks(Lo, Hi, 60.0 * S.Count, 0, Out); break;
-    case cuHour: FixedTicks(Lo, Hi, 3600.0 * S.Count, 0, Out); break;
-    case cuDay: FixedTicks(Lo, Hi, SecondsPerDay * S.Count, 0, Out); break;
-    case cuWeek: FixedTicks(Lo, Hi, 7 * SecondsPerDay * S.Count, MondayOffsetDays * SecondsPerDay, Out); break;
-    case cuMonth: MonthTicks(Lo, Hi, S.Count, Out); break;
-    case cuYear: MonthTicks(Lo, Hi, int64_t(12) * S.Count, Out); break;
+    case cuSecond:
+      FixedTicks(Lo, Hi, S.Count, 0, Out);
+      break;
+    case cuMinute:
+      FixedTicks(Lo, Hi, 60.0 * S.Count, 0, Out);
+      break;
+    case cuHour:
+      FixedTicks(Lo, Hi, 3600.0 * S.Count, 0, Out);
+      break;
+    case cuDay:
+      FixedTicks(Lo, Hi, SecondsPerDay * S.Count, 0, Out);
+      break;
+    case cuWeek:
+      FixedTicks(Lo, Hi, 7 * SecondsPerDay * S.Count, MondayOffsetDays * SecondsPerDay, Out);
+      break;
+    case cuMonth:
+      MonthTicks(Lo, Hi, S.Count, Out);
+      break;
+    case cuYear:
+      MonthTicks(Lo, Hi, int64_t(12) * S.Count, Out);
+      break;
   }
   return !Out.empty() && Out.size() <= MaxCalendarTicks;
 }

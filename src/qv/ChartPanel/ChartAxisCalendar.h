@@ -42,8 +42,9 @@ using TQVCalendarMeasure = std::function<float(const std::string& Text)>;
 // months; 1, 2, 5, 10, 20, 25, 50, 100, ... years, at which one step is at least twice as long as a label
 // (so that labels keep a label's width apart), or 1.25 times when that leaves fewer than two ticks. Ticks lie
 // on multiples of the step counted from midnight, the epoch day, a Monday, January or the year 0. Labels
-// show the day as "12 Mar" while the window lies in one year, else as the ISO date "2004-03-12". False (and Result untouched) when the window is empty, not
-// finite, shorter than a second, outside 0001..9999, or Length is not positive.
+// show the day as "12 Mar" while the window lies in one year, else as the ISO date "2004-03-12". False (and Result
+// untouched) when the window is empty, not finite, shorter than a second, outside 0001..9999, or Length is not
+// positive.
 bool CalendarTicks(double Lo, double Hi, double Length, const TQVCalendarMeasure& Measure, TQVCalendarTicks& Result);
 
 // The label of a tick value V with the format and midnight rule of Ticks.

@@ -102,8 +102,8 @@ int32_t LoadCsvValues(TQVCustomChart& Chart, const TCsvTable& Table, const std::
       double v = 0;
       const bool ok = dates[c] ? TryISO8601ToDateTime(cell, v) : ParseNumber(cell, v);
       if (!ok)
-        throw ECsvError(Source + ", line " + std::to_string(Table.Lines[r]) + ", column " + Columns[c] + ": \"" +
-                        cell + "\" is not " + (dates[c] ? "an ISO 8601 date (yyyy-mm-dd)" : "a number"));
+        throw ECsvError(Source + ", line " + std::to_string(Table.Lines[r]) + ", column " + Columns[c] + ": \"" + cell +
+                        "\" is not " + (dates[c] ? "an ISO 8601 date (yyyy-mm-dd)" : "a number"));
       parsed.push_back(v);
     }
   }
@@ -147,8 +147,7 @@ std::string ResolveFormCsvPath(const std::string& Folder, const std::string& Fil
   const auto mismatch = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
   if (mismatch.first != folder.end())
     throw ECsvError("\"" + FileName + "\": a form may only name files in its own folder or below it");
-  if (!fs::is_regular_file(target, ec))
-    throw ECsvError("\"" + FileName + "\": no such file beside the form");
+  if (!fs::is_regular_file(target, ec)) throw ECsvError("\"" + FileName + "\": no such file beside the form");
   return target.string();
 }
 
@@ -191,7 +190,8 @@ int32_t TQVChartCsvSource::Load(const std::string& Folder) {
 void TQVChartCsvSource::Loaded() {
   TComponent::Loaded();
   const TComponent* owner = GetOwner();
-  const auto* form = owner != nullptr && owner->InheritsFrom(TForm::StaticClass()) ? static_cast<const TForm*>(owner) : nullptr;
+  const auto* form =
+      owner != nullptr && owner->InheritsFrom(TForm::StaticClass()) ? static_cast<const TForm*>(owner) : nullptr;
   Load(form != nullptr ? form->GetFolder() : std::string());
 }
 

@@ -67,7 +67,6 @@ class TQVChartCsvSource : public TComponent {
 
   static void Published(TPropertyList& List);
 
- 
   // After a form is read: Load from the form's folder.
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;

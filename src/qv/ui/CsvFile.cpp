@@ -74,8 +74,7 @@ TCsvTable ParseCsv(const std::string& Text, const std::string& Source) {
     end = end == std::string::npos ? Text.size() : end + 1;
     const size_t length = end - pos;
     if (csv_parse(parser.get(), Text.data() + pos, length, OnField, OnRecord, &sink) != length)
-      throw ECsvError(Source + ", line " + std::to_string(sink.Line) + ": " +
-                      csv_strerror(csv_error(parser.get())));
+      throw ECsvError(Source + ", line " + std::to_string(sink.Line) + ": " + csv_strerror(csv_error(parser.get())));
     pos = end;
     ++sink.Line;
   }
