@@ -8,6 +8,7 @@
 
 #include "ChartTestSupport.h"
 #include "qv/ChartPanel.h"
+#include "qv/Charts/ChartBase.h"
 #include "qv/rtl.h"
 #include "qv/ui.h"
 #include "qv/ui/FormFile.h"
@@ -208,6 +209,34 @@ TEST(TQVChartValues, SortDoesNothingWhenSortedAndSortByDimensionResorts) {
   EXPECT_EQ(values.GetSortByDimension(), 1);  // clamped, unchanged
   values.SetSortByDimension(0);
   EXPECT_EQ(Numbers(values), (std::vector<double>{1, 2, 3}));
+}
+
+// A new sort dimension keeps a sorted collection sorted however few values it holds, so that a form that
+// says so reads back sorted and later values go to their place.
+TEST(TQVChartValues, SortByDimensionKeepsSortedWithFewValues) {
+  for (int32_t count : {0, 1, 2}) {
+    SCOPED_TRACE(count);
+    TXYTestValues values;
+    for (int32_t i = 0; i < count; ++i) values.Add({double(i), double(10 - i)});
+    values.SetSorted(true);
+    values.SetSortByDimension(1);
+    EXPECT_TRUE(values.GetSorted());
+    EXPECT_EQ(values.GetSortByDimension(), 1);
+    values.Add({7, 5});
+    values.Add({8, 20});
+    std::vector<double> ys = Numbers(values, 1);
+    EXPECT_TRUE(std::is_sorted(ys.begin(), ys.end()));
+  }
+
+  TQV2DChartValues read(nullptr);
+  ReadProperties(read, R"({"Sorted": true, "SortByDimension": 1})");
+  EXPECT_TRUE(read.GetSorted());
+  EXPECT_EQ(read.GetSortByDimension(), 1);
+  read.Add(1, 3);
+  read.Add(2, 1);
+  read.Add(3, 2);
+  EXPECT_EQ(Numbers(read, 1), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(Numbers(read, 0), (std::vector<double>{2, 3, 1}));
 }
 
 TEST(TQVChartValues, VisibleAndSelectedCountsFollowTheValues) {

@@ -612,8 +612,11 @@ void TQVChartValues::SetSortByDimension(int32_t Value) {
   if (Value == FSortByDimension) return;
   FSortByDimension = Value;
   if (FSorted) {
+    // Sort orders only a collection that is not sorted yet and of at least two values; a shorter one is in
+    // order already, and any collection stays sorted by the new dimension.
     FSorted = false;
     Sort();
+    FSorted = true;
   }
   Changed();
 }
