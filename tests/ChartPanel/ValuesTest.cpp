@@ -420,6 +420,85 @@ TEST(TQVChartValue, MoreThanSixDimensionsAndBackSurviveAssignment) {
   EXPECT_EQ(target->GetValue(0), 3);
 }
 
+// Numbers are kept inside the value up to a small count and on the heap beyond it: every count survives
+// assignment in both directions, and a value keeps its own copy.
+TEST(TQVChartValue, EveryDimensionCountSurvivesAssignment) {
+  class TValues : public TQVChartValues {
+   public:
+    explicit TValues(int32_t N) : TQVChartValues(nullptr, TQVChartValue::StaticClass()) { SetDimensionCount(N); }
+  };
+  for (int32_t from : {1, 2, 3, 6}) {
+    for (int32_t to : {1, 2, 3, 6}) {
+      SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+      TValues source(from), target(to);
+      std::vector<double> numbers;
+      for (int32_t i = 0; i < from; ++i) numbers.push_back(i + 0.5);
+      TQVChartValue* s = source.Add(numbers);
+      TQVChartValue* t = target.Add({9, 9, 9, 9, 9, 9});
+      t->Assign(s);
+      ASSERT_EQ(t->GetValueCount(), from);
+      EXPECT_EQ(std::vector<double>(t->GetValueArray().begin(), t->GetValueArray().end()), numbers);
+      t->SetValue(from - 1, -1);
+      EXPECT_EQ(s->GetValue(from - 1), from - 0.5);
+      t->Assign(target.Add({7, 7, 7, 7, 7, 7}));
+      EXPECT_EQ(t->GetValueCount(), to);
+      EXPECT_EQ(t->GetValue(to - 1), 7);
+    }
+  }
+}
+
+// Caption and tag are rare fields: a value without them reads them empty, and assignment copies them both
+// ways, also clearing them.
+TEST(TQVChartValue, CaptionAndTagTravelWithAssignment) {
+  TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+  TQVChartValue* plain = values.Add(1);
+  EXPECT_EQ(plain->GetCaption(), "");
+  EXPECT_EQ(plain->GetTag(), 0);
+  plain->SetTag(0);
+  TQVChartValue* rich = values.Add(2, "two");
+  rich->SetTag(42);
+  TQVChartValue* copy = values.Add(3);
+  copy->Assign(rich);
+  EXPECT_EQ(copy->GetCaption(), "two");
+  EXPECT_EQ(copy->GetTag(), 42);
+  EXPECT_EQ(copy->GetDisplayName(), "two (2.00)");
+  copy->Assign(plain);
+  EXPECT_EQ(copy->GetCaption(), "");
+  EXPECT_EQ(copy->GetTag(), 0);
+  rich->SetCaption("");
+  EXPECT_EQ(rich->GetCaption(), "");
+  EXPECT_EQ(rich->GetTag(), 42);
+}
+
+// Free notification shares the extension with caption and tag: links work beside them, in either order of
+// deletion, and leave them intact.
+TEST(TQVChartValue, FreeNotificationBesideRareFields) {
+  struct TWatcher : TQVChartValue {
+    using TQVChartValue::TQVChartValue;
+    TGCollectionItem* Gone = nullptr;
+    void Notification(TGCollectionItem* Item) override { Gone = Item; }
+  };
+  for (bool watchedFirst : {true, false}) {
+    TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+    auto* watcher = new TWatcher(&values);
+    watcher->SetCaption("watcher");
+    TQVChartValue* watched = values.Add(5, "watched");
+    watched->SetTag(7);
+    watcher->FreeNotification(watched);
+    EXPECT_EQ(watched->GetCaption(), "watched");
+    EXPECT_EQ(watched->GetTag(), 7);
+    if (watchedFirst) {
+      delete watched;
+      EXPECT_EQ(watcher->Gone, watched);
+      EXPECT_EQ(watcher->GetCaption(), "watcher");
+    } else {
+      delete watcher;
+      EXPECT_EQ(values.Count(), 1);
+      EXPECT_EQ(values.GetItem(0)->GetCaption(), "watched");
+    }
+  }
+}
+
 TEST(TQVChartValues, NotifyEventsAndStreaming) {
   TQVChartValues values(nullptr, TQVChartValue::StaticClass());
   std::vector<TCollectionNotification> seen;

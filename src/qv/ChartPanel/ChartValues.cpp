@@ -36,52 +36,94 @@ constexpr uint8_t SelectedBit = 1u << cvoSelected;
 
 }  // namespace
 
-// ---- TQVValueDimensions
+// ---- the numbers and the extension of a value
 
-void TQVValueDimensions::Release() noexcept {
-  if (FCount > InlineCapacity) delete[] FHeap;
-}
+int32_t TQVValueDimensions::Count() const noexcept { return FValue.FValueCount; }
+double* TQVValueDimensions::Data() const noexcept { return FValue.Numbers(); }
+std::span<const double> TQVValueDimensions::Span() const noexcept { return FValue.GetValueArray(); }
+void TQVValueDimensions::Resize(int32_t ACount) const { FValue.ResizeNumbers(ACount); }
+void TQVValueDimensions::Assign(std::span<const double> Source) const { FValue.AssignNumbers(Source); }
 
-void TQVValueDimensions::Resize(int32_t ACount) {
-  ACount = std::max(ACount, 0);
-  if (ACount == FCount) return;
-  if (ACount > InlineCapacity) {
+void TQVChartValue::ResizeNumbers(int32_t ACount) {
+  ACount = std::clamp(ACount, 0, MaxNumbers);
+  const int32_t count = FValueCount;
+  if (ACount == count) return;
+  if (ACount > InlineNumbers) {
     auto* p = new double[static_cast<size_t>(ACount)]();
-    std::copy_n(Data(), std::min(FCount, ACount), p);
-    Release();
-    FHeap = p;
-  } else if (FCount > InlineCapacity) {
-    double keep[InlineCapacity] = {};
-    std::copy_n(FHeap, ACount, keep);
-    delete[] FHeap;
-    std::copy_n(keep, InlineCapacity, FInline);
+    std::copy_n(Numbers(), std::min(count, ACount), p);
+    if (count > InlineNumbers) delete[] FHeapNumbers;
+    FHeapNumbers = p;
+  } else if (count > InlineNumbers) {
+    double* p = FHeapNumbers;
+    std::fill_n(FInlineNumbers, InlineNumbers, 0.0);
+    std::copy_n(p, ACount, FInlineNumbers);
+    delete[] p;
   } else {
-    for (int32_t i = FCount; i < ACount; ++i) FInline[i] = 0;
+    std::fill(FInlineNumbers + ACount, FInlineNumbers + InlineNumbers, 0.0);
   }
-  FCount = ACount;
+  FValueCount = static_cast<uint16_t>(ACount);
 }
 
-void TQVValueDimensions::Assign(std::span<const double> Source) {
-  auto n = static_cast<int32_t>(std::min<size_t>(Source.size(), std::numeric_limits<int32_t>::max()));
-  if (n > InlineCapacity) {
+void TQVChartValue::AssignNumbers(std::span<const double> Source) {
+  const auto n = static_cast<int32_t>(std::min<size_t>(Source.size(), MaxNumbers));
+  if (n > InlineNumbers) {
     auto* p = new double[static_cast<size_t>(n)];
     std::copy_n(Source.data(), n, p);
-    Release();
-    FHeap = p;
+    if (FValueCount > InlineNumbers) delete[] FHeapNumbers;
+    FHeapNumbers = p;
   } else {
-    double keep[InlineCapacity] = {};
+    // Source may be this value's own numbers.
+    double keep[InlineNumbers] = {};
     std::copy_n(Source.data(), n, keep);
-    Release();
-    std::copy_n(keep, InlineCapacity, FInline);
+    if (FValueCount > InlineNumbers) delete[] FHeapNumbers;
+    std::copy_n(keep, InlineNumbers, FInlineNumbers);
   }
-  FCount = n;
+  FValueCount = static_cast<uint16_t>(n);
 }
+
+// The rare fields of a value.
+struct TQVChartValue::TExtension : TGCollectionItemExtension {
+  std::string Caption;
+  intptr_t Tag = 0;
+};
+
+std::unique_ptr<TGCollectionItemExtension> TQVChartValue::CreateExtension() const {
+  return std::make_unique<TExtension>();
+}
+
+const TQVChartValue::TExtension* TQVChartValue::Ext() const noexcept {
+  return static_cast<const TExtension*>(GetExtension());
+}
+
+TQVChartValue::TExtension& TQVChartValue::Ext() { return static_cast<TExtension&>(Extension()); }
 
 // ---- TQVChartValue
 
+// Memory per stored value is a design goal: keep an eye on it when adding fields.
+static_assert(sizeof(void*) != 8 || sizeof(TQVChartValue) <= 72, "a value outgrew its 72 bytes");
+
 TQVChartValue::TQVChartValue(TCollection* Collection) : TGCollectionItem(Collection) {
   TQVChartValues* values = GetCollection();
-  FValues.Resize(values != nullptr ? values->GetDimensionCount() : 1);
+  ResizeNumbers(values != nullptr ? values->GetDimensionCount() : 1);
+}
+
+TQVChartValue::~TQVChartValue() {
+  if (FValueCount > InlineNumbers) delete[] FHeapNumbers;
+}
+
+const std::string& TQVChartValue::GetCaption() const noexcept {
+  static const std::string NoCaption;
+  const TExtension* extension = Ext();
+  return extension != nullptr ? extension->Caption : NoCaption;
+}
+
+intptr_t TQVChartValue::GetTag() const noexcept {
+  const TExtension* extension = Ext();
+  return extension != nullptr ? extension->Tag : 0;
+}
+
+void TQVChartValue::SetTag(intptr_t Value) {
+  if (Value != GetTag()) Ext().Tag = Value;
 }
 
 TQVChartValues* TQVChartValue::GetCollection() const noexcept {
@@ -90,8 +132,8 @@ TQVChartValues* TQVChartValue::GetCollection() const noexcept {
 }
 
 void TQVChartValue::SetCaption(const std::string& Value) {
-  if (Value == FCaption) return;
-  FCaption = Value;
+  if (Value == GetCaption()) return;
+  Ext().Caption = Value;
   if (!Value.empty())
     if (TQVChartValues* values = GetCollection()) values->FHasCaptions = true;
   Changed(false);
@@ -122,13 +164,13 @@ void TQVChartValue::SetDefValue(double Value) {
 
 double TQVChartValue::GetValue(int32_t Index) const noexcept {
   if (Index < 0) return 0;
-  if (Index >= FValues.Count()) return GetIndex();
-  return FValues.Data()[Index];
+  if (Index >= FValueCount) return GetIndex();
+  return Numbers()[Index];
 }
 
 void TQVChartValue::SetValue(int32_t Index, double Value) {
-  if (Index < 0 || Index >= FValues.Count()) return;
-  double& number = FValues.Data()[Index];
+  if (Index < 0 || Index >= FValueCount) return;
+  double& number = Numbers()[Index];
   if (NumSame(number, Value)) return;
   number = Value;
   ValueChanged(Index);
@@ -216,16 +258,17 @@ bool TQVChartValue::Selectable(const TRectF& SelRect, const TRectF& ItemRect, TQ
 
 std::string TQVChartValue::ValuesToString(const std::string& Fmt, bool Parentheses) const {
   std::string text;
-  for (int32_t i = 0; i < FValues.Count(); ++i) {
+  const double* numbers = Numbers();
+  for (int32_t i = 0; i < FValueCount; ++i) {
     if (i > 0) text += ", ";
-    text += FormatFloat(Fmt, FValues.Data()[i]);
+    text += FormatFloat(Fmt, numbers[i]);
   }
   return Parentheses ? "(" + text + ")" : text;
 }
 
 std::string TQVChartValue::GetDisplayName() const {
   std::string text = ValuesToString("0.00", true);
-  if (!FCaption.empty()) text = FCaption + " " + text;
+  if (const std::string& caption = GetCaption(); !caption.empty()) text = caption + " " + text;
   return text.empty() ? TGCollectionItem::GetDisplayName() : text;
 }
 
@@ -236,15 +279,20 @@ void TQVChartValue::Assign(const TPersistent* Source) {
   }
   auto* source = static_cast<const TQVChartValue*>(Source);
   if (source == this) return;
-  FCaption = source->FCaption;
+  const std::string& caption = source->GetCaption();
+  const intptr_t tag = source->GetTag();
+  if (GetExtension() != nullptr || !caption.empty() || tag != 0) {
+    TExtension& extension = Ext();
+    extension.Caption = caption;
+    extension.Tag = tag;
+  }
+  AssignNumbers(source->GetValueArray());
   FColor = source->FColor;
   FScale = source->FScale;
   FOpacity = source->FOpacity;
-  FValues = source->FValues;
   // The collection's visible and selected counts follow the copied flags.
   if (TQVChartValues* values = GetCollection()) values->CountOptions(FOptions, source->FOptions);
   FOptions = source->FOptions;
-  FTag = source->FTag;
   Changed(false);
 }
 
@@ -301,17 +349,29 @@ TQVChartValue* TQVChartValues::Add(std::initializer_list<double> Values, const s
 }
 
 TQVChartValue* TQVChartValues::Add(std::span<const double> Values, const std::string& Caption, TAlphaColor Color) {
-  TCollectionUpdate bracket(*this);
-  auto* value = static_cast<TQVChartValue*>(TGCollection::Add());
-  size_t n = std::min(
-      {Values.size(), static_cast<size_t>(std::max(FNumDimensions, 0)), static_cast<size_t>(value->FValues.Count())});
-  std::copy_n(Values.data(), n, value->FValues.Data());
-  value->SetCaption(Caption);
-  if (Color != 0) value->SetColor(Color);
-  if (FSorted)
-    ValueChanged(value, GetSortByDimension());
-  else
-    FNeedMetaUpdate = true;
+  // The bracket is closed by hand rather than by TCollectionUpdate: this is the path that fills collections
+  // with millions of values, and the guard's bookkeeping of exceptions in flight costs more than the rest.
+  BeginUpdate();
+  TQVChartValue* value;
+  try {
+    value = static_cast<TQVChartValue*>(TGCollection::Add());
+    size_t n = std::min(
+        {Values.size(), static_cast<size_t>(std::max(FNumDimensions, 0)), static_cast<size_t>(value->FValueCount)});
+    std::copy_n(Values.data(), n, value->Numbers());
+    if (!Caption.empty() || value->GetExtension() != nullptr) value->SetCaption(Caption);
+    if (Color != 0) value->SetColor(Color);
+    if (FSorted)
+      ValueChanged(value, GetSortByDimension());
+    else
+      FNeedMetaUpdate = true;
+  } catch (...) {
+    try {
+      EndUpdate();
+    } catch (...) {
+    }
+    throw;
+  }
+  EndUpdate();
   return value;
 }
 
@@ -430,7 +490,7 @@ void TQVChartValues::CalculateMetaData() const {
     auto count = static_cast<size_t>(value->GetValueCount());
     for (size_t d = 0; d < n && d < count; ++d) {
       auto dim = static_cast<int32_t>(d);
-      if (std::isnan(value->FValues.Data()[d])) continue;
+      if (std::isnan(value->Numbers()[d])) continue;
       if (!seen[d]) {
         SetMetaData({vmdMinimum, vmdMaximum}, value, dim);
         seen[d] = 1;
@@ -481,7 +541,7 @@ int32_t TQVChartValues::FindClosest(double Value) const {
   int32_t lo = 0, hi = Count() - 1;
   while (lo <= hi) {
     int32_t mid = lo + (hi - lo) / 2;
-    double number = GetItem(mid)->GetValue(d);
+    double number = static_cast<TQVChartValue*>(ItemAt(mid))->GetValue(d);
     if (NumSame(number, Value)) return mid;
     if (ascending ? NumLess(Value, number) : NumLess(number, Value))
       hi = mid - 1;
@@ -494,7 +554,7 @@ int32_t TQVChartValues::FindClosest(double Value) const {
 bool TQVChartValues::IsOutOfOrder(int32_t Position, double V) const {
   const int32_t d = GetSortByDimension();
   const int32_t n = Count();
-  auto number = [&](int32_t i) { return GetItem(i)->GetValue(d); };
+  auto number = [&](int32_t i) { return static_cast<TQVChartValue*>(ItemAt(i))->GetValue(d); };
   if (FSortOrder == soAscending) {
     if (Position == 0) return NumLess(number(1), V);
     if (Position == n - 1) return NumLess(V, number(n - 2));
@@ -509,7 +569,7 @@ bool TQVChartValues::IsOutOfOrder(int32_t Position, double V) const {
 int32_t TQVChartValues::InsertionIndex(int32_t Position, double V) const {
   const int32_t d = GetSortByDimension();
   const bool ascending = FSortOrder == soAscending;
-  auto number = [&](int32_t j) { return GetItem(j < Position ? j : j + 1)->GetValue(d); };
+  auto number = [&](int32_t j) { return static_cast<TQVChartValue*>(ItemAt(j < Position ? j : j + 1))->GetValue(d); };
   int32_t lo = 0, hi = Count() - 2;
   while (lo <= hi) {
     int32_t mid = lo + (hi - lo) / 2;

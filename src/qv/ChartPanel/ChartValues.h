@@ -36,36 +36,24 @@ class TQVCustomChart;
 // The dimensions that hold date-times: bit n for dimension n (0..7).
 using TQVDateTimeDimensions = TSet<uint8_t>;
 
-// The numbers of one value. Up to six are kept inside the object; more go to the heap.
+class TQVChartValue;
+
+// A handle on the numbers of one value, for derived values that keep another count of numbers than their
+// collection's dimensions (TQVChartValue::Dimensions). Valid while the value lives.
 class TQVValueDimensions {
  public:
-  static constexpr int32_t InlineCapacity = 6;
-
-  TQVValueDimensions() noexcept {}
-  explicit TQVValueDimensions(int32_t ACount) { Resize(ACount); }
-  TQVValueDimensions(const TQVValueDimensions& Other) { Assign(Other.Span()); }
-  TQVValueDimensions& operator=(const TQVValueDimensions& Other) {
-    if (this != &Other) Assign(Other.Span());
-    return *this;
-  }
-  ~TQVValueDimensions() { Release(); }
-
-  int32_t Count() const noexcept { return FCount; }
-  double* Data() noexcept { return FCount > InlineCapacity ? FHeap : FInline; }
-  const double* Data() const noexcept { return FCount > InlineCapacity ? FHeap : FInline; }
-  std::span<const double> Span() const noexcept { return {Data(), static_cast<size_t>(FCount)}; }
+  int32_t Count() const noexcept;
+  double* Data() const noexcept;
+  std::span<const double> Span() const noexcept;
   // Changes the count keeping the leading numbers; new ones are 0. Negative counts count as 0.
-  void Resize(int32_t ACount);
+  void Resize(int32_t ACount) const;
   // Replaces count and numbers by Source's.
-  void Assign(std::span<const double> Source);
+  void Assign(std::span<const double> Source) const;
 
  private:
-  void Release() noexcept;
-  int32_t FCount = 0;
-  union {
-    double FInline[InlineCapacity] = {};
-    double* FHeap;
-  };
+  friend class TQVChartValue;
+  explicit TQVValueDimensions(TQVChartValue& Value) noexcept : FValue(Value) {}
+  TQVChartValue& FValue;
 };
 
 // ---- TQVChartValue
@@ -80,11 +68,12 @@ class TQVChartValue : public TGCollectionItem {
   // Values are made by their collection (Add, Insert); the number of dimensions is the collection's
   // DimensionCount, or 1 in a collection of another class.
   explicit TQVChartValue(TCollection* Collection);
+  ~TQVChartValue() override;
 
   // The collection when it is a TQVChartValues, else null.
   TQVChartValues* GetCollection() const noexcept;
 
-  const std::string& GetCaption() const noexcept { return FCaption; }
+  const std::string& GetCaption() const noexcept;
   // A non-empty caption marks the collection as having captions (see TQVChartValues::GetHasCaptions).
   void SetCaption(const std::string& Value);
   TAlphaColor GetColor() const noexcept { return FColor; }
@@ -101,16 +90,16 @@ class TQVChartValue : public TGCollectionItem {
   void SetValue(int32_t Index, double Value);
   TDateTime GetAsDateTime(int32_t Index = 0) const noexcept { return GetValue(Index); }
   void SetAsDateTime(int32_t Index, TDateTime Value) { SetValue(Index, Value); }
-  int32_t GetValueCount() const noexcept { return FValues.Count(); }
-  std::span<const double> GetValueArray() const noexcept { return FValues.Span(); }
+  int32_t GetValueCount() const noexcept { return FValueCount; }
+  std::span<const double> GetValueArray() const noexcept { return {Numbers(), FValueCount}; }
 
   // Never negative; 0..1.
   float GetScale() const noexcept { return FScale; }
   void SetScale(float Value);
   float GetOpacity() const noexcept { return FOpacity; }
   void SetOpacity(float Value);
-  intptr_t GetTag() const noexcept { return FTag; }
-  void SetTag(intptr_t Value) { FTag = Value; }
+  intptr_t GetTag() const noexcept;
+  void SetTag(intptr_t Value);
 
   TQVChartValueOptions GetOptions() const noexcept { return TQVChartValueOptions::FromInt(FOptions); }
   void SetOptions(TQVChartValueOptions Value);
@@ -150,18 +139,36 @@ class TQVChartValue : public TGCollectionItem {
   virtual void ValueChanged(int32_t Index);
   virtual void VisibleChanged();
   // Direct access for derived values that keep more numbers than the collection's dimensions.
-  TQVValueDimensions& Dimensions() noexcept { return FValues; }
+  TQVValueDimensions Dimensions() noexcept { return TQVValueDimensions(*this); }
+  // The caption and the tag live in the extension, made when one of them is first set.
+  std::unique_ptr<TGCollectionItemExtension> CreateExtension() const override;
 
  private:
   friend class TQVChartValues;
+  friend class TQVValueDimensions;
+  struct TExtension;
 
-  std::string FCaption;
-  TQVValueDimensions FValues;
-  intptr_t FTag = 0;
+  // Up to InlineNumbers numbers are kept inside the value; more go to the heap.
+  static constexpr int32_t InlineNumbers = 2;
+  static constexpr int32_t MaxNumbers = 0xFFFF;
+  double* Numbers() noexcept { return FValueCount > InlineNumbers ? FHeapNumbers : FInlineNumbers; }
+  const double* Numbers() const noexcept { return FValueCount > InlineNumbers ? FHeapNumbers : FInlineNumbers; }
+  void ResizeNumbers(int32_t ACount);
+  void AssignNumbers(std::span<const double> Source);
+  const TExtension* Ext() const noexcept;
+  TExtension& Ext();
+
+  // A stored two-dimensional value takes 72 bytes: 40 of the item bases and these. Keep the small fields
+  // first; they fill the space in front of the numbers.
   TAlphaColor FColor = 0;
   float FOpacity = 1;
   float FScale = 1;
   uint8_t FOptions = static_cast<uint8_t>(TQVChartValueOptions{cvoVisible}.ToInt());
+  uint16_t FValueCount = 0;
+  union {
+    double FInlineNumbers[InlineNumbers] = {};
+    double* FHeapNumbers;
+  };
 };
 
 // ---- TQVChartValues

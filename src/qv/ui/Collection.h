@@ -87,6 +87,8 @@ class TCollection : public TPersistent {
 
  protected:
   virtual void Notify(TCollectionItem* Item, TCollectionNotification Action);
+  // The item at Index, unchecked: Index must lie in 0..Count-1.
+  TCollectionItem* ItemAt(int32_t Index) const noexcept { return FItems[static_cast<size_t>(Index)]; }
   // Item changed (null: the whole collection); called outside update brackets only.
   virtual void Update(TCollectionItem* Item);
 
