@@ -134,6 +134,40 @@ void BM_MoveFirstValueToEndAndBack(benchmark::State& State) {
 }
 BENCHMARK(BM_MoveFirstValueToEndAndBack);
 
+// The extremes of Y per pixel column of a 1600-pixel-wide frame over 10,000,000 values (what an unzoomed
+// frame of a dense line reads), with the block extremes already made; and remaking them all after a change
+// that shifted every position.
+void BM_ColumnExtremes10M(benchmark::State& State) {
+  auto values = Filled(10 * Million, true);
+  constexpr int32_t Columns = 1600;
+  benchmark::DoNotOptimize(values->GetExtremes(1, 0, values->Count() - 1));
+  for (auto _ : State) {
+    double sum = 0;
+    for (int32_t c = 0; c < Columns; ++c) {
+      int32_t first = int32_t(int64_t(values->Count()) * c / Columns);
+      int32_t last = int32_t(int64_t(values->Count()) * (c + 1) / Columns) - 1;
+      TQVValueExtremes e = values->GetExtremes(1, first, last);
+      sum += e.Maximum - e.Minimum;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_ColumnExtremes10M)->Unit(benchmark::kMillisecond);
+
+void BM_BlockExtremesFirstRequest10M(benchmark::State& State) {
+  auto values = Filled(10 * Million, true);
+  double x = 10 * Million;
+  for (auto _ : State) {
+    State.PauseTiming();
+    // A rolling window's step: the first value goes, which shifts every position.
+    values->Delete(0);
+    values->Add({x += 1, 5});
+    State.ResumeTiming();
+    benchmark::DoNotOptimize(values->GetBlockExtremes(1).size());
+  }
+}
+BENCHMARK(BM_BlockExtremesFirstRequest10M)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Heap bytes in use (small blocks and blocks mapped on their own).
 size_t HeapBytes() {
   struct mallinfo2 info = mallinfo2();

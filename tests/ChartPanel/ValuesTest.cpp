@@ -499,6 +499,101 @@ TEST(TQVChartValue, FreeNotificationBesideRareFields) {
   }
 }
 
+namespace {
+
+// The extremes of dimension D over First..Last, value by value.
+TQVValueExtremes ScanExtremes(const TQVChartValues& Values, int32_t D, int32_t First, int32_t Last) {
+  TQVValueExtremes e{NaN, NaN, -1, -1, 0, 0};
+  for (int32_t i = std::max(First, 0); i <= std::min(Last, Values.Count() - 1); ++i) {
+    const TQVChartValue* v = Values.GetItem(i);
+    double x = v->GetValue(D);
+    if (!v->GetVisible()) ++e.HiddenCount;
+    if (std::isnan(x)) {
+      ++e.NaNCount;
+      continue;
+    }
+    if (e.MinIndex < 0 || x < e.Minimum) e.Minimum = x, e.MinIndex = i;
+    if (e.MaxIndex < 0 || x > e.Maximum) e.Maximum = x, e.MaxIndex = i;
+  }
+  return e;
+}
+
+void ExpectSameExtremes(const TQVValueExtremes& A, const TQVValueExtremes& B) {
+  EXPECT_TRUE(SameNumbers({A.Minimum, A.Maximum}, {B.Minimum, B.Maximum}))
+      << A.Minimum << " " << A.Maximum << " vs " << B.Minimum << " " << B.Maximum;
+  EXPECT_EQ(A.MinIndex, B.MinIndex);
+  EXPECT_EQ(A.MaxIndex, B.MaxIndex);
+  EXPECT_EQ(A.NaNCount, B.NaNCount);
+  EXPECT_EQ(A.HiddenCount, B.HiddenCount);
+}
+
+}  // namespace
+
+// Block extremes answer what a scan of the values answers, through every kind of change: additions at
+// the end and in the middle of a sorted collection, deletions at either end, changed numbers that move a
+// value or keep it in place, NaNs, hidden values, assignment and sorting.
+TEST(TQVChartValues, BlockExtremesFollowEveryChange) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> number(-100, 100);
+  std::uniform_int_distribution<int32_t> percent(0, 99);
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted);
+    TXYTestValues values;
+    values.SetSorted(sorted);
+    for (int32_t i = 0; i < 1000; ++i) values.Add({double(i), number(random)});
+    for (int32_t round = 0; round < 300; ++round) {
+      const int32_t n = values.Count();
+      std::uniform_int_distribution<int32_t> index(0, n - 1);
+      switch (percent(random) % 9) {
+        case 0: values.Add({number(random) * 10, number(random)}); break;
+        case 1: values.Delete(0); break;
+        case 2: values.Delete(n - 1); break;
+        case 3: values.GetItem(index(random))->SetValue(1, number(random)); break;
+        case 4: values.GetItem(index(random))->SetValue(0, number(random) * 10); break;
+        case 5: values.GetItem(index(random))->SetValue(1, NaN); break;
+        case 6: values.GetItem(index(random))->SetVisible(percent(random) < 50); break;
+        case 7: values.GetItem(index(random))->Assign(values.GetItem(index(random))); break;
+        case 8:
+          if (percent(random) < 10) {
+            values.SetSorted(false);
+            values.Sort();
+          }
+          break;
+      }
+      for (int32_t d : {0, 1}) {
+        std::uniform_int_distribution<int32_t> at(-5, values.Count() + 5);
+        int32_t a = at(random), b = at(random);
+        ExpectSameExtremes(values.GetExtremes(d, std::min(a, b), std::max(a, b)),
+                           ScanExtremes(values, d, std::min(a, b), std::max(a, b)));
+      }
+      std::span<const TQVValueExtremes> blocks = values.GetBlockExtremes(1);
+      ASSERT_EQ(blocks.size(), static_cast<size_t>((values.Count() + TQVChartValues::ExtremesBlockSize - 1) /
+                                                   TQVChartValues::ExtremesBlockSize));
+      const int32_t k = static_cast<int32_t>(blocks.size()) / 2;
+      ExpectSameExtremes(blocks[static_cast<size_t>(k)],
+                         ScanExtremes(values, 1, k * TQVChartValues::ExtremesBlockSize,
+                                      (k + 1) * TQVChartValues::ExtremesBlockSize - 1));
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST(TQVChartValues, ExtremesOfEmptyRunsAndOfTheIndexDimension) {
+  TXYTestValues values;
+  EXPECT_TRUE(values.GetBlockExtremes(0).empty());
+  EXPECT_EQ(values.GetExtremes(1, 0, 10).MinIndex, -1);
+  for (int32_t i = 0; i < 200; ++i) values.Add({double(i), 5});
+  TQVValueExtremes index = values.GetExtremes(2, 10, 150);
+  EXPECT_EQ(index.Minimum, 10);
+  EXPECT_EQ(index.Maximum, 150);
+  TQVValueExtremes ties = values.GetExtremes(1, 3, 199);
+  EXPECT_EQ(ties.MinIndex, 3);  // the first of equal extremes
+  EXPECT_EQ(ties.MaxIndex, 3);
+  EXPECT_EQ(values.GetExtremes(1, 150, 10).MinIndex, -1);
+  EXPECT_TRUE(values.GetBlockExtremes(-1).empty());
+  EXPECT_TRUE(values.GetBlockExtremes(2).empty());
+}
+
 TEST(TQVChartValues, NotifyEventsAndStreaming) {
   TQVChartValues values(nullptr, TQVChartValue::StaticClass());
   std::vector<TCollectionNotification> seen;

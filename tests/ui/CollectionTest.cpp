@@ -279,3 +279,28 @@ TEST(TCollection, NamePathsAndBadClasses) {
   }
   EXPECT_EQ(abstract.Count(), 0);
 }
+
+// Every change of positions is reported, inside brackets too, with the range of positions that may hold
+// other items (-1: to the end).
+TEST(TCollection, ItemsMovedCoversEveryShiftedPosition) {
+  class TMoves : public TCollection {
+   public:
+    TMoves() : TCollection(TThing::StaticClass()) {}
+    std::vector<std::pair<int32_t, int32_t>> Moves;
+
+   protected:
+    void ItemsMoved(int32_t First, int32_t Last) noexcept override { Moves.emplace_back(First, Last); }
+  } c;
+  using Moves = std::vector<std::pair<int32_t, int32_t>>;
+  c.BeginUpdate();
+  for (int i = 0; i < 5; ++i) c.Add();
+  EXPECT_EQ(c.Moves, (Moves{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}));
+  c.Moves.clear();
+  c.GetItem(4)->SetIndex(1);
+  c.Exchange(0, 3);
+  c.Delete(2);
+  c.Insert(1);
+  c.Sort([](const TCollectionItem* A, const TCollectionItem* B) { return A->GetID() > B->GetID(); });
+  c.EndUpdate();
+  EXPECT_EQ(c.Moves, (Moves{{1, 4}, {0, 0}, {3, 3}, {2, -1}, {4, 4}, {1, 4}, {0, -1}}));
+}

@@ -287,12 +287,16 @@ void TQVChartValue::Assign(const TPersistent* Source) {
     extension.Tag = tag;
   }
   AssignNumbers(source->GetValueArray());
+  const uint8_t oldOptions = FOptions;
   FColor = source->FColor;
   FScale = source->FScale;
   FOpacity = source->FOpacity;
   // The collection's visible and selected counts follow the copied flags.
-  if (TQVChartValues* values = GetCollection()) values->CountOptions(FOptions, source->FOptions);
   FOptions = source->FOptions;
+  if (TQVChartValues* values = GetCollection()) {
+    values->CountOptions(oldOptions, FOptions);
+    values->BlockChanged(this);
+  }
   Changed(false);
 }
 
@@ -358,6 +362,7 @@ TQVChartValue* TQVChartValues::Add(std::span<const double> Values, const std::st
     size_t n = std::min(
         {Values.size(), static_cast<size_t>(std::max(FNumDimensions, 0)), static_cast<size_t>(value->FValueCount)});
     std::copy_n(Values.data(), n, value->Numbers());
+    BlockChanged(value);
     if (!Caption.empty() || value->GetExtension() != nullptr) value->SetCaption(Caption);
     if (Color != 0) value->SetColor(Color);
     if (FSorted)
@@ -522,6 +527,150 @@ void TQVChartValues::SetMetaData(TValueMetaData Data, const TQVChartValue* Value
   if (Data.Contains(vmdAbsSum)) FAbsSum[i] += std::fabs(number);
 }
 
+// ---- block extremes
+
+// The kept dimensions and their blocks. Every block from StaleFrom on is stale (never computed, or shifted
+// by an insertion or removal); below it, the blocks listed in Changed (once each: Stale marks them).
+struct TQVChartValues::TBlockExtremes {
+  std::vector<int32_t> Dimensions;
+  std::vector<std::vector<TQVValueExtremes>> Blocks;  // per kept dimension
+  std::vector<uint8_t> Stale;
+  std::vector<int32_t> Changed;
+  int32_t StaleFrom = 0;
+
+  void MarkChanged(int32_t Block) noexcept {
+    if (Block < 0 || Block >= StaleFrom || Stale[static_cast<size_t>(Block)]) return;
+    try {
+      Changed.push_back(Block);
+      Stale[static_cast<size_t>(Block)] = 1;
+    } catch (...) {
+      // Without room to list it, the block and all after it count as stale.
+      StaleFrom = Block;
+    }
+  }
+};
+
+namespace {
+
+constexpr TQVValueExtremes NoExtremes{NaN, NaN, -1, -1, 0, 0};
+
+// Adds the value at Index with Number to the extremes E.
+inline void Extend(TQVValueExtremes& E, double Number, int32_t Index, bool Visible) noexcept {
+  if (!Visible) ++E.HiddenCount;
+  if (std::isnan(Number)) {
+    ++E.NaNCount;
+    return;
+  }
+  if (E.MinIndex < 0 || Number < E.Minimum) {
+    E.Minimum = Number;
+    E.MinIndex = Index;
+  }
+  if (E.MaxIndex < 0 || Number > E.Maximum) {
+    E.Maximum = Number;
+    E.MaxIndex = Index;
+  }
+}
+
+// Adds the extremes B of a run that follows the run of A.
+inline void Extend(TQVValueExtremes& A, const TQVValueExtremes& B) noexcept {
+  A.NaNCount += B.NaNCount;
+  A.HiddenCount += B.HiddenCount;
+  if (B.MinIndex >= 0 && (A.MinIndex < 0 || B.Minimum < A.Minimum)) {
+    A.Minimum = B.Minimum;
+    A.MinIndex = B.MinIndex;
+  }
+  if (B.MaxIndex >= 0 && (A.MaxIndex < 0 || B.Maximum > A.Maximum)) {
+    A.Maximum = B.Maximum;
+    A.MaxIndex = B.MaxIndex;
+  }
+}
+
+}  // namespace
+
+void TQVChartValues::BlockChanged(const TQVChartValue* Value) noexcept {
+  if (!FBlocks) return;
+  FBlocks->MarkChanged(Value->GetIndex() / ExtremesBlockSize);
+}
+
+void TQVChartValues::ItemsMoved(int32_t First, int32_t Last) noexcept {
+  TGCollection::ItemsMoved(First, Last);
+  if (!FBlocks) return;
+  TBlockExtremes& b = *FBlocks;
+  const int32_t first = std::max(First, 0) / ExtremesBlockSize;
+  if (Last < 0) {
+    b.StaleFrom = std::min(b.StaleFrom, first);
+    return;
+  }
+  const int32_t last = std::min(Last / ExtremesBlockSize, b.StaleFrom - 1);
+  for (int32_t k = first; k <= last; ++k) b.MarkChanged(k);
+}
+
+const std::vector<TQVValueExtremes>& TQVChartValues::RefreshBlocks(int32_t Dimension) const {
+  if (!FBlocks) FBlocks = std::make_unique<TBlockExtremes>();
+  TBlockExtremes& b = *FBlocks;
+  const int32_t count = Count();
+  const int32_t blocks = (count + ExtremesBlockSize - 1) / ExtremesBlockSize;
+  auto compute = [&](std::vector<TQVValueExtremes>& Into, int32_t D, int32_t Block) {
+    TQVValueExtremes e = NoExtremes;
+    const int32_t end = std::min(count, (Block + 1) * ExtremesBlockSize);
+    for (int32_t i = Block * ExtremesBlockSize; i < end; ++i) {
+      auto* value = static_cast<const TQVChartValue*>(ItemAt(i));
+      Extend(e, value->GetValue(D), i, (value->FOptions & VisibleBit) != 0);
+    }
+    Into[static_cast<size_t>(Block)] = e;
+  };
+  if (b.StaleFrom != blocks || !b.Changed.empty()) {
+    const int32_t stale = std::min(b.StaleFrom, blocks);
+    for (size_t k = 0; k < b.Dimensions.size(); ++k) {
+      std::vector<TQVValueExtremes>& into = b.Blocks[k];
+      into.resize(static_cast<size_t>(blocks));
+      for (int32_t block : b.Changed)
+        if (block < stale) compute(into, b.Dimensions[k], block);
+      for (int32_t block = stale; block < blocks; ++block) compute(into, b.Dimensions[k], block);
+    }
+    b.Stale.assign(static_cast<size_t>(blocks), 0);
+    b.Changed.clear();
+    b.StaleFrom = blocks;
+  }
+  auto kept = std::find(b.Dimensions.begin(), b.Dimensions.end(), Dimension);
+  if (kept != b.Dimensions.end()) return b.Blocks[static_cast<size_t>(kept - b.Dimensions.begin())];
+  std::vector<TQVValueExtremes> into(static_cast<size_t>(blocks));
+  for (int32_t block = 0; block < blocks; ++block) compute(into, Dimension, block);
+  b.Dimensions.reserve(b.Dimensions.size() + 1);
+  b.Blocks.push_back(std::move(into));
+  b.Dimensions.push_back(Dimension);
+  return b.Blocks.back();
+}
+
+std::span<const TQVValueExtremes> TQVChartValues::GetBlockExtremes(int32_t Dimension) const {
+  if (Dimension < 0 || Dimension >= FNumDimensions) return {};
+  return RefreshBlocks(Dimension);
+}
+
+TQVValueExtremes TQVChartValues::GetExtremes(int32_t Dimension, int32_t First, int32_t Last) const {
+  First = std::max(First, 0);
+  Last = std::min(Last, Count() - 1);
+  if (Dimension < 0 || First > Last) return NoExtremes;
+  TQVValueExtremes e = NoExtremes;
+  auto scan = [&](int32_t From, int32_t To) {
+    for (int32_t i = From; i <= To; ++i) {
+      auto* value = static_cast<const TQVChartValue*>(ItemAt(i));
+      Extend(e, value->GetValue(Dimension), i, (value->FOptions & VisibleBit) != 0);
+    }
+  };
+  const int32_t firstWhole = (First + ExtremesBlockSize - 1) / ExtremesBlockSize;
+  const int32_t endWhole = (Last + 1) / ExtremesBlockSize;  // blocks firstWhole..endWhole-1 lie inside
+  if (Dimension >= FNumDimensions || firstWhole >= endWhole) {
+    scan(First, Last);
+    return e;
+  }
+  const std::vector<TQVValueExtremes>& blocks = RefreshBlocks(Dimension);
+  scan(First, firstWhole * ExtremesBlockSize - 1);
+  for (int32_t k = firstWhole; k < endWhole; ++k) Extend(e, blocks[static_cast<size_t>(k)]);
+  scan(endWhole * ExtremesBlockSize, Last);
+  return e;
+}
+
 // ---- searching and sorting
 
 int32_t TQVChartValues::IndexOf(double Value, int32_t Dimension) const {
@@ -600,6 +749,7 @@ class TFlagGuard {
 
 void TQVChartValues::ValueChanged(TQVChartValue* Value, int32_t Index) {
   FNeedMetaUpdate = true;
+  BlockChanged(Value);
   if (Index == GetSortByDimension() && FSorted && Count() > 1) {
     int32_t position = Value->GetIndex();
     double number = Value->GetValue(Index);
@@ -700,6 +850,7 @@ void TQVChartValues::SetDateTimeAxes(TQVDateTimeDimensions Value) {
 
 void TQVChartValues::SetDimensionCount(int32_t Value) {
   FNumDimensions = std::max(Value, 1);
+  FBlocks.reset();
   FSortByDimension = std::min(FSortByDimension, FNumDimensions - 1);
   FNeedMetaUpdate = true;
 }
@@ -760,6 +911,7 @@ void TQVChartValues::SelectionChanged(TQVChartValue* Value) {
 }
 
 void TQVChartValues::VisibleChanged(TQVChartValue* Value) {
+  BlockChanged(Value);
   FVisibleCount += Value->GetVisible() ? 1 : -1;
   if (UpdateCount() == 0 && FOwnerChart != nullptr) FOwnerChart->ValueVisibleChanged(Value);
 }

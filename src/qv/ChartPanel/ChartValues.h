@@ -20,6 +20,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "qv/outside/ChartConsts.h"
 #include "qv/outside/Structures.h"
@@ -173,6 +174,19 @@ class TQVChartValue : public TGCollectionItem {
 
 // ---- TQVChartValues
 
+// The extremes of one dimension over a run of values (TQVChartValues::GetExtremes and GetBlockExtremes).
+// NaNs are left out: a run of NaNs only has NaN extremes and the indexes -1. Among equal extremes the first
+// index is given. Hidden values count like visible ones; HiddenCount and NaNCount say how many the run holds,
+// so that a caller drawing a run as one stroke can tell whether it has gaps.
+struct TQVValueExtremes {
+  double Minimum;
+  double Maximum;
+  int32_t MinIndex;
+  int32_t MaxIndex;
+  int32_t NaNCount;
+  int32_t HiddenCount;
+};
+
 // Item: the value; Action: cnAdded, cnExtracting or cnDeleting.
 using TQVChartValueNotifyEvent = std::function<void(TQVChartValue* Item, TCollectionNotification Action)>;
 // Negative, zero or positive as the value at Index1 comes before, with or after the one at Index2.
@@ -273,6 +287,23 @@ class TQVChartValues : public TGCollection {
   bool GetNeedMetaUpdate() const noexcept { return FNeedMetaUpdate; }
   void SetNeedMetaUpdate() noexcept { FNeedMetaUpdate = true; }
 
+  // ---- block extremes, for drawing dense series
+  // The collection cuts its values into blocks of ExtremesBlockSize consecutive indexes (the last block may
+  // be shorter) and keeps, for each dimension that was asked for, the extremes of every block. They are made
+  // on the first request and afterwards recomputed only for the blocks that changed: a changed number,
+  // visibility or assignment marks the value's block, an insertion, removal or move marks the blocks whose
+  // positions it shifted. Numbers written through TQVChartValue::Dimensions are not seen. Costs 32 bytes per
+  // block and dimension asked for (half a byte per value). The extremes are of the stored numbers, not the
+  // GetValueDimMinimum / GetValueDimMaximum contributions.
+  static constexpr int32_t ExtremesBlockSize = 64;
+  // The extremes of Dimension over the values First..Last (clamped to the collection), read from the blocks
+  // that lie inside and from the values of the blocks cut at either end: at most 2 * ExtremesBlockSize values
+  // are read. A dimension at or beyond DimensionCount is the value index. An empty run gives NaN extremes.
+  TQVValueExtremes GetExtremes(int32_t Dimension, int32_t First, int32_t Last) const;
+  // The extremes of every block of Dimension (block k holds the values k * ExtremesBlockSize and on); valid
+  // until the next change of the collection. Empty for a dimension outside 0..DimensionCount-1.
+  std::span<const TQVValueExtremes> GetBlockExtremes(int32_t Dimension) const;
+
   // ---- searching and sorting
   // With Sorted and Dimension = SortByDimension, FindClosest(Value); otherwise the first index whose number
   // in Dimension is the same as Value (SameValue), or -1.
@@ -344,6 +375,7 @@ class TQVChartValues : public TGCollection {
   void AssignTo(TPersistent* Dest) const override;
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
   void Update(TCollectionItem* Item) override;
+  void ItemsMoved(int32_t First, int32_t Last) noexcept override;
 
  private:
   friend class TQVChartValue;
@@ -353,6 +385,11 @@ class TQVChartValues : public TGCollection {
   void QuickSort(int32_t L, int32_t R, TValuesSortCompare SCompare);
   void ExchangeValues(int32_t I, int32_t J);
   void CountOptions(uint8_t OldOptions, uint8_t NewOptions) noexcept;
+  struct TBlockExtremes;
+  // Marks the block of Value as changed.
+  void BlockChanged(const TQVChartValue* Value) noexcept;
+  // Brings the blocks of every kept dimension up to date; answers Dimension's, adding it when new.
+  const std::vector<TQVValueExtremes>& RefreshBlocks(int32_t Dimension) const;
 
   TQVCustomChart* FOwnerChart = nullptr;
   int32_t FLimit = 0;
@@ -370,6 +407,7 @@ class TQVChartValues : public TGCollection {
   mutable TQVChartValueTypeArray FAbsSum, FMinValue, FMaxValue, FSum;
   int32_t FDefaultDimension = 0;
   int32_t FTimeDimension = -1;
+  mutable std::unique_ptr<TBlockExtremes> FBlocks;  // made on the first request
 };
 
 }  // namespace qv

@@ -194,6 +194,8 @@ void TCollection::Exchange(int32_t Index1, int32_t Index2) {
   TCollectionItem*& b = FItems[static_cast<size_t>(Index2)];
   std::swap(a, b);
   std::swap(a->FPosition, b->FPosition);
+  ItemsMoved(Index1, Index1);
+  ItemsMoved(Index2, Index2);
   Changed();
 }
 
@@ -201,6 +203,7 @@ void TCollection::Sort(const std::function<bool(const TCollectionItem*, const TC
   if (FItems.size() < 2) return;
   std::stable_sort(FItems.begin(), FItems.end(), Less);
   Renumber(0, FItems.size() - 1);
+  ItemsMoved(0, -1);
   Changed();
 }
 
@@ -229,12 +232,15 @@ void TCollection::Notify(TCollectionItem*, TCollectionNotification) {}
 
 void TCollection::Update(TCollectionItem*) {}
 
+void TCollection::ItemsMoved(int32_t, int32_t) noexcept {}
+
 // ---- storage
 
 void TCollection::InsertItem(TCollectionItem* Item) {
   bool announceLater = std::exchange(FMakingItem, false);
   Item->FPosition = FFront + static_cast<int64_t>(FItems.size());
   FItems.push_back(Item);
+  ItemsMoved(Count() - 1, Count() - 1);
   Item->FCollection = this;
   Item->FID = FNextID;
   FNextID = static_cast<int32_t>(static_cast<uint32_t>(FNextID) + 1u);
@@ -252,8 +258,10 @@ void TCollection::RemoveItem(TCollectionItem* Item) {
     Notify(Item, cnExtracting);
   }
   if (Item->FCollection != this) return;  // Notify moved it already
-  EraseAt(static_cast<size_t>(Item->FPosition - FFront));
+  const auto index = static_cast<int32_t>(Item->FPosition - FFront);
+  EraseAt(static_cast<size_t>(index));
   Item->FCollection = nullptr;
+  ItemsMoved(index, -1);
 }
 
 // The deque moves the shorter side on erase and insert; only that side is renumbered.
@@ -289,6 +297,7 @@ void TCollection::MoveItem(int32_t From, int32_t To) {
     TCollectionItem* item = FItems[f];
     EraseAt(f);
     InsertAt(t, item);
+    ItemsMoved(std::min(From, To), std::max(From, To));
     return;
   }
   auto first = FItems.begin();
@@ -297,6 +306,7 @@ void TCollection::MoveItem(int32_t From, int32_t To) {
   else
     std::rotate(first + To, first + From, first + From + 1);
   Renumber(static_cast<size_t>(std::min(From, To)), static_cast<size_t>(std::max(From, To)));
+  ItemsMoved(std::min(From, To), std::max(From, To));
 }
 
 void TCollection::Renumber(size_t First, size_t Last) noexcept {

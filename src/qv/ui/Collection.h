@@ -91,6 +91,10 @@ class TCollection : public TPersistent {
   TCollectionItem* ItemAt(int32_t Index) const noexcept { return FItems[static_cast<size_t>(Index)]; }
   // Item changed (null: the whole collection); called outside update brackets only.
   virtual void Update(TCollectionItem* Item);
+  // The positions First..Last (Last -1: to the end) may hold other items than before: called after every
+  // insertion, removal, move, exchange and sort, inside update brackets too, for descendants that keep data
+  // by position.
+  virtual void ItemsMoved(int32_t First, int32_t Last) noexcept;
 
  private:
   friend class TCollectionItem;
