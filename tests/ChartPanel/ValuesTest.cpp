@@ -470,18 +470,27 @@ TEST(TQVChartValue, CaptionAndTagTravelWithAssignment) {
   EXPECT_EQ(rich->GetTag(), 42);
 }
 
+namespace {
+
+class TWatchingValue : public TQVChartValue {
+  QV_CLASS(TWatchingValue)
+ public:
+  explicit TWatchingValue(TCollection* Collection) : TQVChartValue(Collection) {}
+  TGCollectionItem* Gone = nullptr;
+
+ protected:
+  void Notification(TGCollectionItem* Item) override { Gone = Item; }
+};
+QV_DEFINE_CLASS(TWatchingValue, TQVChartValue, (MakeInstance<TWatchingValue, TCollection>), nullptr, 0)
+
+}  // namespace
+
 // Free notification shares the extension with caption and tag: links work beside them, in either order of
 // deletion, and leave them intact.
 TEST(TQVChartValue, FreeNotificationBesideRareFields) {
-  struct TWatcher : TQVChartValue {
-    using TQVChartValue::TQVChartValue;
-    TGCollectionItem* Gone = nullptr;
-    void Notification(TGCollectionItem* Item) override { Gone = Item; }
-  };
   for (bool watchedFirst : {true, false}) {
-    TQVChartValues values(nullptr, TQVChartValue::StaticClass());
-    auto* watcher = new TWatcher(&values);
-    watcher->SetCaption("watcher");
+    TQVChartValues values(nullptr, TWatchingValue::StaticClass());
+    auto* watcher = As<TWatchingValue>(values.Add(1, "watcher"));
     TQVChartValue* watched = values.Add(5, "watched");
     watched->SetTag(7);
     watcher->FreeNotification(watched);
