@@ -2,7 +2,10 @@
 // Chart values and value collections.
 //
 // A TQVChartValue holds a fixed number of numbers (its dimensions), a caption, a colour, a scale, an opacity,
-// a tag and two flags (visible, selected). Its TQVChartValues collection keeps the values in index order,
+// a tag and two flags (visible, selected). Memory: a value of up to two numbers takes 72 bytes, made in its
+// collection's pool (no allocator header) and listed in its index (8 bytes): 80 bytes a value. Caption and
+// tag are kept apart, in an extension made when one of them is first set; more than two numbers go to the
+// heap. Its TQVChartValues collection keeps the values in index order,
 // optionally sorted by one dimension while they change, enforces an optional maximum count (a rolling window:
 // adding past the limit drops the first value), answers searches and keeps per-dimension minimum, maximum,
 // sum and absolute sum, recomputed lazily in one pass when read after a change. Every change is reported to
