@@ -8,6 +8,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libpng-dev zlib1g-dev
   nlohmann-json3-dev fonts-dejavu-core fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
+  libgtk-4-dev xvfb xdotool x11-utils
 )
 
 missing=()
@@ -30,5 +31,5 @@ run() {
 
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-run apt-get update -qq || true
-run apt-get install -y -qq --no-install-recommends "${missing[@]}"
+run apt-get -o DPkg::Lock::Timeout=300 update -qq || true
+run apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"
