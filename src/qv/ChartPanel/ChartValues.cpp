@@ -587,8 +587,7 @@ inline void Extend(TQVValueExtremes& A, const TQVValueExtremes& B) noexcept {
 
 }  // namespace
 
-void TQVChartValues::BlockChanged(const TQVChartValue* Value) noexcept {
-  if (!FBlocks) return;
+void TQVChartValues::MarkBlockChanged(const TQVChartValue* Value) noexcept {
   FBlocks->MarkChanged(Value->GetIndex() / ExtremesBlockSize);
 }
 

@@ -390,7 +390,10 @@ class TQVChartValues : public TGCollection {
   void CountOptions(uint8_t OldOptions, uint8_t NewOptions) noexcept;
   struct TBlockExtremes;
   // Marks the block of Value as changed.
-  void BlockChanged(const TQVChartValue* Value) noexcept;
+  void BlockChanged(const TQVChartValue* Value) noexcept {
+    if (FBlocks) MarkBlockChanged(Value);
+  }
+  void MarkBlockChanged(const TQVChartValue* Value) noexcept;
   // Brings the blocks of every kept dimension up to date; answers Dimension's, adding it when new.
   const std::vector<TQVValueExtremes>& RefreshBlocks(int32_t Dimension) const;
 

@@ -315,17 +315,18 @@ TCollectionItem* TCollection::CreateItem() {
     throw EInvalidArgument(std::string("Cannot create an item of the abstract class ") + FItemClass->Name);
   if (FPool == nullptr) FPool = new TItemPool;
   TPoolRequest request{FPool, this};
-  TPoolRequest* const outer = std::exchange(PoolRequest, &request);
+  TPoolRequest*& current = PoolRequest;  // this thread's, looked up once
+  TPoolRequest* const outer = std::exchange(current, &request);
   FMakingItem = true;
   TObject* made;
   try {
     made = FItemClass->Factory(this);
   } catch (...) {
-    PoolRequest = outer;
+    current = outer;
     FMakingItem = false;
     throw;
   }
-  PoolRequest = outer;
+  current = outer;
   FMakingItem = false;
   if (made == nullptr || !made->InheritsFrom(TCollectionItem::StaticClass())) {
     std::string what = made != nullptr ? made->ClassName() : std::string("nothing");
