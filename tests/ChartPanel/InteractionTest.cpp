@@ -449,10 +449,11 @@ TEST_F(InteractionFixture, SelectBracketsTheListenersOnce) {
 
 TEST_F(InteractionFixture, AxisRectanglesAndPixelRectanglesMirrorVertically) {
   const TRectF pixels(At(.2, .3).X, At(.2, .3).Y, At(.7, .8).X, At(.7, .8).Y);
-  const TRectF axes = TQVCustomChartPanel::RectToAxesRect(pixels, Bottom(), Left());
+  const TRectD axes = TQVCustomChartPanel::RectToAxesRect(pixels, Bottom(), Left());
   EXPECT_LT(axes.Left, axes.Right);
   EXPECT_LT(axes.Top, axes.Bottom);
-  const TRectF back = TQVCustomChartPanel::AxesRectToRect(axes, Bottom(), Left());
+  const TRectF back = TQVCustomChartPanel::AxesRectToRect(
+      TRectF(float(axes.Left), float(axes.Top), float(axes.Right), float(axes.Bottom)), Bottom(), Left());
   // Axis-to-pixel mapping lands on whole pixels.
   EXPECT_TRUE(EqualsRect(back, TRectF(pixels.Left, pixels.Bottom, pixels.Right, pixels.Top), 1));
   const TPointF p = TQVCustomChartPanel::AxesPointToPoint({5, 50}, Bottom(), Left());

@@ -218,8 +218,8 @@ class TQVCustomChartPanel : public TPanel {
   // Corner by corner, not reordered: an axis rectangle with the smaller value in Top gives Top below Bottom.
   static TRectF AxesRectToRect(const TRectF& ARect, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis);
   // The pixel corners (Left, Bottom) and (Right, Top) in axis units, so that a normal pixel rectangle gives
-  // Left/Top the smaller values.
-  static TRectF RectToAxesRect(const TRectF& ARect, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis);
+  // Left/Top the smaller values. In double precision, so that a date-time axis resolves seconds.
+  static TRectD RectToAxesRect(const TRectF& ARect, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis);
 
   // ---- mouse settings
   TChartUserActions GetUserActions() const noexcept { return FUserActions; }

@@ -119,7 +119,7 @@ TRectF TQVCustomChartPanel::AxesRectToRect(const TRectF& ARect, const TQVChartAx
   return TRectF(topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y);
 }
 
-TRectF TQVCustomChartPanel::RectToAxesRect(const TRectF& ARect, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis) {
+TRectD TQVCustomChartPanel::RectToAxesRect(const TRectF& ARect, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis) {
   return qv::RectToAxesRect(ARect, XAxis, YAxis);
 }
 
