@@ -2,14 +2,16 @@
 // Chart values and value collections.
 //
 // A TQVChartValue holds a fixed number of numbers (its dimensions), a caption, a colour, a scale, an opacity,
-// a tag and two flags (visible, selected). Memory: a value of up to two numbers takes 72 bytes, made in its
-// collection's pool (no allocator header) and listed in its index (8 bytes): 80 bytes a value. Caption and
-// tag are kept apart, in an extension made when one of them is first set; more than two numbers go to the
-// heap. Its TQVChartValues collection keeps the values in index order,
+// a tag and two flags (visible, selected). Its TQVChartValues collection keeps the values in index order,
 // optionally sorted by one dimension while they change, enforces an optional maximum count (a rolling window:
 // adding past the limit drops the first value), answers searches and keeps per-dimension minimum, maximum,
-// sum and absolute sum, recomputed lazily in one pass when read after a change. Every change is reported to
-// the owning series (TQVCustomChart::Changed(Value)) unless an update bracket is open.
+// sum and absolute sum, recomputed lazily in one pass when read after a change, and per-block extremes for
+// drawing dense series. Every change is reported to the owning series (TQVCustomChart::Changed(Value))
+// unless an update bracket is open.
+//
+// Memory: a value of up to two numbers takes 72 bytes, made in its collection's pool (no allocator header)
+// and listed in the collection's index (8 bytes), 80 bytes a value in all. Caption and tag are kept apart, in
+// an extension made when one of them is first set; more than two numbers go to the heap.
 //
 // Numbers that are not numbers: a NaN is treated as larger than every number (and equal to another NaN) by
 // the sort order, the sorted insertion and the searches, so an ascending collection keeps its NaNs at the
@@ -49,9 +51,10 @@ class TQVValueDimensions {
   int32_t Count() const noexcept;
   double* Data() const noexcept;
   std::span<const double> Span() const noexcept;
-  // Changes the count keeping the leading numbers; new ones are 0. Negative counts count as 0.
+  // Changes the count keeping the leading numbers; new ones are 0. Negative counts count as 0, counts above
+  // 65535 as 65535.
   void Resize(int32_t ACount) const;
-  // Replaces count and numbers by Source's.
+  // Replaces count and numbers by Source's (its first 65535).
   void Assign(std::span<const double> Source) const;
 
  private:
