@@ -9,12 +9,7 @@ set(prefix ${root}/prefix)
 set(moved ${root}/moved-prefix)
 file(REMOVE_RECURSE ${root})
 
-function(run)
-  execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "command failed (${rc}): ${ARGV}\n${out}\n${err}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/RunChecked.cmake)
 
 run(${CMAKE_COMMAND} --install ${QV_BUILD_DIR} --prefix ${prefix})
 set(examples consumer quickstart)
