@@ -304,64 +304,6 @@ bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec,
   return true;
 }
 
-bool TryISO8601ToDate(std::string_view S, TDateTime& Value) {
-  size_t i = 0;
-  // Exactly N digits at i, as a number.
-  const auto digits = [&](size_t N, int& Out) {
-    if (i + N > S.size()) return false;
-    Out = 0;
-    for (size_t k = 0; k < N; ++k, ++i) {
-      if (S[i] < '0' || S[i] > '9') return false;
-      Out = Out * 10 + (S[i] - '0');
-    }
-    return true;
-  };
-  const auto literal = [&](char C) { return i < S.size() && S[i] == C ? (++i, true) : false; };
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-  if (!digits(4, year) || !literal('-') || !digits(2, month) || !literal('-') || !digits(2, day)) return false;
-  if (i < S.size()) {
-    if (!literal('T') && !literal(' ')) return false;
-    if (!digits(2, hour) || !literal(':') || !digits(2, minute)) return false;
-    if (literal(':')) {
-      if (!digits(2, second)) return false;
-      if (literal('.') || literal(',')) {
-        // Fractions of a second, rounded to the millisecond (at most nine digits are read).
-        const size_t first = i;
-        double fraction = 0, scale = 0.1;
-        while (i < S.size() && S[i] >= '0' && S[i] <= '9') {
-          if (i - first < 9) fraction += (S[i] - '0') * scale;
-          scale /= 10;
-          ++i;
-        }
-        if (i == first) return false;
-        msec = static_cast<int>(fraction * 1000 + 0.5);
-      }
-    }
-    if (i != S.size()) return false;
-  }
-  TDateTime date = 0;
-  if (hour == 24 && minute == 0 && second == 0 && msec == 0) {  // the midnight that ends the day
-    if (!TryEncodeDate(year, month, day, date)) return false;
-    Value = IncDay(date, 1);
-    return true;
-  }
-  int carry = 0;
-  if (msec == 1000) {  // .9995 and up
-    msec = 0;
-    carry = 1;
-  }
-  if (!TryEncodeDateTime(year, month, day, hour, minute, second, msec, date)) return false;
-  Value = carry != 0 ? IncSecond(date, carry) : date;
-  return true;
-}
-
-TDateTime ISO8601ToDate(std::string_view S) {
-  TDateTime v = 0;
-  if (!TryISO8601ToDate(S, v))
-    throw EConvertError("'" + std::string(S) + "' is not an ISO 8601 date (yyyy-mm-dd or yyyy-mm-ddThh:mm:ss)");
-  return v;
-}
-
 TDateTime EncodeDate(int Year, int Month, int Day) {
   TDateTime d = 0;
   if (!TryEncodeDate(Year, Month, Day, d))

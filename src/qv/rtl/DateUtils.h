@@ -41,14 +41,6 @@ TDateTime EncodeDate(int Year, int Month, int Day);
 TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec);
 TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, int MSec);
 
-// An ISO 8601 calendar date, alone or with a time of day: "2003-09-19", "2003-09-19T14:30",
-// "2003-09-19T14:30:05", "2003-09-19T14:30:05.250" (a blank may stand for the T; fractions of a second are
-// rounded to the millisecond). No time zone is accepted: a TDateTime has none. False for anything else,
-// including dates that do not exist.
-bool TryISO8601ToDate(std::string_view S, TDateTime& Value);
-// The same; EConvertError naming S when it is not such a date.
-TDateTime ISO8601ToDate(std::string_view S);
-
 void DecodeDate(TDateTime Date, int& Year, int& Month, int& Day);
 void DecodeTime(TDateTime Time, int& Hour, int& Min, int& Sec, int& MSec);
 void DecodeDateTime(TDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec, int& MSec);

@@ -10,15 +10,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "qv/rtl/Classes.h"
-#include "qv/rtl/DateUtils.h"
+#include "qv/rtl/DateISO.h"
 #include "qv/rtl/SysUtils.h"
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/ClassRegistry.h"
@@ -1001,7 +1001,7 @@ class TReader {
         d = HUGE_VAL;
       else if (s == "-Inf")
         d = -HUGE_VAL;
-      else if (!TryISO8601ToDate(s, d))
+      else if (!TryISO8601ToDateTime(s, d))
         Fail(Path(), "expected a number or an ISO 8601 date (\"2003-09-19\", \"2003-09-19T14:30:00\"), got the "
                    "string " + QuotedForMessage(s));
     } else {
@@ -1077,9 +1077,11 @@ bool Owns(const TComponent& Owner, const TComponent* C) {
   return false;
 }
 
-std::unique_ptr<TForm> Read(TSource& Source, const TFormReadOptions& Options) {
+// Folder is the form file's folder (empty for a form read from a string).
+std::unique_ptr<TForm> Read(TSource& Source, const TFormReadOptions& Options, const std::string& Folder) {
   auto form = std::make_unique<TForm>();
   if (Options.Designing) form->SetDesigning(true);
+  form->SetFolder(Folder);
   TFormFiler::SetState(*form, csLoading, true);
   {
     TReader reader(*form, Options.Limits, Source);
@@ -1116,7 +1118,7 @@ std::unique_ptr<TForm> ReadForm(const std::string& Json, const TFormReadOptions&
     Fail("Form file", "the text of " + std::to_string(Json.size()) + " bytes is larger than the limit of " +
                           std::to_string(Options.Limits.FileSize) + " bytes for a form");
   TSource source(Json.data(), Json.size());
-  return Read(source, Options);
+  return Read(source, Options, {});
 }
 
 std::unique_ptr<TForm> ReadFormFile(const std::string& Path, const TFormReadOptions& Options) {
@@ -1132,8 +1134,9 @@ std::unique_ptr<TForm> ReadFormFile(const std::string& Path, const TFormReadOpti
                        " bytes for a form");
   }
   TSource source(file.Fd, Options.Limits.FileSize);
+  const std::filesystem::path folder = std::filesystem::path(Path).parent_path();
   try {
-    return Read(source, Options);
+    return Read(source, Options, folder.empty() ? std::string(".") : folder.string());
   } catch (const EReadError& e) {
     throw EReadError(shown + ": " + e.Message());
   }

@@ -13,8 +13,8 @@
 // unnamed components or to components outside the form are not written).
 //
 // Dates: every floating-point property (TDateTime ones included) also reads an ISO 8601 date or date-time
-// string, "2003-09-19", "2003-09-19T14:30" or "2003-09-19T14:30:05.250" (no time zone), as days since
-// 1899-12-30; it is written back as that number.
+// string, "2003-09-19", "2003-09-19T14:30" or "2003-09-19T14:30:05.250" (a trailing "Z" is allowed, no other
+// zone), as days since 1899-12-30; it is written back as that number.
 //
 // Reading creates each component through the class registry with the form as owner, with csLoading set
 // (csReading too while its properties are read), sets the properties in file order, resolves references once
@@ -79,6 +79,12 @@ class TForm : public TComponent {
   QV_CLASS(TForm)
  public:
   explicit TForm(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
+  // The folder of the form's file (empty for a form read from a string): files a form names are found there.
+  const std::string& GetFolder() const noexcept { return FFolder; }
+  void SetFolder(const std::string& Value) { FFolder = Value; }
+
+ private:
+  std::string FFolder;
 };
 
 // What a reader accepts; the defaults are far beyond any real chart (see the list above).
