@@ -1,0 +1,517 @@
+#include "qv/BarCharts/BarChart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qv/ChartPanel/ChartAxis.h"
+#include "qv/ChartPanel/ChartList.h"
+#include "qv/ChartPanel/ChartPanelCore.h"
+#include "qv/outside/CanvasHelper.h"
+#include "qv/outside/Painters.h"
+#include "qv/rtl/Exceptions.h"
+#include "qv/ui/Canvas.h"
+#include "qv/ui/Collection.h"
+#include "qv/ui/Graphics.h"
+#include "qv/ui/Properties.h"
+
+namespace qv {
+
+QV_DEFINE_CLASS(TQVBarChartValue, TQVChartValue, (MakeInstance<TQVBarChartValue, TCollection>),
+                &TQVBarChartValue::Published, 0)
+QV_DEFINE_CLASS(TQVBarChartValues, TQVChartValues, nullptr, nullptr, QV_CHART_VALUES_CREATOR(TQVBarChartValues))
+QV_DEFINE_CLASS(TQVCustomBarChart, TQVChart, nullptr, nullptr, ctBar)
+QV_DEFINE_CLASS(TQVBarChart, TQVCustomBarChart, (MakeInstance<TQVBarChart, TComponent>), &TQVBarChart::Published,
+                ctBar)
+
+namespace {
+
+constexpr const char* LabelSample = "W";
+
+// Keeps a series' preview flag across a change that is not a change of its values.
+class TPreviewKeeper {
+ public:
+  explicit TPreviewKeeper(TQVCustomChart& AChart) noexcept : FChart(AChart), FPreview(AChart.GetPreview()) {}
+  ~TPreviewKeeper() {
+    if (FChart.GetPreview() != FPreview) {
+      // Only the flag: the values are there already.
+      if (FPreview && FChart.GetValues()->Count() == 0) return;
+      FChart.SetPreview(FPreview);
+    }
+  }
+  TPreviewKeeper(const TPreviewKeeper&) = delete;
+  TPreviewKeeper& operator=(const TPreviewKeeper&) = delete;
+
+ private:
+  TQVCustomChart& FChart;
+  bool FPreview;
+};
+
+}  // namespace
+
+// ---- TQVBarChartValue
+
+void TQVBarChartValue::SetImageIndex(int32_t Value) {
+  if (Value < -1) Value = -1;
+  if (Value == FImageIndex) return;
+  FImageIndex = Value;
+  Changed(false);
+}
+
+void TQVBarChartValue::SetParentStyle(bool Value) {
+  if (Value == FParentStyle) return;
+  FParentStyle = Value;
+  Changed(false);
+}
+
+void TQVBarChartValue::SetStyle(TBarChartStyle Value) {
+  if (Value == FStyle) return;
+  FStyle = Value;
+  FParentStyle = false;
+  Changed(false);
+}
+
+TQVCustomBarChart* TQVBarChartValue::GetBarChart() const noexcept {
+  const TQVChartValues* values = GetCollection();
+  return values != nullptr ? dynamic_cast<TQVCustomBarChart*>(values->GetOwnerChart()) : nullptr;
+}
+
+void TQVBarChartValue::Assign(const TPersistent* Source) {
+  if (Source != nullptr && Source->InheritsFrom(TQVBarChartValue::StaticClass())) {
+    const auto* source = static_cast<const TQVBarChartValue*>(Source);
+    FImageIndex = source->FImageIndex;
+    FParentStyle = source->FParentStyle;
+    FStyle = source->FStyle;
+  }
+  TQVChartValue::Assign(Source);
+}
+
+bool TQVBarChartValue::Selectable(const TRectF& SelRect, TQVChartSelectionAction Action) const {
+  const TQVCustomBarChart* chart = GetBarChart();
+  const TQVCustomChartPanel* panel = chart != nullptr ? chart->GetPanel() : nullptr;
+  const TQVChartAxis* h = chart != nullptr ? chart->GetHorizontalAxis() : nullptr;
+  const TQVChartAxis* v = chart != nullptr ? chart->GetVerticalAxis() : nullptr;
+  if (panel == nullptr || h == nullptr || v == nullptr) return TQVChartValue::Selectable(SelRect, Action);
+  const TRectF plot = panel->GetChartRect();
+  const TRectF bar = chart->GetBarRect(plot, this);
+  const TRectF pixels = FixRect(CanvasRect(h->AxisToPixel(SelRect.Left, plot), v->AxisToPixel(SelRect.Top, plot),
+                                           h->AxisToPixel(SelRect.Right, plot), v->AxisToPixel(SelRect.Bottom, plot)));
+  const bool click = QVRectWidth(SelRect) == 0 && QVRectHeight(SelRect) == 0;
+  const bool hit = click ? PtInQVRect(TPointF(pixels.Left, pixels.Top), bar) : QVIntersectRect(pixels, bar);
+  return hit && (Action == csaSelect || (Action == csaToggle && !GetSelected()));
+}
+
+void TQVBarChartValue::Published(TPropertyList& List) {
+  using V = TQVBarChartValue;
+  List.Add("ImageIndex", &V::GetImageIndex, &V::SetImageIndex).Default(-1);
+  List.Add("ParentStyle", &V::GetParentStyle, &V::SetParentStyle).Default(true);
+  List.Add("Style", &V::GetStyle, &V::SetStyle).Default(bcsRectangle);
+}
+
+// ---- TQVBarChartValues
+
+TQVBarChartValue* TQVBarChartValues::AddBar(double Value, const std::string& Caption, TAlphaColor Color,
+                                            int32_t ImageIndex) {
+  TCollectionUpdate bracket(*this);
+  auto* value = As<TQVBarChartValue>(TQVChartValues::Add({Value}, Caption, Color));
+  value->SetImageIndex(ImageIndex);
+  return value;
+}
+
+TQVBarChartValue* TQVBarChartValues::Add() { return As<TQVBarChartValue>(TQVChartValues::Add()); }
+
+TQVBarChartValue* TQVBarChartValues::Add(double Value, const std::string& Caption, TAlphaColor Color,
+                                         int32_t ImageIndex) {
+  return AddBar(Value, Caption, Color, ImageIndex);
+}
+
+TQVBarChartValue* TQVBarChartValues::Insert(int32_t Index) {
+  return As<TQVBarChartValue>(TQVChartValues::Insert(Index));
+}
+
+TQVBarChartValue* TQVBarChartValues::FindItemID(int32_t ID) const {
+  return As<TQVBarChartValue>(TQVChartValues::FindItemID(ID));
+}
+
+TQVBarChartValue* TQVBarChartValues::GetItem(int32_t Index) const {
+  return As<TQVBarChartValue>(TQVChartValues::GetItem(Index));
+}
+
+TQVCustomBarChart* TQVBarChartValues::GetOwnerBarChart() const noexcept {
+  return dynamic_cast<TQVCustomBarChart*>(GetOwnerChart());
+}
+
+double TQVBarChartValues::AxisLimit(int32_t Dimension, bool Maximum) const {
+  auto base = [this, Maximum](int32_t D) {
+    return Maximum ? TQVChartValues::GetAxisMaximum(D) : TQVChartValues::GetAxisMinimum(D);
+  };
+  const TQVCustomBarChart* owner = GetOwnerBarChart();
+  if (owner == nullptr) return base(Dimension);
+  const int32_t valueDim = static_cast<int32_t>(owner->GetOrientation());
+  const int32_t categoryDim = valueDim == 0 ? 1 : 0;
+  double r;
+  if (Dimension == categoryDim)
+    r = base(GetDimensionCount()) + (Maximum ? 0.5 : -0.5);
+  else if (Dimension == valueDim)
+    r = base(0);
+  else
+    r = base(Dimension);
+  if (owner->GetGroupStyle() == gsStacked100 || Dimension != valueDim) return r;
+  const double origin = owner->GetAdjOrigin();
+  return Maximum ? std::max(origin, r) : std::min(origin, r);
+}
+
+double TQVBarChartValues::GetAxisMaximum(int32_t Dimension) const { return AxisLimit(Dimension, true); }
+
+double TQVBarChartValues::GetAxisMinimum(int32_t Dimension) const { return AxisLimit(Dimension, false); }
+
+// ---- TQVCustomBarChart
+
+TQVCustomBarChart::TQVCustomBarChart(TComponent* AOwner) : TQVChart(AOwner) {
+  SetAxesHints({ahReserved1});
+  RecreateChartValues();
+}
+
+TQVBarChartValues* TQVCustomBarChart::GetValues() const { return As<TQVBarChartValues>(TQVChart::GetValues()); }
+
+std::unique_ptr<TQVChartValues> TQVCustomBarChart::CreateChartValues() {
+  return std::make_unique<TQVBarChartValues>(this, TQVBarChartValue::StaticClass());
+}
+
+void TQVCustomBarChart::CreatePreviewValues() {
+  if (ComponentState().Contains(csLoading)) return;
+  static constexpr struct {
+    const char* Caption;
+    double Value;
+  } Samples[] = {
+      {"Manufacturing", 1000}, {"Marketing", 3000}, {"Research", 500}, {"Development", 4000}, {"Purchases", 1500},
+  };
+  TQVBarChartValues* values = GetValues();
+  try {
+    TCollectionUpdate bracket(*values);
+    for (const auto& sample : Samples) values->Add(sample.Value, sample.Caption, 0, -1);
+  } catch (...) {
+    SetPreview(true);
+    throw;
+  }
+  SetPreview(true);
+}
+
+void TQVCustomBarChart::SetBarSizePct(int32_t Value) {
+  Value = ClampBarSizePct(Value);
+  if (Value == FBarSizePct) return;
+  FBarSizePct = Value;
+  Changed();
+}
+
+void TQVCustomBarChart::SetBarStyle(TBarChartStyle Value) {
+  if (Value == FBarStyle) return;
+  FBarStyle = Value;
+  Changed();
+}
+
+void TQVCustomBarChart::SetOrientation(TBarOrientation Value) {
+  if (Value == FOrientation) return;
+  TPreviewKeeper keep(*this);
+  FOrientation = Value;
+  if (GetPanel() != nullptr && GetGroupStyle() != gsNone) {
+    for (TQVCustomChart* chart : *GetPanel()->GetCharts()) {
+      auto* bar = dynamic_cast<TQVCustomBarChart*>(chart);
+      if (bar != nullptr && bar != this && bar->GetGroup() == GetGroup()) bar->SetOrientation(Value);
+    }
+  }
+  GetValues()->SetNeedMetaUpdate();
+  Changed(nullptr);
+}
+
+void TQVCustomBarChart::SetUseOrigin(bool Value) {
+  if (Value == FUseOrigin) return;
+  TPreviewKeeper keep(*this);
+  FUseOrigin = Value;
+  GetValues()->SetNeedMetaUpdate();
+  Changed(nullptr);
+}
+
+void TQVCustomBarChart::Assign(const TPersistent* Source) {
+  if (Source != nullptr && Source != this && Source->InheritsFrom(TQVCustomBarChart::StaticClass())) {
+    const auto* source = static_cast<const TQVCustomBarChart*>(Source);
+    FUseOrigin = source->FUseOrigin;
+    FBarSizePct = source->FBarSizePct;
+    FBarStyle = source->FBarStyle;
+    FOrientation = source->FOrientation;
+  }
+  TQVChart::Assign(Source);
+}
+
+// ---- groups, origin and offset
+
+TQVCustomChart* TQVCustomBarChart::GetGroupPrevious() const {
+  if (GetGroupStyle() == gsNone || GetPanel() == nullptr) return nullptr;
+  return GetPanel()->GetCharts()->FindGroupPrevious(this);
+}
+
+double TQVCustomBarChart::GetAdjOrigin() const {
+  if (const auto* previous = dynamic_cast<const TQVCustomBarChart*>(GetGroupPrevious()))
+    return previous->GetAdjOrigin();
+  if (!FUseOrigin) return 0;
+  const TQVChartAxis* vertical = GetVerticalAxis();
+  const TQVAxisGrid* grid = vertical != nullptr ? vertical->GetGrid() : nullptr;
+  return grid != nullptr ? grid->GetOrigin() : 0;
+}
+
+double TQVCustomBarChart::GetAdjOffsetVertical() const {
+  if (const auto* previous = dynamic_cast<const TQVCustomBarChart*>(GetGroupPrevious()))
+    return previous->GetAdjOffsetVertical();
+  return TQVChart::GetAdjOffsetVertical();
+}
+
+TBarGroupContext TQVCustomBarChart::GroupContext(const TQVBarChartValue* Value, const TQVCustomChart* Previous,
+                                                 int32_t Dimension) const {
+  TBarGroupContext context;
+  const int32_t index = Value->GetIndex();
+  const TQVCustomChartPanel* panel = GetPanel();
+  if (Previous != nullptr) context.Cumulative = Previous->GetCumulativeValue(index, Dimension, ClassType());
+  switch (GetGroupStyle()) {
+    case gsStacked100: {
+      // Alone (without a panel) a series is its whole group.
+      context.Total = panel != nullptr ? GetCumulativeTotal(index, Dimension, ClassType()) : Value->GetValue(Dimension);
+      if (const TQVChartAxis* axis = ValueAxis()) {
+        context.AxisMinimum = axis->GetMinimum();
+        context.AxisMaximum = axis->GetMaximum();
+      }
+      break;
+    }
+    case gsClustered:
+      if (panel != nullptr) {
+        int32_t count = 0;
+        for (const TQVCustomChart* chart : *panel->GetCharts()) {
+          if (chart == this) context.ClusterIndex = count;
+          if (chart == this || (chart->GetVisible() && chart->GetGroup() == GetGroup() &&
+                                chart->GetGroupStyle() == gsClustered && chart->InheritsFrom(ClassType())))
+            ++count;
+        }
+        context.ClusterCount = std::max(count, 1);
+      }
+      break;
+    default:
+      break;
+  }
+  return context;
+}
+
+// ---- geometry
+
+TQVChartAxis* TQVCustomBarChart::CategoryAxis() const {
+  return FOrientation == boHorizontal ? GetVerticalAxis() : GetHorizontalAxis();
+}
+
+TQVChartAxis* TQVCustomBarChart::ValueAxis() const {
+  return FOrientation == boHorizontal ? GetHorizontalAxis() : GetVerticalAxis();
+}
+
+double TQVCustomBarChart::CategoryOf(const TQVChartValue* Value) const { return Value->GetIndex(); }
+
+double TQVCustomBarChart::HalfWidth() const { return BarHalfWidth(FBarSizePct); }
+
+double TQVCustomBarChart::SlotPixels(const TRectF& ChartRect) const {
+  const TQVChartAxis* axis = CategoryAxis();
+  if (axis == nullptr) return 0;
+  return static_cast<double>(axis->AxisToPixel(1.0, ChartRect)) - axis->AxisToPixel(0.0, ChartRect);
+}
+
+TRectF TQVCustomBarChart::GetBarRect(const TRectF& ChartRect, const TQVBarChartValue* Value,
+                                     const TQVCustomChart* Previous, double HalfWidth, double Origin,
+                                     double Offset) const {
+  const TQVChartAxis* category = CategoryAxis();
+  const TQVChartAxis* value = ValueAxis();
+  if (Value == nullptr || category == nullptr || value == nullptr) return {};
+  const int32_t dimension = Value->GetCollection() != nullptr ? Value->GetCollection()->GetDefaultDimension() : 0;
+  const TBarExtent e = BarExtent(CategoryOf(Value), HalfWidth, Value->GetDefValue(), Origin, Offset, GetGroupStyle(),
+                                 FOrientation, GroupContext(Value, Previous, dimension));
+  return BarPixelRect(category->AxisToPixel(e.CategoryLow, ChartRect), category->AxisToPixel(e.CategoryHigh, ChartRect),
+                      value->AxisToPixel(e.ValueBase, ChartRect), value->AxisToPixel(e.ValueEnd, ChartRect),
+                      FOrientation);
+}
+
+TRectF TQVCustomBarChart::GetBarRect(const TRectF& ChartRect, const TQVBarChartValue* Value) const {
+  return GetBarRect(ChartRect, Value, GetGroupPrevious(), HalfWidth(), GetAdjOrigin(), GetAdjOffsetVertical());
+}
+
+TBarChartStyle TQVCustomBarChart::GetBarStyle(const TQVBarChartValue* Value) const {
+  return Value == nullptr || Value->GetParentStyle() ? FBarStyle : Value->GetStyle();
+}
+
+// ---- painting one bar
+
+bool TQVCustomBarChart::CustomDraw(TCanvas& Canvas, const TRectF& Rect, const TQVBarChartValue* Value) {
+  bool defaultDraw = true;
+  if (FOnCustomDrawValue) FOnCustomDrawValue(this, Canvas, Rect, Value, defaultDraw);
+  return defaultDraw;
+}
+
+void TQVCustomBarChart::PaintBarStyle(TCanvas& Canvas, const TRectF& Rect, TBarChartStyle Style, float A) const {
+  TQVShapeStyle shape = ssRectangle;
+  if (BarShapeStyle(Style, shape)) {
+    DrawShape(Canvas, Rect, nullptr, shape, true, TAlphaColors::LightGray, TAlphaColors::Black, 3.0f, A);
+  } else if (Style == bcsGradient) {
+    LineGradient(Canvas, Rect, {0x0000000Fu, Canvas.Fill()->GetColor()}, 1,
+                 static_cast<TGradientOrientation>(FOrientation), A);
+  } else if (Style == bcsArrow) {
+    const TBarArrow arrow = BarArrowGeometry(Rect, FOrientation, FBarSizePct);
+    DrawArrow(Canvas, arrow.Start.X, arrow.Start.Y, arrow.End.X, arrow.End.Y, arrow.Width, std::string(),
+              {arwEndHead, arwFilledHead}, CanvasDiv(arrow.Width, 2), A, TAlphaColors::Black);
+  }
+}
+
+void TQVCustomBarChart::DrawBar(TCanvas& Canvas, const TRectF& Rect, const TQVBarChartValue* Value) {
+  if (!CustomDraw(Canvas, Rect, Value)) return;
+  const float opacity = (Value != nullptr ? Value->GetOpacity() : 1.0f) * GetOpacity();
+  PaintBarStyle(Canvas, Rect, GetBarStyle(Value), opacity);
+}
+
+TRectF TQVCustomBarChart::PaintRect(const TRectF& ChartRect, const TQVBarChartValue* Value,
+                                    const TQVCustomChart* Previous, double HalfWidth, double Origin,
+                                    double Offset) const {
+  return GetBarRect(ChartRect, Value, Previous, HalfWidth, Origin, Offset);
+}
+
+void TQVCustomBarChart::PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, bool,
+                                   const TRectF&) {
+  DrawBar(Canvas, Rect, Value);
+}
+
+TPointF TQVCustomBarChart::LabelPoint(TCanvas& Canvas, const TRectF& R, const std::string& Text, double Slot) const {
+  TRectF r = FixRect(R);
+  r.Bottom = r.Top + Canvas.TextHeight(Text);
+  r = QVInflateRect(r, CanvasTrunc(Slot / 2 - 2), 0);
+  if (FOrientation == boHorizontal)
+    r = OffsetQVRect(r, Canvas.TextWidth(LabelSample), 0);
+  else
+    r = OffsetQVRect(r, 0, -Canvas.TextHeight(LabelSample));
+  return CanvasCenterPoint(r);
+}
+
+void TQVCustomBarChart::PaintLabel(TCanvas& Canvas, const TQVBarChartValue*, const std::string& Text, float X,
+                                   float Y) {
+  DrawLabel(Canvas, Text, X, Y, 1.0f);
+}
+
+void TQVCustomBarChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
+  std::unique_ptr<TBrush> brush;
+  std::unique_ptr<TFont> font;
+  std::unique_ptr<TStrokeBrush> pen;
+  SaveCanvasResources(Canvas, brush, font, pen);
+  struct TRestore {
+    TCanvas& C;
+    TBrush& B;
+    TFont& F;
+    TStrokeBrush& P;
+    ~TRestore() {
+      C.SetFill(&B);
+      C.SetStroke(&P);
+      C.SetFont(&F);
+    }
+  } restore{Canvas, *brush, *font, *pen};
+  SetCanvasResources(Canvas, Value, false, false);
+  TRectF r = ARect;
+  PaintValue(Canvas, r, dynamic_cast<const TQVBarChartValue*>(Value), false, ARect);
+}
+
+// ---- axes
+
+bool TQVCustomBarChart::WantsCaptions(const TQVChartAxis* Axis) const {
+  if (Axis == nullptr) return false;
+  const TQVChartAxisLocation location = Axis->GetLocation();
+  if (FOrientation == boHorizontal) return location == calLeft || location == calRight;
+  return location == calBottom || location == calTop;
+}
+
+std::string TQVCustomBarChart::GetAxisCaption(const TQVChartAxis* Axis, int32_t& Index, double Value) const {
+  if (Axis == nullptr) return {};
+  if (!WantsCaptions(Axis)) return Axis->FormatValue(Value);
+  const TQVChartValues* values = TQVChart::GetValues();
+  while (Index > 0 && Index > Value) --Index;
+  if (Index < 0 || Index >= values->Count()) return {};
+  return values->GetItem(Index)->GetCaption();
+}
+
+void TQVCustomBarChart::UpdateAxisInfo(TQVChartAxis* Axis) {
+  // The window follows the category axis, whichever of the two axes reports.
+  if (Axis != nullptr && (Axis == GetHorizontalAxis() || Axis == GetVerticalAxis())) DoUpdateAxisInfo(CategoryAxis());
+  if (GetPanel() == nullptr) Invalidate();
+}
+
+void TQVCustomBarChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
+  const TQVChartValues* values = TQVChart::GetValues();
+  if (Axis == nullptr) {
+    TQVChart::DoUpdateAxisInfo(Axis);
+    return;
+  }
+  int32_t first = 0, last = 0;
+  BarIndexWindow(Axis->GetZooming(), values->GetSorted(), Axis->GetZoomMinimum(), Axis->GetZoomMaximum(),
+                 values->Count(), first, last);
+  SetIndexWindow(first, last);
+}
+
+// ---- drawing
+
+void TQVCustomBarChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
+  TQVBarChartValues* values = GetValues();
+  if (values->Count() == 0 || CategoryAxis() == nullptr || ValueAxis() == nullptr) return;
+  SetCanvasResources(Canvas, nullptr, true, true);
+  const double slot = SlotPixels(ChartRect);
+  FBarSize = BarSizePixels(FBarSizePct, slot);
+  const double half = HalfWidth(), origin = GetAdjOrigin(), offset = GetAdjOffsetVertical();
+  const TQVCustomChart* previous = GetGroupPrevious();
+  TQVChartShadow* shadow = nullptr;
+  if (!GetOptions().Contains(coNoShadow) && GetPanel() != nullptr && GetPanel()->GetChartShadow()->GetVisible())
+    shadow = GetPanel()->GetChartShadow();
+  const int32_t last = std::min(GetLastIndex(), values->Count() - 1);
+  for (int32_t i = std::max(GetFirstIndex(), 0); i <= last; ++i) {
+    const TQVBarChartValue* value = values->GetItem(i);
+    if (!value->GetVisible() || value->GetOpacity() == 0) continue;
+    TRectF r = PaintRect(ChartRect, value, previous, half, origin, offset);
+    if (value->GetScale() != 1) {
+      const double grow = value->GetScale() - 1.0;
+      r = ScaleRect(r, std::fabs(r.Right - r.Left) * grow, std::fabs(r.Bottom - r.Top) * grow);
+    }
+    if (shadow != nullptr) {
+      TQVCustomChart::SetCanvasResources(Canvas, shadow->GetBrush(), shadow->GetPen(), nullptr, true, true);
+      TRectF s = shadow->ShadowRect(r, false, &Canvas);
+      PaintValue(Canvas, s, value, true, ChartRect);
+      r = shadow->NonShadowRect(r, false, &Canvas);
+    }
+    SetCanvasResources(Canvas, value, true, true);
+    PaintValue(Canvas, r, value, false, ChartRect);
+    if (GetOptions().Contains(coValueLabels)) {
+      const std::string text = FormatValue(value, GetValueLabelStyle());
+      if (!text.empty()) {
+        const TPointF p = LabelPoint(Canvas, r, text, slot);
+        PaintLabel(Canvas, value, text, p.X, p.Y);
+      }
+    }
+  }
+}
+
+// ---- published
+
+void TQVCustomBarChart::PublishBarProperties(TPropertyList& List) {
+  using C = TQVCustomBarChart;
+  // Only the members of the enumeration: an ordinal beyond them is refused by the form reader.
+  List.Find("GroupStyle")->MaxOrdinal = gsClustered;
+  List.Add("BarSizePct", &C::GetBarSizePct, &C::SetBarSizePct).Default(70);
+  List.Add("Orientation", &C::GetOrientation, &C::SetOrientation).Default(boVertical);
+}
+
+void TQVCustomBarChart::PublishOriginAndStyle(TPropertyList& List) {
+  using C = TQVCustomBarChart;
+  List.Add("UseOrigin", &C::GetUseOrigin, &C::SetUseOrigin).Default(true);
+  List.Add("BarStyle", static_cast<TBarChartStyle (C::*)() const noexcept>(&C::GetBarStyle), &C::SetBarStyle)
+      .Default(bcsRectangle);
+}
+
+void TQVBarChart::Published(TPropertyList& List) {
+  PublishBarProperties(List);
+  PublishOriginAndStyle(List);
+}
+
+}  // namespace qv
