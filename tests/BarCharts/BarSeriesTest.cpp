@@ -1,0 +1,473 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "qv/BarCharts.h"
+#include "qv/ChartPanel.h"
+#include "qv/Charts.h"
+#include "qv/outside.h"
+#include "qv/rtl.h"
+#include "qv/ui.h"
+#include "qv/ui/FormFile.h"
+#include "qv/ui/RecordingCanvas.h"
+
+// PrintTo for TRectF comes with the geometry tests of this program.
+namespace qv {
+void PrintTo(const TRectF& R, std::ostream* Out);
+}  // namespace qv
+
+using namespace qv;
+
+namespace {
+
+void SetRange(TQVChartAxis* Axis, double Min, double Max) {
+  Axis->SetOptions(Axis->GetOptions() - aoAutoMinimum - aoAutoMaximum);
+  Axis->SetMaximum(Max);
+  Axis->SetMinimum(Min);
+}
+
+bool Near(const TRectF& A, const TRectF& B) { return EqualsRect(A, B, 1e-3f); }
+
+// A panel whose axes map a 100 x 100 plot: X 0..10 to x = 10 X, Y 0..100 to y = 100 - Y.
+struct BarFixture : testing::Test {
+  TForm Form;
+  TQVChartPanel* Panel = new TQVChartPanel(&Form);
+  TRecordingCanvas Canvas{100, 100};
+  const TRectF Plot{0, 0, 100, 100};
+
+  BarFixture() {
+    Panel->GetChartShadow()->SetVisible(false);
+    SetRange(Panel->GetBottomAxis(), 0, 10);
+    SetRange(Panel->GetLeftAxis(), 0, 100);
+    Panel->GetLeftAxis()->GetGrid()->SetOrigin(0);
+  }
+
+  template <class T>
+  T* Make(std::initializer_list<double> Values) {
+    auto* chart = new T(&Form);
+    chart->SetPanel(Panel);
+    chart->SetOptions(chart->GetOptions() - coValueLabels);
+    chart->GetPen()->SetKind(bkNone);
+    // Bars 0.6 wide: their edges fall on whole pixels.
+    chart->SetBarSizePct(60);
+    for (double v : Values) chart->GetValues()->Add(v);
+    return chart;
+  }
+  // The rectangles a series filled, in order.
+  std::vector<TRectF> Fills(TQVCustomChart* Chart) {
+    Canvas.Clear();
+    Chart->Draw(Canvas, Plot);
+    std::vector<TRectF> out;
+    for (const TRecordedOp* op : Canvas.OpsNamed("FillRect")) out.push_back(op->Rect);
+    return out;
+  }
+};
+
+// ---- bar rectangles
+
+TEST_F(BarFixture, BarRectanglesPerOrientationAndGroupStyle) {
+  struct Case {
+    const char* Name;
+    TBarOrientation Orientation;
+    TQVGroupStyle Style;
+    // The third series' bar at index 1 (values 10, 20, 30 at index 1 in the three series; the middle one
+    // hidden).
+    TRectF Expected;
+  } cases[] = {
+      // Vertical, bars 0.6 wide: index 1 at x 7..13; value 30 from the origin 0.
+      {"vertical none", boVertical, gsNone, {7, 70, 13, 100}},
+      // Stacked on the visible first series (10): 10..40; the hidden middle one is skipped.
+      {"vertical stacked", boVertical, gsStacked, {7, 60, 13, 90}},
+      // 100 %: the total counts the hidden series (10 + 20 + 30 = 60): 10/60 .. 40/60 of 0..100, in whole
+      // pixels.
+      {"vertical stacked 100", boVertical, gsStacked100, {7, 33, 13, 83}},
+      // Clustered: the slot 0.7..1.3 shared by the two visible series; the third takes the right half.
+      {"vertical clustered", boVertical, gsClustered, {10, 70, 13, 100}},
+      // Horizontal: the category runs down the vertical axis (0..10: index 1 at y 87..93), the value along
+      // the horizontal one (0..100).
+      {"horizontal none", boHorizontal, gsNone, {0, 87, 30, 93}},
+      {"horizontal stacked", boHorizontal, gsStacked, {10, 87, 40, 93}},
+  };
+  for (const Case& c : cases) {
+    TForm form;
+    auto* panel = new TQVChartPanel(&form);
+    panel->GetChartShadow()->SetVisible(false);
+    SetRange(panel->GetBottomAxis(), 0, 10);
+    SetRange(panel->GetLeftAxis(), 0, 100);
+    TQVBarChart* charts[3];
+    for (int s = 0; s < 3; ++s) {
+      charts[s] = new TQVBarChart(&form);
+      charts[s]->SetPanel(panel);
+      charts[s]->SetGroup(1);
+      charts[s]->SetBarSizePct(60);
+      charts[s]->GetValues()->Add(5);
+      charts[s]->GetValues()->Add(10.0 * (s + 1));
+    }
+    charts[0]->SetGroupStyle(c.Style);
+    charts[0]->SetOrientation(c.Orientation);
+    // The value axis 0..100, the category axis 0..10.
+    const bool vertical = c.Orientation == boVertical;
+    SetRange(panel->GetBottomAxis(), 0, vertical ? 10 : 100);
+    SetRange(panel->GetLeftAxis(), 0, vertical ? 100 : 10);
+    charts[1]->SetVisible(false);
+    EXPECT_EQ(charts[2]->GetGroupStyle(), c.Style) << c.Name;
+    EXPECT_EQ(charts[2]->GetOrientation(), c.Style == gsNone ? boVertical : c.Orientation) << c.Name;
+    if (c.Style == gsNone) charts[2]->SetOrientation(c.Orientation);
+    const TRectF r = charts[2]->GetBarRect(Plot, charts[2]->GetValues()->GetItem(1));
+    EXPECT_TRUE(Near(r, c.Expected)) << c.Name << ": " << testing::PrintToString(r);
+  }
+}
+
+TEST_F(BarFixture, BarsDrawTheirRectanglesInTheirColours) {
+  auto* bars = Make<TQVBarChart>({40, 70});
+  const std::vector<TRectF> fills = Fills(bars);
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_TRUE(Near(fills[0], TRectF(-3, 60, 3, 100)));
+  EXPECT_TRUE(Near(fills[1], TRectF(7, 30, 13, 100)));
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[1]->Color, bars->GetValues()->GetItem(1)->GetColor());
+  EXPECT_EQ(bars->GetBarSize(), 6);
+  // Hidden and transparent values leave their slot empty.
+  bars->GetValues()->GetItem(0)->SetVisible(false);
+  EXPECT_EQ(Fills(bars).size(), 1u);
+}
+
+TEST_F(BarFixture, AnEmptySeriesPaintsNothingAndKeepsItsBarSize) {
+  auto* bars = Make<TQVBarChart>({});
+  EXPECT_TRUE(Fills(bars).empty());
+  EXPECT_EQ(bars->GetBarSize(), 0);
+}
+
+TEST_F(BarFixture, OddNumbersDrawNothingAndNeverFail) {
+  auto* bars = Make<TQVBarChart>({NAN, INFINITY, -INFINITY, 1e308});
+  bars->SetGroupStyle(gsStacked100);
+  EXPECT_NO_THROW(Fills(bars));
+}
+
+TEST_F(BarFixture, BarStylesGradientAndArrow) {
+  auto* bars = Make<TQVBarChart>({40});
+  bars->SetBarStyle(bcsGradient);
+  Canvas.Clear();
+  bars->Draw(Canvas, Plot);
+  ASSERT_EQ(Canvas.CountOf("FillRect"), 1);
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[0]->Kind, bkGradient);
+  // A value's own style wins over the series' until ParentStyle is set again.
+  TQVBarChartValue* value = bars->GetValues()->GetItem(0);
+  value->SetStyle(bcsEllipse);
+  EXPECT_FALSE(value->GetParentStyle());
+  Fills(bars);
+  EXPECT_EQ(Canvas.CountOf("FillEllipse") + Canvas.CountOf("FillPath"), 1);
+  value->SetParentStyle(true);
+  EXPECT_EQ(bars->GetBarStyle(value), bcsGradient);
+  // Styles above the arrow paint nothing but stay selectable.
+  value->SetStyle(static_cast<TBarChartStyle>(12));
+  Canvas.Clear();
+  bars->Draw(Canvas, Plot);
+  EXPECT_TRUE(Canvas.Ops().empty() || Canvas.CountOf("FillRect") == 0);
+}
+
+TEST_F(BarFixture, TheCustomDrawEventMayTakeOverABar) {
+  auto* bars = Make<TQVBarChart>({40, 70});
+  std::vector<TRectF> seen;
+  bars->SetOnCustomDrawValue([&](TObject*, TCanvas&, TRectF R, const TQVBarChartValue* V, bool& DefaultDraw) {
+    seen.push_back(R);
+    DefaultDraw = V->GetIndex() != 0;
+  });
+  EXPECT_EQ(Fills(bars).size(), 1u);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(Near(seen[1], TRectF(7, 30, 13, 100)));
+}
+
+TEST_F(BarFixture, ZoomWindowAndHitTests) {
+  auto* bars = Make<TQVBarChart>({});
+  for (int i = 0; i < 10; ++i) bars->GetValues()->Add(10 + i);
+  bars->GetValues()->SetSorted(true);
+  TQVChartAxis* h = Panel->GetBottomAxis();
+  h->SetZoomMaximum(4.5);
+  h->SetZoomMinimum(2.5);
+  EXPECT_EQ(bars->GetFirstIndex(), 2);
+  EXPECT_EQ(bars->GetLastIndex(), 5);
+  EXPECT_EQ(bars->GetVisibleCount(), 4);
+  h->Unzoom();
+
+  // A click inside bar 1 selects it; the plot rectangle is the last paint's.
+  Panel->SetBounds(0, 0, 300, 200);
+  {
+    TRecordingCanvas canvas(300, 200);
+    TOffscreenHost host(Panel);
+    host.PaintTo(canvas);
+    host.SetRoot(static_cast<TControl*>(nullptr));
+  }
+  const TRectF plot = Panel->GetChartRect();
+  ASSERT_GT(plot.Width(), 0);
+  const TRectF bar = bars->GetBarRect(plot, bars->GetValues()->GetItem(1));
+  const TRectF click(CanvasCenterPoint(bar), CanvasCenterPoint(bar));
+  const TRectF axes = FixRect(RectToAxesRect(click, h, Panel->GetLeftAxis()));
+  EXPECT_TRUE(bars->GetValues()->GetItem(1)->Selectable(axes, csaSelect));
+  EXPECT_FALSE(bars->GetValues()->GetItem(2)->Selectable(axes, csaSelect));
+  bars->GetValues()->GetItem(1)->SetSelected(true);
+  EXPECT_FALSE(bars->GetValues()->GetItem(1)->Selectable(axes, csaToggle));
+}
+
+// ---- values, settings and ranges
+
+TEST(BarValues, SettersClampAndReport) {
+  TForm form;
+  auto* bars = new TQVBarChart(&form);
+  int changes = 0;
+  bars->SetOnChange([&](TObject*) { ++changes; });
+  bars->SetBarSizePct(0);
+  EXPECT_EQ(bars->GetBarSizePct(), 1);
+  bars->SetBarSizePct(-5);
+  EXPECT_EQ(bars->GetBarSizePct(), 1);
+  bars->SetBarSizePct(250);
+  EXPECT_EQ(bars->GetBarSizePct(), 100);
+  const int before = changes;
+  bars->SetBarSizePct(100);
+  EXPECT_EQ(changes, before);
+  TQVBarChartValue* value = bars->GetValues()->Add(5, "a", 0, -7);
+  EXPECT_EQ(value->GetImageIndex(), -1);
+  EXPECT_EQ(bars->GetAxesHints(), TAxisHints{ahReserved1});
+  EXPECT_EQ(bars->GetChartType(), ctBar);
+  EXPECT_EQ(bars->GetGroupDimension(), 1);
+}
+
+TEST(BarValues, AxisRangesPerKind) {
+  TForm form;
+  auto* bars = new TQVBarChart(&form);
+  for (double v : {10, 20, 30, 40, 25}) bars->GetValues()->Add(v);
+  EXPECT_DOUBLE_EQ(bars->GetValues()->GetAxisMinimum(0), -0.5);
+  EXPECT_DOUBLE_EQ(bars->GetValues()->GetAxisMaximum(0), 4.5);
+  EXPECT_DOUBLE_EQ(bars->GetValues()->GetAxisMinimum(1), 0);  // the origin
+  EXPECT_DOUBLE_EQ(bars->GetValues()->GetAxisMaximum(1), 40);
+  bars->SetOrientation(boHorizontal);
+  EXPECT_DOUBLE_EQ(bars->GetValues()->GetAxisMaximum(1), 4.5);
+  EXPECT_DOUBLE_EQ(bars->GetValues()->GetAxisMaximum(0), 40);
+  bars->SetGroupStyle(gsStacked100);
+  EXPECT_DOUBLE_EQ(bars->GetValues()->GetAxisMaximum(0), 100);
+
+  auto* sparse = new TQVSparseBarChart(&form);
+  sparse->SetPreview(true);
+  EXPECT_DOUBLE_EQ(sparse->GetValues()->GetDiff(0), 1);
+  EXPECT_NEAR(sparse->GetValues()->GetAxisMinimum(0), -0.7, 1e-12);
+  EXPECT_NEAR(sparse->GetValues()->GetAxisMaximum(0), 9.7, 1e-12);
+  EXPECT_DOUBLE_EQ(sparse->GetValues()->GetAxisMaximum(1), 4000);
+
+  auto* hla = new TQVHighLowAverageChart(&form);
+  hla->GetValues()->Add(1, 50, 60, 40);
+  hla->GetValues()->Add(2, 55, 70, 45);
+  // Lows to highs, without the origin.
+  EXPECT_DOUBLE_EQ(hla->GetValues()->GetAxisMinimum(1), 40);
+  EXPECT_DOUBLE_EQ(hla->GetValues()->GetAxisMaximum(1), 70);
+
+  auto* eq = new TQVEQChart(&form);
+  eq->GetValues()->Add(500);
+  EXPECT_DOUBLE_EQ(eq->GetValues()->GetAxisMaximum(1), 100);
+  EXPECT_DOUBLE_EQ(eq->GetValues()->GetAxisMinimum(1), 0);
+}
+
+TEST(BarValues, SparseAddsGapsAndSharedPositions) {
+  TForm form;
+  auto* sparse = new TQVSparseBarChart(&form);
+  TQVSparseBarChartValues* values = sparse->GetValues();
+  EXPECT_EQ(values->Add(5.0)->GetX(), 1);
+  EXPECT_EQ(values->Add(6.0)->GetX(), 2);
+  values->Clear();
+  values->Add(4, 1);
+  values->Add(4, 2);
+  values->Add(6, 3);
+  EXPECT_DOUBLE_EQ(values->GetDiff(0), 2);
+  values->Clear();
+  values->Add(4, 1);
+  EXPECT_EQ(values->GetDiff(0), 0);
+  values->Add(4, 2);
+  EXPECT_TRUE(std::isinf(values->GetDiff(0)));
+  // All at one X: bars of half width 0.35 and a margin of the same.
+  EXPECT_NEAR(values->GetAxisMinimum(0), 3.65, 1e-12);
+  EXPECT_NEAR(values->GetAxisMaximum(0), 4.35, 1e-12);
+  TQVSparseBarChartValue loose(nullptr);
+  EXPECT_EQ(loose.GetValueCount(), 2);
+  loose.SetDefValue(3);
+  EXPECT_EQ(loose.GetY(), 3);
+}
+
+TEST(BarValues, HighLowAverageKeepsItsOrder) {
+  TForm form;
+  auto* hla = new TQVHighLowAverageChart(&form);
+  TQVHighLowAverageChartValue* v = hla->GetValues()->Add(1, 10, 12, 8);
+  v->SetHigh(9);
+  EXPECT_EQ(v->GetAverage(), 9);
+  EXPECT_EQ(v->GetHigh(), 9);
+  EXPECT_EQ(v->GetLow(), 8);
+  v->SetLow(11);
+  EXPECT_EQ(v->GetAverage(), 11);
+  EXPECT_EQ(v->GetHigh(), 11);
+  EXPECT_EQ(v->GetLow(), 11);
+  EXPECT_EQ(hla->GetValues()->Add(2, 20, 10)->GetAverage(), 15);
+  TQVHighLowAverageChartValue* w = hla->GetValues()->Add(3, 25, 20, 30);
+  EXPECT_EQ(w->GetHigh(), 25);
+  EXPECT_EQ(w->GetLow(), 25);
+  EXPECT_FALSE(hla->WantsCaptions(hla->GetHorizontalAxis()));
+}
+
+TEST(BarValues, CandlesNormaliseAndTellUpFromDown) {
+  TForm form;
+  auto* candles = new TQVCandleStickChart(&form);
+  TQVCandleStickChartValues* values = candles->GetValues();
+  TQVCandleStickChartValue* a = values->Add(1, 10, 14, 16, 8);
+  EXPECT_EQ(a->GetAverage(), 12);
+  EXPECT_TRUE(a->IsUp());
+  TQVCandleStickChartValue* b = values->Add(2, 10, 18, 16, 8);
+  EXPECT_EQ(b->GetHigh(), 18);
+  TQVCandleStickChartValue* c = values->Add(3, 12, 12, 15, 5);
+  EXPECT_FALSE(c->IsUp());
+  c->SetClose(20);
+  EXPECT_EQ(c->GetHigh(), 20);
+  c->SetOpen(1);
+  EXPECT_EQ(c->GetLow(), 1);
+  // The four-number form opens at the previous close.
+  EXPECT_EQ(values->Add(4, 30, 31, 29)->GetOpen(), 20);
+  EXPECT_EQ(candles->GetColor(c), candles->GetUpShape()->GetBrush()->GetColor());
+  EXPECT_EQ(candles->GetColor(values->Add(5, 30, 20, 31, 19)), 0xFFFF0000u);
+  EXPECT_FALSE(candles->GetOptions().Contains(coValueColors));
+  EXPECT_EQ(candles->GetStyle(), cssCandle);
+  candles->GetDownShape()->SetStyle(bcsArrow);
+  EXPECT_EQ(candles->GetBarStyle(values->GetItem(4)), bcsArrow);
+}
+
+TEST(BarValues, EqualizerPeakHoldAndSettings) {
+  TForm form;
+  auto* eq = new TQVEQChart(&form);
+  TQVEQChartValue* v = eq->GetValues()->Add(20, 50);
+  v->SetValue(0, 80);
+  EXPECT_EQ(v->GetHigh(), 80);
+  v->SetHigh(30);
+  EXPECT_EQ(v->GetValue(0), 30);
+  eq->SetSubdivisions(0);
+  EXPECT_EQ(eq->GetSubdivisions(), 1);
+  eq->SetSpacing(-5);
+  EXPECT_EQ(eq->GetSpacing(), 0);
+  eq->SetMax(-10);
+  EXPECT_EQ(eq->GetMin(), -10);
+  EXPECT_EQ(eq->GetMax(), -10);
+  EXPECT_EQ(eq->GetBarSizePct(), 95);
+  EXPECT_EQ(eq->GetEQOptions(), DefaultEQOptions);
+}
+
+// ---- candles, sparse bars and equalizer through the canvas
+
+TEST_F(BarFixture, CandleBodiesAndWicksInTheirShapesColours) {
+  auto* candles = new TQVCandleStickChart(&Form);
+  candles->SetPanel(Panel);
+  candles->SetOptions(candles->GetOptions() - coValueLabels);
+  candles->GetUpShape()->GetPen()->SetColor(0xFF0000FF);
+  candles->GetValues()->Add(2, 40, 60, 80, 20);  // up
+  candles->GetValues()->Add(4, 60, 40, 70, 30);  // down
+  Canvas.Clear();
+  candles->Draw(Canvas, Plot);
+  const auto fills = Canvas.OpsNamed("FillRect");
+  ASSERT_EQ(fills.size(), 2u);
+  // Half width 0.7 of the gap 2: x 13..27; body 40..60.
+  EXPECT_TRUE(Near(fills[0]->Rect, TRectF(13, 40, 27, 60)));
+  EXPECT_EQ(fills[0]->Color, 0xFF008000u);
+  EXPECT_EQ(fills[1]->Color, 0xFFFF0000u);
+  std::vector<std::pair<TPointF, TPointF>> lines;
+  for (const TRecordedOp* op : Canvas.OpsNamed("DrawLine")) lines.emplace_back(op->Points[0], op->Points[1]);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], std::make_pair(TPointF(20, 20), TPointF(20, 40)));   // upper wick
+  EXPECT_EQ(lines[1], std::make_pair(TPointF(20, 80), TPointF(20, 60)));   // lower wick
+  EXPECT_EQ(Canvas.OpsNamed("DrawLine")[0]->Color, 0xFF0000FFu);
+}
+
+TEST_F(BarFixture, SparseBarsTakeTheirWidthFromTheSmallestGap) {
+  auto* sparse = Make<TQVSparseBarChart>({});
+  sparse->GetValues()->Add(1, 50);
+  sparse->GetValues()->Add(5, 20);
+  sparse->GetValues()->Add(7, 30);
+  const std::vector<TRectF> fills = Fills(sparse);
+  ASSERT_EQ(fills.size(), 3u);
+  // Gap 2, 60 %: 1.2 wide.
+  EXPECT_TRUE(Near(fills[0], TRectF(4, 50, 16, 100)));
+  EXPECT_TRUE(Near(fills[2], TRectF(64, 70, 76, 100)));
+  EXPECT_EQ(sparse->GetBarSize(), 12);
+}
+
+TEST_F(BarFixture, EqualizerSegmentsStepTheirColours) {
+  auto* eq = new TQVEQChart(&Form);
+  eq->SetPanel(Panel);
+  eq->SetOptions(eq->GetOptions() - coValueLabels - coValueColors);
+  eq->SetEQOptions({eqoGradient});
+  eq->GetValues()->Add(37);
+  const std::vector<TRectF> fills = Fills(eq);
+  ASSERT_EQ(fills.size(), 8u);
+  const auto ops = Canvas.OpsNamed("FillRect");
+  EXPECT_EQ(ops[0]->Color, 0xFFFF0000u);
+  EXPECT_EQ(ops[1]->Color, 0xFFF30C00u);
+  // Segment 0..4.5 of a 0..100 axis over 100 px, x -4.75..4.75, in whole pixels.
+  EXPECT_TRUE(Near(fills[0], TRectF(-5, 96, 5, 100)));
+  eq->SetStyle(eqsTopSegment);
+  ASSERT_EQ(Fills(eq).size(), 1u);
+  EXPECT_TRUE(Near(Fills(eq)[0], TRectF(-5, 61, 5, 65)));
+  eq->SetSpacing(150);
+  EXPECT_TRUE(Fills(eq).empty());
+  // The peak mark: one pixel across the bar at High.
+  eq->SetSpacing(10);
+  eq->SetStyle(eqsSegments);
+  eq->SetEQOptions({eqoHighMark});
+  eq->GetValues()->GetItem(0)->SetHigh(60);
+  const std::vector<TRectF> marked = Fills(eq);
+  ASSERT_EQ(marked.size(), 9u);
+  EXPECT_TRUE(Near(marked.back(), TRectF(-5, 40, 5, 41)));
+}
+
+// ---- form files
+
+TEST(BarForms, EveryKindReadsBackTheSameAndDrawsTheSame) {
+  for (TClass kind : {TQVBarChart::StaticClass(), TQVSparseBarChart::StaticClass(), TQVEQChart::StaticClass(),
+                      TQVHighLowAverageChart::StaticClass(), TQVCandleStickChart::StaticClass()}) {
+    TForm form;
+    auto* panel = new TQVChartPanel(&form);
+    panel->SetName("Panel1");
+    panel->SetBounds(0, 0, 320, 200);
+    auto* chart = static_cast<TQVCustomBarChart*>(kind->Factory(&form));
+    chart->SetName("Series1");
+    chart->SetPanel(panel);
+    chart->SetPreview(true);
+    // Preview values are not stored: make them real values.
+    std::unique_ptr<TQVChartValues> copy = chart->GetValues()->Clone();
+    chart->SetPreview(false);
+    chart->SetValues(copy.get());
+    chart->SetBarSizePct(60);
+    const std::string first = WriteForm(form);
+    std::unique_ptr<TForm> again = ReadForm(first);
+    EXPECT_EQ(WriteForm(*again), first) << kind->Name;
+
+    auto ops = [](TComponent& F) {
+      auto* p = static_cast<TQVChartPanel*>(F.FindComponent("Panel1"));
+      TRecordingCanvas canvas(320, 200);
+      TOffscreenHost host(p);
+      host.PaintTo(canvas);
+      host.SetRoot(static_cast<TControl*>(nullptr));
+      return canvas.ToJson();
+    };
+    EXPECT_EQ(ops(*again), ops(form)) << kind->Name;
+  }
+}
+
+TEST(BarForms, AGroupStyleOrdinalBeyondItsMembersIsRefused) {
+  const std::string form = R"({"qvchart": 1, "components": [
+    {"class": "TQVBarChart", "name": "Bars", "properties": {"GroupStyle": 7}}]})";
+  try {
+    ReadForm(form);
+    FAIL() << "read";
+  } catch (const EReadError& e) {
+    EXPECT_NE(std::string(e.what()).find("GroupStyle"), std::string::npos) << e.what();
+  }
+  EXPECT_NO_THROW(ReadForm(R"({"qvchart": 1, "components": [
+    {"class": "TQVBarChart", "name": "Bars", "properties": {"GroupStyle": "gsClustered"}}]})"));
+}
+
+}  // namespace
