@@ -445,7 +445,11 @@ void TQVCustomChart::SetGroup(int32_t Value) {
 void TQVCustomChart::SetGroupStyle(TQVGroupStyle Value) {
   if (Value == FGroupStyle) return;
   FGroupStyle = Value;
-  SetOptions(Value == gsNone ? FOptions - coOffsetVertical : FOptions + coOffsetVertical);
+  // Stacking offsets the series vertically; side-by-side clusters leave the option as it is.
+  if (Value == gsNone)
+    SetOptions(FOptions - coOffsetVertical);
+  else if (Value != gsClustered)
+    SetOptions(FOptions + coOffsetVertical);
   if (FPanel != nullptr) {
     TQVChartList* charts = FPanel->GetCharts();
     for (int32_t i = 0; i < charts->Count(); ++i) {
