@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -57,12 +58,40 @@ struct BarFixture : testing::Test {
     for (double v : Values) chart->GetValues()->Add(v);
     return chart;
   }
-  // The rectangles a series filled, in order.
+  // The rectangles a series filled, in order: rectangles of their own, and the figures of paths that fill
+  // many at once.
   std::vector<TRectF> Fills(TQVCustomChart* Chart) {
     Canvas.Clear();
     Chart->Draw(Canvas, Plot);
+    return FilledRects(Canvas);
+  }
+  static std::vector<TRectF> FilledRects(const TRecordingCanvas& C) {
     std::vector<TRectF> out;
-    for (const TRecordedOp* op : Canvas.OpsNamed("FillRect")) out.push_back(op->Rect);
+    for (const TRecordedOp& op : C.Ops()) {
+      if (op.Op == "FillRect") out.push_back(op.Rect);
+      if (op.Op != "FillPath") continue;
+      std::vector<int32_t> starts = op.Figures;
+      if (starts.empty()) starts.push_back(0);
+      for (size_t f = 0; f < starts.size(); ++f) {
+        const size_t from = static_cast<size_t>(starts[f]);
+        const size_t to = f + 1 < starts.size() ? static_cast<size_t>(starts[f + 1]) : op.Points.size();
+        TRectF r(op.Points[from], op.Points[from]);
+        for (size_t k = from; k < to; ++k) {
+          r.Left = std::min(r.Left, op.Points[k].X);
+          r.Right = std::max(r.Right, op.Points[k].X);
+          r.Top = std::min(r.Top, op.Points[k].Y);
+          r.Bottom = std::max(r.Bottom, op.Points[k].Y);
+        }
+        out.push_back(r);
+      }
+    }
+    return out;
+  }
+  // The fill colours of the filling operations, one per operation.
+  std::vector<TAlphaColor> FillColors() const {
+    std::vector<TAlphaColor> out;
+    for (const TRecordedOp& op : Canvas.Ops())
+      if (op.Op == "FillRect" || op.Op == "FillPath") out.push_back(op.Color);
     return out;
   }
 };
@@ -128,7 +157,13 @@ TEST_F(BarFixture, BarsDrawTheirRectanglesInTheirColours) {
   ASSERT_EQ(fills.size(), 2u);
   EXPECT_TRUE(Near(fills[0], TRectF(-3, 60, 3, 100)));
   EXPECT_TRUE(Near(fills[1], TRectF(7, 30, 13, 100)));
-  EXPECT_EQ(Canvas.OpsNamed("FillRect")[1]->Color, bars->GetValues()->GetItem(1)->GetColor());
+  // Two colours (coValueColors): two runs.
+  ASSERT_EQ(FillColors().size(), 2u);
+  EXPECT_EQ(FillColors()[1], bars->GetValues()->GetItem(1)->GetColor());
+  // One colour: one path for both.
+  bars->SetOptions(bars->GetOptions() - coValueColors);
+  EXPECT_EQ(Fills(bars).size(), 2u);
+  EXPECT_EQ(FillColors(), std::vector<TAlphaColor>{bars->GetColor()});
   EXPECT_EQ(bars->GetBarSize(), 6);
   // Hidden and transparent values leave their slot empty.
   bars->GetValues()->GetItem(0)->SetVisible(false);
@@ -366,20 +401,27 @@ TEST_F(BarFixture, CandleBodiesAndWicksInTheirShapesColours) {
   candles->GetUpShape()->GetPen()->SetColor(0xFF0000FF);
   candles->GetValues()->Add(2, 40, 60, 80, 20);  // up
   candles->GetValues()->Add(4, 60, 40, 70, 30);  // down
+  // Half width 0.7 of the gap 2: x 13..27; the up body 40..60, the down one 40..60 too.
+  const std::vector<TRectF> bodies = Fills(candles);
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_TRUE(Near(bodies[0], TRectF(13, 40, 27, 60)));
+  EXPECT_TRUE(Near(bodies[1], TRectF(33, 40, 47, 60)));
+  EXPECT_EQ(FillColors(), (std::vector<TAlphaColor>{0xFF008000u, 0xFFFF0000u}));
+  // Outlines and wicks go in one stroke per look, in the shape's pen.
+  ASSERT_EQ(Canvas.CountOf("DrawPath"), 2);
+  EXPECT_EQ(Canvas.OpsNamed("DrawPath")[0]->Color, 0xFF0000FFu);
+
+  // With the average line each candle is painted on its own: the line across the slot, the body, the wicks.
+  candles->SetStyle(cssCandleAverage);
   Canvas.Clear();
   candles->Draw(Canvas, Plot);
-  const auto fills = Canvas.OpsNamed("FillRect");
-  ASSERT_EQ(fills.size(), 2u);
-  // Half width 0.7 of the gap 2: x 13..27; body 40..60.
-  EXPECT_TRUE(Near(fills[0]->Rect, TRectF(13, 40, 27, 60)));
-  EXPECT_EQ(fills[0]->Color, 0xFF008000u);
-  EXPECT_EQ(fills[1]->Color, 0xFFFF0000u);
   std::vector<std::pair<TPointF, TPointF>> lines;
   for (const TRecordedOp* op : Canvas.OpsNamed("DrawLine")) lines.emplace_back(op->Points[0], op->Points[1]);
-  ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[0], std::make_pair(TPointF(20, 20), TPointF(20, 40)));   // upper wick
-  EXPECT_EQ(lines[1], std::make_pair(TPointF(20, 80), TPointF(20, 60)));   // lower wick
-  EXPECT_EQ(Canvas.OpsNamed("DrawLine")[0]->Color, 0xFF0000FFu);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[2], std::make_pair(TPointF(20, 20), TPointF(20, 40)));  // upper wick
+  EXPECT_EQ(lines[3], std::make_pair(TPointF(20, 80), TPointF(20, 60)));  // lower wick
+  EXPECT_EQ(Canvas.OpsNamed("DrawLine")[2]->Color, 0xFF0000FFu);
+  EXPECT_EQ(Canvas.OpsNamed("DrawLine")[0]->Color, 0xFF008000u);  // the average line in the fill colour
 }
 
 TEST_F(BarFixture, SparseBarsTakeTheirWidthFromTheSmallestGap) {

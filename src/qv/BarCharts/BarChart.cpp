@@ -419,7 +419,8 @@ void TQVCustomBarChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, c
 // ---- axes
 
 bool TQVCustomBarChart::WantsCaptions(const TQVChartAxis* Axis) const {
-  if (Axis == nullptr) return false;
+  // Bars without any caption keep the numbers on their category axis.
+  if (Axis == nullptr || !TQVChart::GetValues()->GetHasCaptions()) return false;
   const TQVChartAxisLocation location = Axis->GetLocation();
   if (FOrientation == boHorizontal) return location == calLeft || location == calRight;
   return location == calBottom || location == calTop;
@@ -454,41 +455,111 @@ void TQVCustomBarChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
 
 // ---- drawing
 
-void TQVCustomBarChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
+struct TQVCustomBarChart::TDrawContext {
+  double Slot = 0, Half = 0, Origin = 0, Offset = 0;
+  const TQVCustomChart* Previous = nullptr;
+  TQVChartShadow* Shadow = nullptr;
+  // Bars narrower than a pixel, nothing asked of each bar and no label: one bar per pixel column.
+  bool Merge = false;
+};
+
+bool TQVCustomBarChart::RunStyle(TCanvas& Canvas, const TQVBarChartValue* Value, bool Shadow, TRectRunStyle& Style) {
+  if (FOnCustomDrawValue || Value->GetScale() != 1) return false;
+  const TBarChartStyle style = GetBarStyle(Value);
+  if (style != bcsRectangle && style != bcsTriangleUp) return false;
+  if (Shadow) {
+    const TQVChartShadow* shadow = GetPanel()->GetChartShadow();
+    Style.Brush = shadow->GetBrush();
+    Style.Pen = shadow->GetPen();
+  } else {
+    SetCanvasResources(Canvas, Value, true, true);
+    Style.Brush = GetBrush();
+    Style.Pen = GetPen();
+  }
+  Style.Fill = Canvas.Fill()->GetColor();
+  Style.Stroke = Canvas.Stroke()->GetColor();
+  Style.Thickness = Canvas.Stroke()->GetThickness();
+  Style.Opacity = Value->GetOpacity() * GetOpacity();
+  return true;
+}
+
+void TQVCustomBarChart::AddRun(TRectRunPainter& Runs, const TRectF& Rect, const TQVBarChartValue*,
+                               const TRectRunStyle& Style) {
+  Runs.AddRect(Rect, Style);
+}
+
+void TQVCustomBarChart::DrawLayer(TCanvas& Canvas, const TRectF& ChartRect, const TDrawContext& Context,
+                                  bool Shadow) {
   TQVBarChartValues* values = GetValues();
-  if (values->Count() == 0 || CategoryAxis() == nullptr || ValueAxis() == nullptr) return;
-  SetCanvasResources(Canvas, nullptr, true, true);
-  const double slot = SlotPixels(ChartRect);
-  FBarSize = BarSizePixels(FBarSizePct, slot);
-  const double half = HalfWidth(), origin = GetAdjOrigin(), offset = GetAdjOffsetVertical();
-  const TQVCustomChart* previous = GetGroupPrevious();
-  TQVChartShadow* shadow = nullptr;
-  if (!GetOptions().Contains(coNoShadow) && GetPanel() != nullptr && GetPanel()->GetChartShadow()->GetVisible())
-    shadow = GetPanel()->GetChartShadow();
+  TRectRunPainter runs(Canvas, Context.Merge);
+  TBarColumnMerger merger(FOrientation);
+  auto emit = [&runs](const TRectF& R, const TRectRunStyle& Style) { runs.AddRect(R, Style); };
+  if (Shadow)
+    TQVCustomChart::SetCanvasResources(Canvas, Context.Shadow->GetBrush(), Context.Shadow->GetPen(), nullptr, true,
+                                       true);
   const int32_t last = std::min(GetLastIndex(), values->Count() - 1);
   for (int32_t i = std::max(GetFirstIndex(), 0); i <= last; ++i) {
     const TQVBarChartValue* value = values->GetItem(i);
     if (!value->GetVisible() || value->GetOpacity() == 0) continue;
-    TRectF r = PaintRect(ChartRect, value, previous, half, origin, offset);
+    TRectF r = PaintRect(ChartRect, value, Context.Previous, Context.Half, Context.Origin, Context.Offset);
     if (value->GetScale() != 1) {
       const double grow = value->GetScale() - 1.0;
       r = ScaleRect(r, std::fabs(r.Right - r.Left) * grow, std::fabs(r.Bottom - r.Top) * grow);
     }
-    if (shadow != nullptr) {
-      TQVCustomChart::SetCanvasResources(Canvas, shadow->GetBrush(), shadow->GetPen(), nullptr, true, true);
-      TRectF s = shadow->ShadowRect(r, false, &Canvas);
-      PaintValue(Canvas, s, value, true, ChartRect);
-      r = shadow->NonShadowRect(r, false, &Canvas);
-    }
-    SetCanvasResources(Canvas, value, true, true);
-    PaintValue(Canvas, r, value, false, ChartRect);
-    if (GetOptions().Contains(coValueLabels)) {
-      const std::string text = FormatValue(value, GetValueLabelStyle());
-      if (!text.empty()) {
-        const TPointF p = LabelPoint(Canvas, r, text, slot);
-        PaintLabel(Canvas, value, text, p.X, p.Y);
+    if (Context.Shadow != nullptr)
+      r = Shadow ? Context.Shadow->ShadowRect(r, false, &Canvas) : Context.Shadow->NonShadowRect(r, false, &Canvas);
+    TRectRunStyle style;
+    if (RunStyle(Canvas, value, Shadow, style)) {
+      if (Context.Merge) {
+        merger.Push(r, style, emit);
+      } else {
+        AddRun(runs, r, value, style);
       }
+      continue;
     }
+    // Painted on its own: what came before goes first.
+    merger.Flush(emit);
+    runs.Flush();
+    if (Shadow)
+      TQVCustomChart::SetCanvasResources(Canvas, Context.Shadow->GetBrush(), Context.Shadow->GetPen(), nullptr, true,
+                                         true);
+    else
+      SetCanvasResources(Canvas, value, true, true);
+    PaintValue(Canvas, r, value, Shadow, ChartRect);
+  }
+  merger.Flush(emit);
+  runs.Flush();
+}
+
+void TQVCustomBarChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
+  TQVBarChartValues* values = GetValues();
+  if (values->Count() == 0 || CategoryAxis() == nullptr || ValueAxis() == nullptr) return;
+  SetCanvasResources(Canvas, nullptr, true, true);
+  TDrawContext context;
+  context.Slot = SlotPixels(ChartRect);
+  FBarSize = BarSizePixels(FBarSizePct, context.Slot);
+  context.Half = HalfWidth();
+  context.Origin = GetAdjOrigin();
+  context.Offset = GetAdjOffsetVertical();
+  context.Previous = GetGroupPrevious();
+  if (!GetOptions().Contains(coNoShadow) && GetPanel() != nullptr && GetPanel()->GetChartShadow()->GetVisible())
+    context.Shadow = GetPanel()->GetChartShadow();
+  const bool labels = GetOptions().Contains(coValueLabels);
+  context.Merge = !FOnCustomDrawValue && !labels && std::fabs(context.Slot * FBarSizePct / 100.0) < 1;
+  if (context.Shadow != nullptr) DrawLayer(Canvas, ChartRect, context, true);
+  DrawLayer(Canvas, ChartRect, context, false);
+  if (!labels) return;
+  SetCanvasResources(Canvas, nullptr, true, true);
+  const int32_t last = std::min(GetLastIndex(), values->Count() - 1);
+  for (int32_t i = std::max(GetFirstIndex(), 0); i <= last; ++i) {
+    const TQVBarChartValue* value = values->GetItem(i);
+    if (!value->GetVisible() || value->GetOpacity() == 0) continue;
+    const std::string text = FormatValue(value, GetValueLabelStyle());
+    if (text.empty()) continue;
+    TRectF r = PaintRect(ChartRect, value, context.Previous, context.Half, context.Origin, context.Offset);
+    if (context.Shadow != nullptr) r = context.Shadow->NonShadowRect(r, false, &Canvas);
+    const TPointF p = LabelPoint(Canvas, r, text, context.Slot);
+    PaintLabel(Canvas, value, text, p.X, p.Y);
   }
 }
 

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "qv/BarCharts/BarGeometry.h"
+#include "qv/BarCharts/BarRuns.h"
 #include "qv/Charts/ChartBase.h"
 
 namespace qv {
@@ -160,8 +161,8 @@ class TQVCustomBarChart : public TQVChart {
   using TQVChart::DrawGlyph;
   // The bar of Value painted into ARect with Value's resources; the canvas resources are put back.
   void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) override;
-  // Categories label the category axis: the left or right axis for boHorizontal, the bottom or top one for
-  // boVertical.
+  // Captions label the category axis (the left or right axis for boHorizontal, the bottom or top one for
+  // boVertical) once some value has a caption.
   bool WantsCaptions(const TQVChartAxis* Axis) const override;
   // On the value axis the axis' own text; on the category axis the caption of the nearest value at or below
   // Value, searched downwards from Index.
@@ -207,6 +208,13 @@ class TQVCustomBarChart : public TQVChart {
   // pass. A kind may move Rect to where its label belongs.
   virtual void PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, bool Shadow,
                           const TRectF& ChartRect);
+  // Whether Value can be drawn with others of its look (a plain rectangle with no drawing event to ask),
+  // and that look: Brush and Pen, with the colours, thickness and opacity SetCanvasResources gave Canvas.
+  // Shadow is true for the shadow pass, whose resources are the chart shadow's.
+  virtual bool RunStyle(TCanvas& Canvas, const TQVBarChartValue* Value, bool Shadow, TRectRunStyle& Style);
+  // Adds the run shapes of Value painted into Rect (the bar rectangle in the base).
+  virtual void AddRun(TRectRunPainter& Runs, const TRectF& Rect, const TQVBarChartValue* Value,
+                      const TRectRunStyle& Style);
   // The label of a value drawn at (X, Y).
   virtual void PaintLabel(TCanvas& Canvas, const TQVBarChartValue* Value, const std::string& Text, float X, float Y);
   // Where Value's label is centred, above (boVertical) or right of (boHorizontal) its bar rectangle R.
@@ -223,6 +231,9 @@ class TQVCustomBarChart : public TQVChart {
   void SetBarSize(float Value) noexcept { FBarSize = Value; }
 
  private:
+  // What one draw shares between its layers.
+  struct TDrawContext;
+  void DrawLayer(TCanvas& Canvas, const TRectF& ChartRect, const TDrawContext& Context, bool Shadow);
   int32_t FBarSizePct = 70;
   TBarChartStyle FBarStyle = bcsRectangle;
   TBarOrientation FOrientation = boVertical;

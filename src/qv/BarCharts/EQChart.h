@@ -129,6 +129,8 @@ class TQVEQChart : public TQVCustomBarChart {
                    double HalfWidth, double Origin, double Offset) const override;
   void PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, bool Shadow,
                   const TRectF& ChartRect) override;
+  // Segments and peaks are painted value by value.
+  bool RunStyle(TCanvas&, const TQVBarChartValue*, bool, TRectRunStyle&) override { return false; }
   TPointF LabelPoint(TCanvas& Canvas, const TRectF& R, const std::string& Text, double Slot) const override;
   void PaintLabel(TCanvas& Canvas, const TQVBarChartValue* Value, const std::string& Text, float X, float Y) override;
   std::unique_ptr<TQVChartValues> CreateChartValues() override;

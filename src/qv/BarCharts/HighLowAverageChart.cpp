@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "qv/ChartPanel/ChartAxis.h"
+#include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/rtl/DateUtils.h"
 #include "qv/ui/Canvas.h"
@@ -500,6 +501,40 @@ void TQVCandleStickChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const 
                                            candle->GetLow(), style, GetOrientation());
   if (g.HasBody) DrawBar(Canvas, g.Body, Value);
   DrawLines(Canvas, g.Lines, Value);
+}
+
+bool TQVCandleStickChart::RunStyle(TCanvas& Canvas, const TQVBarChartValue* Value, bool Shadow,
+                                   TRectRunStyle& Style) {
+  const TCandleStickStyle style = GetStyle();
+  if (GetOnCustomDrawValue() || Value->GetScale() != 1 || style > cssTicks) return false;
+  const TBarChartStyle body = GetBarStyle(Value);
+  if (style != cssTicks && body != bcsRectangle && body != bcsTriangleUp) return false;
+  if (Shadow) {
+    const TQVChartShadow* shadow = GetPanel()->GetChartShadow();
+    Style.Brush = shadow->GetBrush();
+    Style.Pen = shadow->GetPen();
+  } else {
+    SetCanvasResources(Canvas, Value, true, true);
+    const TQVCandleStickGraphic* shape = ShapeOf(Value);
+    Style.Brush = shape->GetBrush();
+    Style.Pen = shape->GetPen();
+  }
+  Style.Fill = Canvas.Fill()->GetColor();
+  // Ticks are lines in the fill colour.
+  Style.Stroke = style == cssTicks ? Style.Fill : Canvas.Stroke()->GetColor();
+  Style.Thickness = Canvas.Stroke()->GetThickness();
+  Style.Opacity = Value->GetOpacity() * GetOpacity();
+  return true;
+}
+
+void TQVCandleStickChart::AddRun(TRectRunPainter& Runs, const TRectF& Rect, const TQVBarChartValue* Value,
+                                 const TRectRunStyle& Style) {
+  const auto* candle = dynamic_cast<const TQVCandleStickChartValue*>(Value);
+  if (candle == nullptr) return;
+  const TCandleGeometry g = CandleGeometry(FixRect(Rect), candle->GetOpen(), candle->GetClose(), candle->GetHigh(),
+                                           candle->GetLow(), GetStyle(), GetOrientation());
+  if (g.HasBody) Runs.AddRect(g.Body, Style);
+  for (int32_t i = 0; i < g.Lines.Count; ++i) Runs.AddLine(g.Lines.From[i], g.Lines.To[i], Style);
 }
 
 void TQVCandleStickChart::Published(TPropertyList& List) {

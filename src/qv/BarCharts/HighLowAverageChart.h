@@ -130,6 +130,8 @@ class TQVHighLowAverageChart : public TQVCustomSparseBarChart {
 
   void PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, bool Shadow,
                   const TRectF& ChartRect) override;
+  // The ranges are painted value by value.
+  bool RunStyle(TCanvas&, const TQVBarChartValue*, bool, TRectRunStyle&) override { return false; }
   std::unique_ptr<TQVChartValues> CreateChartValues() override;
   // Two weeks of daily ranges from 1 Oct 2014, Fridays and Saturdays left out.
   void CreatePreviewValues() override;
@@ -252,6 +254,11 @@ class TQVCandleStickChart : public TQVHighLowAverageChart {
  protected:
   void DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const TQVHighLowAverageChartValue* Value,
                   bool IsShadow) override;
+  // Candles without the average line, in a plain rectangle body, go with the others of their look.
+  bool RunStyle(TCanvas& Canvas, const TQVBarChartValue* Value, bool Shadow, TRectRunStyle& Style) override;
+  // The body and the lines of the candle.
+  void AddRun(TRectRunPainter& Runs, const TRectF& Rect, const TQVBarChartValue* Value,
+              const TRectRunStyle& Style) override;
   std::unique_ptr<TQVChartValues> CreateChartValues() override;
   // A month of daily candles from 1 Oct 2014, Fridays and Saturdays left out.
   void CreatePreviewValues() override;
