@@ -4,3 +4,4 @@
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
 #include "qv/BarCharts.h"
+#include "qv/ChartFunction.h"

@@ -240,11 +240,22 @@ TEST_F(BarFixture, ZoomWindowAndHitTests) {
   ASSERT_GT(plot.Width(), 0);
   const TRectF bar = bars->GetBarRect(plot, bars->GetValues()->GetItem(1));
   const TRectF click(CanvasCenterPoint(bar), CanvasCenterPoint(bar));
-  const TRectF axes = FixRect(RectToAxesRect(click, h, Panel->GetLeftAxis()));
-  EXPECT_TRUE(bars->GetValues()->GetItem(1)->Selectable(axes, csaSelect));
-  EXPECT_FALSE(bars->GetValues()->GetItem(2)->Selectable(axes, csaSelect));
-  bars->GetValues()->GetItem(1)->SetSelected(true);
-  EXPECT_FALSE(bars->GetValues()->GetItem(1)->Selectable(axes, csaToggle));
+  EXPECT_TRUE(bars->IsSelectable(click));
+  bars->Select(click, csaSelect);
+  EXPECT_TRUE(bars->GetValues()->GetItem(1)->GetSelected());
+  EXPECT_FALSE(bars->GetValues()->GetItem(2)->GetSelected());
+  // Toggling a selected bar unselects it; a click beside every bar selects nothing.
+  bars->Select(click, csaToggle);
+  EXPECT_FALSE(bars->GetValues()->GetItem(1)->GetSelected());
+  const TRectF beside(bar.Right + 1, bar.Top - 3, bar.Right + 1, bar.Top - 3);
+  EXPECT_FALSE(bars->IsSelectable(beside));
+  // A selection rectangle over bars 1 and 2 selects both.
+  const TRectF across(bar.Left, bar.Bottom - 2, bars->GetBarRect(plot, bars->GetValues()->GetItem(2)).Right,
+                      bar.Bottom - 1);
+  bars->Select(across, csaSelect);
+  EXPECT_TRUE(bars->GetValues()->GetItem(1)->GetSelected());
+  EXPECT_TRUE(bars->GetValues()->GetItem(2)->GetSelected());
+  EXPECT_FALSE(bars->GetValues()->GetItem(3)->GetSelected());
 }
 
 // ---- values, settings and ranges
