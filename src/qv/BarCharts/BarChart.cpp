@@ -6,6 +6,7 @@
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
+#include "qv/ChartPanel/SeriesPass.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/outside/Painters.h"
 #include "qv/rtl/Exceptions.h"
@@ -87,17 +88,19 @@ void TQVBarChartValue::Assign(const TPersistent* Source) {
 
 bool TQVBarChartValue::Selectable(const TRectF& SelRect, TQVChartSelectionAction Action) const {
   const TQVCustomBarChart* chart = GetBarChart();
-  const TQVCustomChartPanel* panel = chart != nullptr ? chart->GetPanel() : nullptr;
   const TQVChartAxis* h = chart != nullptr ? chart->GetHorizontalAxis() : nullptr;
   const TQVChartAxis* v = chart != nullptr ? chart->GetVerticalAxis() : nullptr;
-  if (panel == nullptr || h == nullptr || v == nullptr) return TQVChartValue::Selectable(SelRect, Action);
-  const TRectF plot = panel->GetChartRect();
-  const TRectF bar = chart->GetBarRect(plot, this);
-  const TRectF pixels = FixRect(CanvasRect(h->AxisToPixel(SelRect.Left, plot), v->AxisToPixel(SelRect.Top, plot),
-                                           h->AxisToPixel(SelRect.Right, plot), v->AxisToPixel(SelRect.Bottom, plot)));
-  const bool click = QVRectWidth(SelRect) == 0 && QVRectHeight(SelRect) == 0;
-  const bool hit = click ? PtInQVRect(TPointF(pixels.Left, pixels.Top), bar) : QVIntersectRect(pixels, bar);
-  return hit && (Action == csaSelect || (Action == csaToggle && !GetSelected()));
+  if (chart == nullptr || chart->GetPanel() == nullptr || h == nullptr || v == nullptr)
+    return TQVChartValue::Selectable(SelRect, Action);
+  // The series' own hit shape, with the rectangle (axis units) mapped to pixels as the hit tests map it.
+  const TSeriesLayer layer(*chart, h->GetMappingRect());
+  const TRectD pixels = TRectD{layer.Mapping.X.ToExactPixel(SelRect.Left), layer.Mapping.Y.ToExactPixel(SelRect.Top),
+                               layer.Mapping.X.ToExactPixel(SelRect.Right),
+                               layer.Mapping.Y.ToExactPixel(SelRect.Bottom)}
+                            .Normalised();
+  THitShape shape;
+  if (!chart->HitBar(layer, this, shape)) return false;
+  return shape.Hits(pixels) && (Action == csaSelect || (Action == csaToggle && !GetSelected()));
 }
 
 void TQVBarChartValue::Published(TPropertyList& List) {
@@ -300,6 +303,15 @@ TBarGroupContext TQVCustomBarChart::GroupContext(const TQVBarChartValue* Value, 
 
 // ---- geometry
 
+TRectF MapBar(const TAxesMapping& Mapping, const TBarExtent& Extent, TBarOrientation Orientation, bool Exact) {
+  const bool horizontal = Orientation == boHorizontal;
+  const TAxisMapping& category = horizontal ? Mapping.Y : Mapping.X;
+  const TAxisMapping& value = horizontal ? Mapping.X : Mapping.Y;
+  auto map = [Exact](const TAxisMapping& M, double V) { return Exact ? M.ToExactPixel(V) : M.ToPixel(V); };
+  return BarPixelRect(map(category, Extent.CategoryLow), map(category, Extent.CategoryHigh),
+                      map(value, Extent.ValueBase), map(value, Extent.ValueEnd), Orientation);
+}
+
 TQVChartAxis* TQVCustomBarChart::CategoryAxis() const {
   return FOrientation == boHorizontal ? GetVerticalAxis() : GetHorizontalAxis();
 }
@@ -312,28 +324,44 @@ double TQVCustomBarChart::CategoryOf(const TQVChartValue* Value) const { return 
 
 double TQVCustomBarChart::HalfWidth() const { return BarHalfWidth(FBarSizePct); }
 
-double TQVCustomBarChart::SlotPixels(const TRectF& ChartRect) const {
-  const TQVChartAxis* axis = CategoryAxis();
-  if (axis == nullptr) return 0;
-  return static_cast<double>(axis->AxisToPixel(1.0, ChartRect)) - axis->AxisToPixel(0.0, ChartRect);
+double TQVCustomBarChart::SlotPixels(const TAxesMapping& Mapping) const {
+  const TAxisMapping& category = FOrientation == boHorizontal ? Mapping.Y : Mapping.X;
+  return category.ToPixel(1.0) - category.ToPixel(0.0);
+}
+
+TRectF TQVCustomBarChart::GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value,
+                                     const TQVCustomChart* Previous, double HalfWidth, double Origin, double Offset,
+                                     bool Exact) const {
+  if (Value == nullptr) return {};
+  const int32_t dimension = Value->GetCollection() != nullptr ? Value->GetCollection()->GetDefaultDimension() : 0;
+  const TBarExtent e = BarExtent(CategoryOf(Value), HalfWidth, Value->GetDefValue(), Origin, Offset, GetGroupStyle(),
+                                 FOrientation, GroupContext(Value, Previous, dimension));
+  return MapBar(Mapping, e, FOrientation, Exact);
 }
 
 TRectF TQVCustomBarChart::GetBarRect(const TRectF& ChartRect, const TQVBarChartValue* Value,
                                      const TQVCustomChart* Previous, double HalfWidth, double Origin,
                                      double Offset) const {
-  const TQVChartAxis* category = CategoryAxis();
-  const TQVChartAxis* value = ValueAxis();
-  if (Value == nullptr || category == nullptr || value == nullptr) return {};
-  const int32_t dimension = Value->GetCollection() != nullptr ? Value->GetCollection()->GetDefaultDimension() : 0;
-  const TBarExtent e = BarExtent(CategoryOf(Value), HalfWidth, Value->GetDefValue(), Origin, Offset, GetGroupStyle(),
-                                 FOrientation, GroupContext(Value, Previous, dimension));
-  return BarPixelRect(category->AxisToPixel(e.CategoryLow, ChartRect), category->AxisToPixel(e.CategoryHigh, ChartRect),
-                      value->AxisToPixel(e.ValueBase, ChartRect), value->AxisToPixel(e.ValueEnd, ChartRect),
-                      FOrientation);
+  return GetBarRect(TAxesMapping(GetHorizontalAxis(), GetVerticalAxis(), ChartRect), Value, Previous, HalfWidth,
+                    Origin, Offset);
 }
 
 TRectF TQVCustomBarChart::GetBarRect(const TRectF& ChartRect, const TQVBarChartValue* Value) const {
   return GetBarRect(ChartRect, Value, GetGroupPrevious(), HalfWidth(), GetAdjOrigin(), GetAdjOffsetVertical());
+}
+
+bool TQVCustomBarChart::HitBar(const TSeriesLayer& Layer, const TQVBarChartValue* Value, THitShape& Shape) const {
+  if (Value == nullptr || CategoryAxis() == nullptr || ValueAxis() == nullptr) return false;
+  const TRectF r = GetBarRect(Layer.Mapping, Value, GetGroupPrevious(), HalfWidth(), GetAdjOrigin(),
+                              GetAdjOffsetVertical(), true);
+  Shape = THitShape::Rect(TRectD::From(r));
+  return true;
+}
+
+bool TQVCustomBarChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
+  const TQVChartValues* values = TQVChart::GetValues();
+  if (Index < 0 || Index >= values->Count()) return false;
+  return HitBar(Layer, dynamic_cast<const TQVBarChartValue*>(values->GetItem(Index)), Shape);
 }
 
 TBarChartStyle TQVCustomBarChart::GetBarStyle(const TQVBarChartValue* Value) const {
@@ -368,14 +396,14 @@ void TQVCustomBarChart::DrawBar(TCanvas& Canvas, const TRectF& Rect, const TQVBa
   PaintBarStyle(Canvas, Rect, GetBarStyle(Value), opacity);
 }
 
-TRectF TQVCustomBarChart::PaintRect(const TRectF& ChartRect, const TQVBarChartValue* Value,
+TRectF TQVCustomBarChart::PaintRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value,
                                     const TQVCustomChart* Previous, double HalfWidth, double Origin,
                                     double Offset) const {
-  return GetBarRect(ChartRect, Value, Previous, HalfWidth, Origin, Offset);
+  return GetBarRect(Mapping, Value, Previous, HalfWidth, Origin, Offset);
 }
 
-void TQVCustomBarChart::PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, bool,
-                                   const TRectF&) {
+void TQVCustomBarChart::PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value,
+                                   const TSeriesLayer&) {
   DrawBar(Canvas, Rect, Value);
 }
 
@@ -388,11 +416,6 @@ TPointF TQVCustomBarChart::LabelPoint(TCanvas& Canvas, const TRectF& R, const st
   else
     r = OffsetQVRect(r, 0, -Canvas.TextHeight(LabelSample));
   return CanvasCenterPoint(r);
-}
-
-void TQVCustomBarChart::PaintLabel(TCanvas& Canvas, const TQVBarChartValue*, const std::string& Text, float X,
-                                   float Y) {
-  DrawLabel(Canvas, Text, X, Y, 1.0f);
 }
 
 void TQVCustomBarChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
@@ -413,7 +436,7 @@ void TQVCustomBarChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, c
   } restore{Canvas, *brush, *font, *pen};
   SetCanvasResources(Canvas, Value, false, false);
   TRectF r = ARect;
-  PaintValue(Canvas, r, dynamic_cast<const TQVBarChartValue*>(Value), false, ARect);
+  PaintValue(Canvas, r, dynamic_cast<const TQVBarChartValue*>(Value), TSeriesLayer(*this, ARect));
 }
 
 // ---- axes
@@ -458,108 +481,109 @@ void TQVCustomBarChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
 struct TQVCustomBarChart::TDrawContext {
   double Slot = 0, Half = 0, Origin = 0, Offset = 0;
   const TQVCustomChart* Previous = nullptr;
-  TQVChartShadow* Shadow = nullptr;
   // Bars narrower than a pixel, nothing asked of each bar and no label: one bar per pixel column.
   bool Merge = false;
 };
 
-bool TQVCustomBarChart::RunStyle(TCanvas& Canvas, const TQVBarChartValue* Value, bool Shadow, TRectRunStyle& Style) {
-  if (FOnCustomDrawValue || Value->GetScale() != 1) return false;
+bool TQVCustomBarChart::RunStyle(const TQVBarChartValue* Value, const TValueStyle& Style, const TSeriesLayer& Layer,
+                                 const TRectRunStyle& Shadow, TRectRunStyle& Look) const {
+  if (FOnCustomDrawValue || Style.Scale != 1) return false;
   const TBarChartStyle style = GetBarStyle(Value);
   if (style != bcsRectangle && style != bcsTriangleUp) return false;
-  if (Shadow) {
-    const TQVChartShadow* shadow = GetPanel()->GetChartShadow();
-    Style.Brush = shadow->GetBrush();
-    Style.Pen = shadow->GetPen();
+  if (Layer.Shadow) {
+    Look = Shadow;
   } else {
-    SetCanvasResources(Canvas, Value, true, true);
-    Style.Brush = GetBrush();
-    Style.Pen = GetPen();
+    Look.Brush = GetBrush();
+    Look.Pen = GetPen();
+    Look.Fill = Style.Fill;
+    Look.Stroke = Style.Stroke;
+    Look.Thickness = Style.Thickness;
   }
-  Style.Fill = Canvas.Fill()->GetColor();
-  Style.Stroke = Canvas.Stroke()->GetColor();
-  Style.Thickness = Canvas.Stroke()->GetThickness();
-  Style.Opacity = Value->GetOpacity() * GetOpacity();
+  Look.Opacity = Style.Opacity;
   return true;
 }
 
 void TQVCustomBarChart::AddRun(TRectRunPainter& Runs, const TRectF& Rect, const TQVBarChartValue*,
-                               const TRectRunStyle& Style) {
-  Runs.AddRect(Rect, Style);
+                               const TRectRunStyle& Look) const {
+  Runs.AddRect(Rect, Look);
 }
 
-void TQVCustomBarChart::DrawLayer(TCanvas& Canvas, const TRectF& ChartRect, const TDrawContext& Context,
-                                  bool Shadow) {
-  TQVBarChartValues* values = GetValues();
-  TRectRunPainter runs(Canvas, Context.Merge);
-  TBarColumnMerger merger(FOrientation);
-  auto emit = [&runs](const TRectF& R, const TRectRunStyle& Style) { runs.AddRect(R, Style); };
-  if (Shadow)
-    TQVCustomChart::SetCanvasResources(Canvas, Context.Shadow->GetBrush(), Context.Shadow->GetPen(), nullptr, true,
-                                       true);
-  const int32_t last = std::min(GetLastIndex(), values->Count() - 1);
-  for (int32_t i = std::max(GetFirstIndex(), 0); i <= last; ++i) {
-    const TQVBarChartValue* value = values->GetItem(i);
-    if (!value->GetVisible() || value->GetOpacity() == 0) continue;
-    TRectF r = PaintRect(ChartRect, value, Context.Previous, Context.Half, Context.Origin, Context.Offset);
-    if (value->GetScale() != 1) {
-      const double grow = value->GetScale() - 1.0;
+void TQVCustomBarChart::DrawLayer(TSeriesPass& Pass, const TSeriesLayer& Layer, const TDrawContext& Context) {
+  TCanvas& canvas = Pass.Canvas();
+  const TQVChartValues* values = TQVChart::GetValues();
+  // The layer's own resources (the shadow's brush and pen, or the series' without value), kept as copies:
+  // the canvas changes while the layer is drawn.
+  std::unique_ptr<TBrush> layerBrush;
+  std::unique_ptr<TFont> layerFont;
+  std::unique_ptr<TStrokeBrush> layerPen;
+  SaveCanvasResources(canvas, layerBrush, layerFont, layerPen);
+  TRectRunStyle layerLook;
+  layerLook.Brush = layerBrush.get();
+  layerLook.Pen = layerPen.get();
+  layerLook.Fill = layerBrush->GetColor();
+  layerLook.Stroke = layerPen->GetColor();
+  layerLook.Thickness = layerPen->GetThickness();
+
+  TRectRunPainter runs(canvas, Context.Merge);
+  TColumnMerger merger(FOrientation);
+  auto emit = [&runs](const TRectF& R, const TRectRunStyle& Look) { runs.AddRect(R, Look); };
+  for (int32_t i = Pass.First(); i <= Pass.Last(); ++i) {
+    const TValueStyle style = Pass.Style(i, TStyleRole::Fill, true);
+    if (!style.Drawn) continue;
+    const auto* value = static_cast<const TQVBarChartValue*>(values->GetItem(i));
+    TRectF r = PaintRect(Layer.Mapping, value, Context.Previous, Context.Half, Context.Origin, Context.Offset);
+    if (style.Scale != 1) {
+      const double grow = style.Scale - 1.0;
       r = ScaleRect(r, std::fabs(r.Right - r.Left) * grow, std::fabs(r.Bottom - r.Top) * grow);
     }
-    if (Context.Shadow != nullptr)
-      r = Shadow ? Context.Shadow->ShadowRect(r, false, &Canvas) : Context.Shadow->NonShadowRect(r, false, &Canvas);
-    TRectRunStyle style;
-    if (RunStyle(Canvas, value, Shadow, style)) {
-      if (Context.Merge) {
-        merger.Push(r, style, emit);
-      } else {
-        AddRun(runs, r, value, style);
-      }
+    TRectRunStyle look;
+    if (RunStyle(value, style, Layer, layerLook, look)) {
+      if (Context.Merge)
+        merger.Push(r, look, emit);
+      else
+        AddRun(runs, r, value, look);
       continue;
     }
-    // Painted on its own: what came before goes first.
+    // Painted on its own: what came before goes first, and the canvas takes this value's resources.
     merger.Flush(emit);
     runs.Flush();
-    if (Shadow)
-      TQVCustomChart::SetCanvasResources(Canvas, Context.Shadow->GetBrush(), Context.Shadow->GetPen(), nullptr, true,
-                                         true);
-    else
-      SetCanvasResources(Canvas, value, true, true);
-    PaintValue(Canvas, r, value, Shadow, ChartRect);
+    if (Layer.Shadow) {
+      canvas.SetFill(layerBrush.get());
+      canvas.SetStroke(layerPen.get());
+    } else {
+      SetCanvasResources(canvas, value, true, true);
+    }
+    PaintValue(canvas, r, value, Layer);
+    // The next value's style reads the canvas stroke: back to the layer's own.
+    if (!Layer.Shadow) SetCanvasResources(canvas, nullptr, true, true);
   }
   merger.Flush(emit);
   runs.Flush();
 }
 
 void TQVCustomBarChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
-  TQVBarChartValues* values = GetValues();
-  if (values->Count() == 0 || CategoryAxis() == nullptr || ValueAxis() == nullptr) return;
-  SetCanvasResources(Canvas, nullptr, true, true);
+  if (CategoryAxis() == nullptr || ValueAxis() == nullptr) return;
+  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::Zoom);
+  if (TQVChart::GetValues()->Count() == 0) return;
   TDrawContext context;
-  context.Slot = SlotPixels(ChartRect);
+  context.Slot = SlotPixels(pass.Main().Mapping);
   FBarSize = BarSizePixels(FBarSizePct, context.Slot);
+  if (pass.Empty()) return;
   context.Half = HalfWidth();
   context.Origin = GetAdjOrigin();
   context.Offset = GetAdjOffsetVertical();
   context.Previous = GetGroupPrevious();
-  if (!GetOptions().Contains(coNoShadow) && GetPanel() != nullptr && GetPanel()->GetChartShadow()->GetVisible())
-    context.Shadow = GetPanel()->GetChartShadow();
-  const bool labels = GetOptions().Contains(coValueLabels);
-  context.Merge = !FOnCustomDrawValue && !labels && std::fabs(context.Slot * FBarSizePct / 100.0) < 1;
-  if (context.Shadow != nullptr) DrawLayer(Canvas, ChartRect, context, true);
-  DrawLayer(Canvas, ChartRect, context, false);
-  if (!labels) return;
-  SetCanvasResources(Canvas, nullptr, true, true);
-  const int32_t last = std::min(GetLastIndex(), values->Count() - 1);
-  for (int32_t i = std::max(GetFirstIndex(), 0); i <= last; ++i) {
-    const TQVBarChartValue* value = values->GetItem(i);
-    if (!value->GetVisible() || value->GetOpacity() == 0) continue;
-    const std::string text = FormatValue(value, GetValueLabelStyle());
-    if (text.empty()) continue;
-    TRectF r = PaintRect(ChartRect, value, context.Previous, context.Half, context.Origin, context.Offset);
-    if (context.Shadow != nullptr) r = context.Shadow->NonShadowRect(r, false, &Canvas);
+  context.Merge = !FOnCustomDrawValue && !pass.LabelsOn() && std::fabs(context.Slot * FBarSizePct / 100.0) < 1;
+  pass.DrawLayers([&](const TSeriesLayer& Layer) { DrawLayer(pass, Layer, context); });
+  if (!pass.LabelsOn()) return;
+  std::string text;
+  for (int32_t i = pass.First(); i <= pass.Last(); ++i) {
+    if (!pass.Style(i, TStyleRole::Fill, true).Drawn || !pass.LabelText(i, text)) continue;
+    const auto* value = static_cast<const TQVBarChartValue*>(&pass.Value(i));
+    const TRectF r =
+        PaintRect(pass.Main().Mapping, value, context.Previous, context.Half, context.Origin, context.Offset);
     const TPointF p = LabelPoint(Canvas, r, text, context.Slot);
-    PaintLabel(Canvas, value, text, p.X, p.Y);
+    pass.DrawLabel(i, TLabelAnchor::Centre, {p.X, p.Y});
   }
 }
 

@@ -24,19 +24,28 @@
 #include <string>
 
 #include "qv/BarCharts/BarGeometry.h"
-#include "qv/BarCharts/BarRuns.h"
+#include "qv/ChartPanel/AxisMapping.h"
+#include "qv/ChartPanel/ShapeRuns.h"
 #include "qv/Charts/ChartBase.h"
 
 namespace qv {
 
 class TCanvas;
+class THitShape;
 class TPropertyList;
 class TQVBarChartValue;
+class TSeriesLayer;
+class TSeriesPass;
+struct TValueStyle;
 class TQVCustomBarChart;
 
 // Before a bar is painted: the handler may paint it itself and clear DefaultDraw. ARect is a copy.
 using TQVBarChartValueDrawEvent = std::function<void(TObject* Sender, TCanvas& Canvas, TRectF ARect,
                                                      const TQVBarChartValue* Value, bool& DefaultDraw)>;
+
+// The pixel rectangle (ordered) of a bar extent mapped through the category and the value axis of Mapping:
+// whole pixels as the axes give them, or Exact ones.
+TRectF MapBar(const TAxesMapping& Mapping, const TBarExtent& Extent, TBarOrientation Orientation, bool Exact);
 
 // ---- TQVBarChartValue
 
@@ -150,13 +159,20 @@ class TQVCustomBarChart : public TQVChart {
   // The series under this one in its group (when grouped and in a panel), or null.
   TQVCustomChart* GetGroupPrevious() const;
 
-  // The pixel rectangle (ordered) of Value's bar over ChartRect: the bar of its category, HalfWidth category
-  // units to each side, from its base to its end (see BarExtent), with Previous the series under this one in
-  // its group.
-  virtual TRectF GetBarRect(const TRectF& ChartRect, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
-                            double HalfWidth, double Origin, double Offset) const;
-  // The same with the series' own group predecessor, half width, origin and offset (what hit tests use).
+  // The pixel rectangle (ordered) of Value's bar over Mapping (the series' axes as one draw or hit test
+  // maps them): the bar of its category, HalfWidth category units to each side, from its base to its end
+  // (see BarExtent), with Previous the series under this one in its group. Exact gives the unrounded
+  // pixels hit tests use; drawing uses the whole pixels the axes give.
+  virtual TRectF GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value,
+                            const TQVCustomChart* Previous, double HalfWidth, double Origin, double Offset,
+                            bool Exact = false) const;
+  // The same over the series' axes on ChartRect.
+  TRectF GetBarRect(const TRectF& ChartRect, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
+                    double HalfWidth, double Origin, double Offset) const;
+  // The same with the series' own group predecessor, half width, origin and offset.
   TRectF GetBarRect(const TRectF& ChartRect, const TQVBarChartValue* Value) const;
+  // The shape hit tests take for Value on Layer: its exact bar rectangle. False without axes.
+  virtual bool HitBar(const TSeriesLayer& Layer, const TQVBarChartValue* Value, THitShape& Shape) const;
 
   using TQVChart::DrawGlyph;
   // The bar of Value painted into ARect with Value's resources; the canvas resources are put back.
@@ -194,31 +210,31 @@ class TQVCustomBarChart : public TQVChart {
   // Manufacturing 1000, Marketing 3000, Research 500, Development 4000, Purchases 1500.
   void CreatePreviewValues() override;
 
-  // ---- one bar, for the drawing pass
+  // ---- one bar, for the series pass
   // The category (axis units) of Value: its index.
   virtual double CategoryOf(const TQVChartValue* Value) const;
   // The half width of a bar in category units.
   virtual double HalfWidth() const;
-  // The slot width in pixels along the category axis.
-  virtual double SlotPixels(const TRectF& ChartRect) const;
+  // The slot width in pixels along the category axis of Mapping.
+  virtual double SlotPixels(const TAxesMapping& Mapping) const;
   // The rectangle a value is painted into: GetBarRect in the base.
-  virtual TRectF PaintRect(const TRectF& ChartRect, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
-                           double HalfWidth, double Origin, double Offset) const;
-  // The whole of one value in Rect (from PaintRect): DrawBar in the base. Shadow is true for the shadow
-  // pass. A kind may move Rect to where its label belongs.
-  virtual void PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, bool Shadow,
-                          const TRectF& ChartRect);
-  // Whether Value can be drawn with others of its look (a plain rectangle with no drawing event to ask),
-  // and that look: Brush and Pen, with the colours, thickness and opacity SetCanvasResources gave Canvas.
-  // Shadow is true for the shadow pass, whose resources are the chart shadow's.
-  virtual bool RunStyle(TCanvas& Canvas, const TQVBarChartValue* Value, bool Shadow, TRectRunStyle& Style);
+  virtual TRectF PaintRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value,
+                           const TQVCustomChart* Previous, double HalfWidth, double Origin, double Offset) const;
+  // The whole of one value in Rect (from PaintRect) on Layer (the shadow layer or the series'): DrawBar in
+  // the base. The canvas holds the value's resources (the shadow's in the shadow layer).
+  virtual void PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, const TSeriesLayer& Layer);
+  // Whether value Index can be drawn with others of its look (a plain rectangle, nothing to ask of each
+  // bar), and that look: the series' brush and pen in Style's colours (the pass' rule), or the shadow's
+  // in the shadow layer (Shadow: the canvas resources the layer started with).
+  virtual bool RunStyle(const TQVBarChartValue* Value, const TValueStyle& Style, const TSeriesLayer& Layer,
+                        const TRectRunStyle& Shadow, TRectRunStyle& Look) const;
   // Adds the run shapes of Value painted into Rect (the bar rectangle in the base).
   virtual void AddRun(TRectRunPainter& Runs, const TRectF& Rect, const TQVBarChartValue* Value,
-                      const TRectRunStyle& Style);
-  // The label of a value drawn at (X, Y).
-  virtual void PaintLabel(TCanvas& Canvas, const TQVBarChartValue* Value, const std::string& Text, float X, float Y);
+                      const TRectRunStyle& Look) const;
   // Where Value's label is centred, above (boVertical) or right of (boHorizontal) its bar rectangle R.
   virtual TPointF LabelPoint(TCanvas& Canvas, const TRectF& R, const std::string& Text, double Slot) const;
+  // The bar's pixel rectangle, exact, on the hit-test layer.
+  bool HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const override;
 
   // The category and the value axis.
   TQVChartAxis* CategoryAxis() const;
@@ -233,7 +249,7 @@ class TQVCustomBarChart : public TQVChart {
  private:
   // What one draw shares between its layers.
   struct TDrawContext;
-  void DrawLayer(TCanvas& Canvas, const TRectF& ChartRect, const TDrawContext& Context, bool Shadow);
+  void DrawLayer(TSeriesPass& Pass, const TSeriesLayer& Layer, const TDrawContext& Context);
   int32_t FBarSizePct = 70;
   TBarChartStyle FBarStyle = bcsRectangle;
   TBarOrientation FOrientation = boVertical;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "qv/ChartPanel/ChartAxis.h"
+#include "qv/ChartPanel/SeriesPass.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/outside/Painters.h"
 #include "qv/ui/Canvas.h"
@@ -192,23 +193,24 @@ void TQVEQChart::Assign(const TPersistent* Source) {
 
 // ---- geometry
 
-TRectF TQVEQChart::PaintRect(const TRectF& ChartRect, const TQVBarChartValue* Value, const TQVCustomChart*,
+TRectF TQVEQChart::PaintRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart*,
                              double HalfWidth, double Origin, double Offset) const {
-  const TQVChartAxis* category = CategoryAxis();
-  const TQVChartAxis* axis = ValueAxis();
-  if (Value == nullptr || category == nullptr || axis == nullptr) return {};
+  if (Value == nullptr) return {};
   const TBarExtent e = EQBarExtent(CategoryOf(Value), HalfWidth, Value->GetValue(TQVEQChartValue::ValueDim), Origin,
                                    Offset, GetGroupStyle(), GetOrientation());
-  return BarPixelRect(category->AxisToPixel(e.CategoryLow, ChartRect), category->AxisToPixel(e.CategoryHigh, ChartRect),
-                      axis->AxisToPixel(e.ValueBase, ChartRect), axis->AxisToPixel(e.ValueEnd, ChartRect),
-                      GetOrientation());
+  return MapBar(Mapping, e, GetOrientation(), false);
 }
 
-TRectF TQVEQChart::GetBarRect(const TRectF& ChartRect, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
-                              double HalfWidth, double Origin, double Offset) const {
-  const TRectF bar = PaintRect(ChartRect, Value, Previous, HalfWidth, Origin, Offset);
+TRectF TQVEQChart::GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value,
+                              const TQVCustomChart*, double HalfWidth, double Origin, double Offset,
+                              bool Exact) const {
+  if (Value == nullptr) return {};
+  const TBarExtent e = EQBarExtent(CategoryOf(Value), HalfWidth, Value->GetValue(TQVEQChartValue::ValueDim), Origin,
+                                   Offset, GetGroupStyle(), GetOrientation());
+  const TRectF bar = MapBar(Mapping, e, GetOrientation(), Exact);
   if (FStyle != eqsTopSegment) return bar;
-  const double length = GetOrientation() == boHorizontal ? ChartRect.Width() : ChartRect.Height();
+  const TAxisMapping& axis = GetOrientation() == boHorizontal ? Mapping.X : Mapping.Y;
+  const double length = std::fabs(axis.SpanEnd() - axis.SpanStart());
   return EQTopSegmentRect(bar, length, FSubdivisions, FEQOptions.Contains(eqoPartialSegment), GetOrientation());
 }
 
@@ -225,10 +227,9 @@ void TQVEQChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value,
                                                                               : FMaxColor);
 }
 
-void TQVEQChart::DrawEQBar(TCanvas& Canvas, TRectF& Rect, const TRectF& ChartRect, double Value, TAlphaColor Color,
-                           float Opacity) {
-  const TQVChartAxis* axis = ValueAxis();
-  if (axis == nullptr) return;
+void TQVEQChart::DrawEQBar(TCanvas& Canvas, TRectF& Rect, const TSeriesLayer& Layer, double Value,
+                           TAlphaColor Color, float Opacity) {
+  const TAxisMapping& axis = GetOrientation() == boHorizontal ? Layer.Mapping.X : Layer.Mapping.Y;
   const bool gradient = FEQOptions.Contains(eqoGradient);
   const TAlphaColor top = GetOptions().Contains(coValueColors) ? Color : FMaxColor;
   const double d = GetAdjOffsetVertical();
@@ -238,10 +239,10 @@ void TQVEQChart::DrawEQBar(TCanvas& Canvas, TRectF& Rect, const TRectF& ChartRec
   for (const TEQSegment& segment :
        EQSegments(Value, FMin, FMax, FSubdivisions, FSpacing, FStyle, FEQOptions.Contains(eqoPartialSegment))) {
     if (gradient) Canvas.Fill()->SetColor(EQSegmentColor(FMinColor, top, FSubdivisions, segment.Step));
-    const float from = axis->AxisToPixel(segment.Start + d, ChartRect);
-    const float to = axis->AxisToPixel(segment.End + d, ChartRect);
+    const auto from = static_cast<float>(axis.ToPixel(segment.Start + d));
+    const auto to = static_cast<float>(axis.ToPixel(segment.End + d));
     // Without spacing the segments would touch: the far end gives up one pixel.
-    const float next = axis->AxisToPixel(segment.Start + length + d, ChartRect);
+    const auto next = static_cast<float>(axis.ToPixel(segment.Start + length + d));
     if (horizontal) {
       Rect.Left = from;
       Rect.Right = next == to ? to - 1 : to;
@@ -253,12 +254,11 @@ void TQVEQChart::DrawEQBar(TCanvas& Canvas, TRectF& Rect, const TRectF& ChartRec
   }
 }
 
-void TQVEQChart::DrawHighMark(TCanvas& Canvas, const TRectF& Rect, double Value, const TRectF& ChartRect) {
-  const TQVChartAxis* axis = ValueAxis();
-  if (axis == nullptr) return;
+void TQVEQChart::DrawHighMark(TCanvas& Canvas, const TRectF& Rect, double Value, const TSeriesLayer& Layer) {
+  const TAxisMapping& axis = GetOrientation() == boHorizontal ? Layer.Mapping.X : Layer.Mapping.Y;
   Canvas.Fill()->SetColor(InterpolateColor(FMinColor, Canvas.Fill()->GetColor(),
                                            static_cast<float>(ScaleFraction(Value, FMin, FMax))));
-  const float p = axis->AxisToPixel(Value, ChartRect);
+  const auto p = static_cast<float>(axis.ToPixel(Value));
   TRectF mark = Rect;
   if (GetOrientation() == boHorizontal) {
     mark.Left = p;
@@ -270,7 +270,7 @@ void TQVEQChart::DrawHighMark(TCanvas& Canvas, const TRectF& Rect, double Value,
   TFMXCanvasHelper(Canvas).FillRect(mark, 1);
 }
 
-void TQVEQChart::DrawBar(TCanvas& Canvas, TRectF& Rect, const TRectF& ChartRect, const TQVEQChartValue* Value) {
+void TQVEQChart::DrawBar(TCanvas& Canvas, TRectF& Rect, const TSeriesLayer& Layer, const TQVEQChartValue* Value) {
   if (!CustomDraw(Canvas, Rect, Value)) return;
   const float opacity = GetOpacity() * Value->GetOpacity();
   const double level = Value->GetValue(TQVEQChartValue::ValueDim);
@@ -297,32 +297,29 @@ void TQVEQChart::DrawBar(TCanvas& Canvas, TRectF& Rect, const TRectF& ChartRect,
       break;
     case eqsSegments:
     case eqsTopSegment:
-      DrawEQBar(Canvas, Rect, ChartRect, level, Value->GetSelected() ? GetSelectionColor() : Value->GetColor(),
-                opacity);
+      DrawEQBar(Canvas, Rect, Layer, level, Value->GetSelected() ? GetSelectionColor() : Value->GetColor(), opacity);
       break;
   }
 }
 
-void TQVEQChart::PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, bool Shadow,
-                            const TRectF& ChartRect) {
+void TQVEQChart::PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, const TSeriesLayer& Layer) {
   const auto* value = dynamic_cast<const TQVEQChartValue*>(Value);
   if (value == nullptr) return;
-  if (Shadow) {
+  if (Layer.Shadow) {
     // The shadow is one colour: no gradient for its pass.
-    const TEQOptions options = FEQOptions;
-    FEQOptions.Exclude(eqoGradient);
     struct TRestore {
       TEQOptions& Field;
       TEQOptions Saved;
       ~TRestore() { Field = Saved; }
-    } restore{FEQOptions, options};
-    DrawBar(Canvas, Rect, ChartRect, value);
+    } restore{FEQOptions, FEQOptions};
+    FEQOptions.Exclude(eqoGradient);
+    DrawBar(Canvas, Rect, Layer, value);
     return;
   }
-  DrawBar(Canvas, Rect, ChartRect, value);
+  DrawBar(Canvas, Rect, Layer, value);
   if (FEQOptions.Contains(eqoHighMark)) {
     Canvas.Fill()->SetColor(GetOptions().Contains(coValueColors) ? value->GetColor() : GetColor());
-    DrawHighMark(Canvas, Rect, value->GetHigh(), ChartRect);
+    DrawHighMark(Canvas, Rect, value->GetHigh(), Layer);
   }
 }
 
@@ -330,10 +327,6 @@ TPointF TQVEQChart::LabelPoint(TCanvas& Canvas, const TRectF& R, const std::stri
   if (GetOrientation() != boHorizontal) return TQVCustomBarChart::LabelPoint(Canvas, R, Text, Slot);
   const TPointF p = TQVCustomBarChart::LabelPoint(Canvas, R, Text, Slot);
   return {p.X, p.Y + Canvas.TextHeight(LabelSample) / 2};
-}
-
-void TQVEQChart::PaintLabel(TCanvas& Canvas, const TQVBarChartValue* Value, const std::string&, float X, float Y) {
-  DrawLabel(Canvas, Value, X, Y);
 }
 
 void TQVEQChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
@@ -356,7 +349,7 @@ void TQVEQChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TR
   const auto* value = dynamic_cast<const TQVEQChartValue*>(Value);
   if (FStyle == eqsSolid && value != nullptr) {
     TRectF r = ARect;
-    DrawBar(Canvas, r, ARect, value);
+    DrawBar(Canvas, r, TSeriesLayer(*this, ARect), value);
     return;
   }
   Canvas.Fill()->SetColor(Value != nullptr && GetOptions().Contains(coValueColors) ? Value->GetColor() : FMaxColor);

@@ -99,8 +99,8 @@ class TQVEQChart : public TQVCustomBarChart {
 
   // The bar as painted (the origin shifts grouped bars, nothing stacks); for eqsTopSegment only its end
   // segment.
-  TRectF GetBarRect(const TRectF& ChartRect, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
-                    double HalfWidth, double Origin, double Offset) const override;
+  TRectF GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
+                    double HalfWidth, double Origin, double Offset, bool Exact = false) const override;
   using TQVCustomBarChart::GetBarRect;
   using TQVCustomBarChart::SetCanvasResources;
   // The series' resources; with a value the fill is the selection colour, the value's colour
@@ -117,22 +117,24 @@ class TQVEQChart : public TQVCustomBarChart {
  protected:
   // The segments of one bar of Value in Color: Rect keeps its extent across the bar and ends as the last
   // segment painted.
-  virtual void DrawEQBar(TCanvas& Canvas, TRectF& Rect, const TRectF& ChartRect, double Value, TAlphaColor Color,
+  // Layer maps the segment ends (the draw's mapping of the value axis).
+  virtual void DrawEQBar(TCanvas& Canvas, TRectF& Rect, const TSeriesLayer& Layer, double Value, TAlphaColor Color,
                          float Opacity);
   // The one-pixel peak mark at Value across Rect.
-  virtual void DrawHighMark(TCanvas& Canvas, const TRectF& Rect, double Value, const TRectF& ChartRect);
+  virtual void DrawHighMark(TCanvas& Canvas, const TRectF& Rect, double Value, const TSeriesLayer& Layer);
   using TQVCustomBarChart::DrawBar;
   // OnCustomDrawValue, then the style.
-  void DrawBar(TCanvas& Canvas, TRectF& Rect, const TRectF& ChartRect, const TQVEQChartValue* Value);
+  void DrawBar(TCanvas& Canvas, TRectF& Rect, const TSeriesLayer& Layer, const TQVEQChartValue* Value);
 
-  TRectF PaintRect(const TRectF& ChartRect, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
+  TRectF PaintRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
                    double HalfWidth, double Origin, double Offset) const override;
-  void PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, bool Shadow,
-                  const TRectF& ChartRect) override;
+  void PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, const TSeriesLayer& Layer) override;
   // Segments and peaks are painted value by value.
-  bool RunStyle(TCanvas&, const TQVBarChartValue*, bool, TRectRunStyle&) override { return false; }
+  bool RunStyle(const TQVBarChartValue*, const TValueStyle&, const TSeriesLayer&, const TRectRunStyle&,
+                TRectRunStyle&) const override {
+    return false;
+  }
   TPointF LabelPoint(TCanvas& Canvas, const TRectF& R, const std::string& Text, double Slot) const override;
-  void PaintLabel(TCanvas& Canvas, const TQVBarChartValue* Value, const std::string& Text, float X, float Y) override;
   std::unique_ptr<TQVChartValues> CreateChartValues() override;
   // Seven levels of random whole numbers 0..99.
   void CreatePreviewValues() override;

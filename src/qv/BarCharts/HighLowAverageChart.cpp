@@ -5,6 +5,7 @@
 
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
+#include "qv/ChartPanel/SeriesPass.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/rtl/DateUtils.h"
 #include "qv/ui/Canvas.h"
@@ -224,16 +225,12 @@ void TQVHighLowAverageChart::Assign(const TPersistent* Source) {
   TQVCustomSparseBarChart::Assign(Source);
 }
 
-TRectF TQVHighLowAverageChart::GetBarRect(const TRectF& ChartRect, const TQVBarChartValue* Value,
-                                          const TQVCustomChart*, double HalfWidth, double, double) const {
-  const TQVChartAxis* category = CategoryAxis();
-  const TQVChartAxis* value = ValueAxis();
+TRectF TQVHighLowAverageChart::GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value,
+                                          const TQVCustomChart*, double HalfWidth, double, double, bool Exact) const {
   const auto* v = dynamic_cast<const TQVHighLowAverageChartValue*>(Value);
-  if (v == nullptr || category == nullptr || value == nullptr) return {};
+  if (v == nullptr) return {};
   const double x = v->GetX();
-  return BarPixelRect(category->AxisToPixel(x - HalfWidth, ChartRect), category->AxisToPixel(x + HalfWidth, ChartRect),
-                      value->AxisToPixel(v->GetLow(), ChartRect), value->AxisToPixel(v->GetHigh(), ChartRect),
-                      GetOrientation());
+  return MapBar(Mapping, TBarExtent{x - HalfWidth, x + HalfWidth, v->GetLow(), v->GetHigh()}, GetOrientation(), Exact);
 }
 
 void TQVHighLowAverageChart::DrawLines(TCanvas& Canvas, const TBarLines& Lines, const TQVChartValue* Value) const {
@@ -241,9 +238,9 @@ void TQVHighLowAverageChart::DrawLines(TCanvas& Canvas, const TBarLines& Lines, 
   for (int32_t i = 0; i < Lines.Count; ++i) Canvas.DrawLine(Lines.From[i], Lines.To[i], opacity);
 }
 
-void TQVHighLowAverageChart::PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, bool Shadow,
-                                        const TRectF&) {
-  DrawHLABar(Canvas, Rect, dynamic_cast<const TQVHighLowAverageChartValue*>(Value), Shadow);
+void TQVHighLowAverageChart::PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value,
+                                        const TSeriesLayer& Layer) {
+  DrawHLABar(Canvas, Rect, dynamic_cast<const TQVHighLowAverageChartValue*>(Value), Layer.Shadow);
 }
 
 void TQVHighLowAverageChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const TQVHighLowAverageChartValue* Value,
@@ -469,15 +466,10 @@ void TQVCandleStickChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValu
     TQVHighLowAverageChart::SetCanvasResources(Canvas, Value, FontFlag, PenFlag);
     return;
   }
-  const TQVCandleStickGraphic* shape = ShapeOf(Value);
-  SetCanvasResources(Canvas, shape->GetBrush(), shape->GetPen(), GetFont(), FontFlag, PenFlag);
-  const bool selected = Value->GetSelected();
-  if (PenFlag && selected && GetOptions().Contains(coSelectionPen))
-    Canvas.Stroke()->SetThickness(Canvas.Stroke()->GetThickness() + 1);
-  if (selected && GetOptions().Contains(coSelectionBrush))
-    Canvas.Fill()->SetColor(GetSelectionColor());
-  else if (GetOptions().Contains(coValueColors))
-    Canvas.Fill()->SetColor(Value->GetColor());
+  const TRectRunStyle look = CandleLook(Value);
+  SetCanvasResources(Canvas, look.Brush, look.Pen, GetFont(), FontFlag, PenFlag);
+  if (PenFlag) Canvas.Stroke()->SetThickness(look.Thickness);
+  Canvas.Fill()->SetColor(look.Fill);
 }
 
 void TQVCandleStickChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
@@ -503,38 +495,45 @@ void TQVCandleStickChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const 
   DrawLines(Canvas, g.Lines, Value);
 }
 
-bool TQVCandleStickChart::RunStyle(TCanvas& Canvas, const TQVBarChartValue* Value, bool Shadow,
-                                   TRectRunStyle& Style) {
+TRectRunStyle TQVCandleStickChart::CandleLook(const TQVChartValue* Value) const {
+  const TQVCandleStickGraphic* shape = ShapeOf(Value);
+  const TChartOptions options = GetOptions();
+  const bool selected = Value != nullptr && Value->GetSelected();
+  TRectRunStyle look;
+  look.Brush = shape->GetBrush();
+  look.Pen = shape->GetPen();
+  look.Fill = selected && options.Contains(coSelectionBrush) ? GetSelectionColor()
+              : options.Contains(coValueColors) && Value != nullptr ? Value->GetColor()
+                                                                    : shape->GetBrush()->GetColor();
+  look.Stroke = shape->GetPen()->GetColor();
+  const double zoom = options.Contains(coZoomPen) ? GetZoomFactor() : 1.0;
+  look.Thickness = static_cast<float>(shape->GetPen()->GetThickness() * zoom) +
+                   (selected && options.Contains(coSelectionPen) ? 1.0f : 0.0f);
+  return look;
+}
+
+bool TQVCandleStickChart::RunStyle(const TQVBarChartValue* Value, const TValueStyle& Style,
+                                   const TSeriesLayer& Layer, const TRectRunStyle& Shadow,
+                                   TRectRunStyle& Look) const {
   const TCandleStickStyle style = GetStyle();
-  if (GetOnCustomDrawValue() || Value->GetScale() != 1 || style > cssTicks) return false;
+  if (GetOnCustomDrawValue() || Style.Scale != 1 || style > cssTicks) return false;
   const TBarChartStyle body = GetBarStyle(Value);
   if (style != cssTicks && body != bcsRectangle && body != bcsTriangleUp) return false;
-  if (Shadow) {
-    const TQVChartShadow* shadow = GetPanel()->GetChartShadow();
-    Style.Brush = shadow->GetBrush();
-    Style.Pen = shadow->GetPen();
-  } else {
-    SetCanvasResources(Canvas, Value, true, true);
-    const TQVCandleStickGraphic* shape = ShapeOf(Value);
-    Style.Brush = shape->GetBrush();
-    Style.Pen = shape->GetPen();
-  }
-  Style.Fill = Canvas.Fill()->GetColor();
+  Look = Layer.Shadow ? Shadow : CandleLook(Value);
   // Ticks are lines in the fill colour.
-  Style.Stroke = style == cssTicks ? Style.Fill : Canvas.Stroke()->GetColor();
-  Style.Thickness = Canvas.Stroke()->GetThickness();
-  Style.Opacity = Value->GetOpacity() * GetOpacity();
+  if (style == cssTicks) Look.Stroke = Look.Fill;
+  Look.Opacity = Style.Opacity;
   return true;
 }
 
 void TQVCandleStickChart::AddRun(TRectRunPainter& Runs, const TRectF& Rect, const TQVBarChartValue* Value,
-                                 const TRectRunStyle& Style) {
+                                 const TRectRunStyle& Look) const {
   const auto* candle = dynamic_cast<const TQVCandleStickChartValue*>(Value);
   if (candle == nullptr) return;
   const TCandleGeometry g = CandleGeometry(FixRect(Rect), candle->GetOpen(), candle->GetClose(), candle->GetHigh(),
                                            candle->GetLow(), GetStyle(), GetOrientation());
-  if (g.HasBody) Runs.AddRect(g.Body, Style);
-  for (int32_t i = 0; i < g.Lines.Count; ++i) Runs.AddLine(g.Lines.From[i], g.Lines.To[i], Style);
+  if (g.HasBody) Runs.AddRect(g.Body, Look);
+  for (int32_t i = 0; i < g.Lines.Count; ++i) Runs.AddLine(g.Lines.From[i], g.Lines.To[i], Look);
 }
 
 void TQVCandleStickChart::Published(TPropertyList& List) {

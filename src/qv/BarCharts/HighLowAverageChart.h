@@ -107,8 +107,8 @@ class TQVHighLowAverageChart : public TQVCustomSparseBarChart {
 
   // The range rectangle: X -+ the half width across, High to Low along the value axis; groups, origin and
   // offset take no part.
-  TRectF GetBarRect(const TRectF& ChartRect, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
-                    double HalfWidth, double Origin, double Offset) const override;
+  TRectF GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
+                    double HalfWidth, double Origin, double Offset, bool Exact = false) const override;
   using TQVCustomBarChart::GetBarRect;
   // The position axis shows numbers.
   bool WantsCaptions(const TQVChartAxis*) const override { return false; }
@@ -128,10 +128,12 @@ class TQVHighLowAverageChart : public TQVCustomSparseBarChart {
   // Lines in the canvas stroke at the series' opacity times the value's.
   void DrawLines(TCanvas& Canvas, const TBarLines& Lines, const TQVChartValue* Value) const;
 
-  void PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, bool Shadow,
-                  const TRectF& ChartRect) override;
+  void PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, const TSeriesLayer& Layer) override;
   // The ranges are painted value by value.
-  bool RunStyle(TCanvas&, const TQVBarChartValue*, bool, TRectRunStyle&) override { return false; }
+  bool RunStyle(const TQVBarChartValue*, const TValueStyle&, const TSeriesLayer&, const TRectRunStyle&,
+                TRectRunStyle&) const override {
+    return false;
+  }
   std::unique_ptr<TQVChartValues> CreateChartValues() override;
   // Two weeks of daily ranges from 1 Oct 2014, Fridays and Saturdays left out.
   void CreatePreviewValues() override;
@@ -255,16 +257,20 @@ class TQVCandleStickChart : public TQVHighLowAverageChart {
   void DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const TQVHighLowAverageChartValue* Value,
                   bool IsShadow) override;
   // Candles without the average line, in a plain rectangle body, go with the others of their look.
-  bool RunStyle(TCanvas& Canvas, const TQVBarChartValue* Value, bool Shadow, TRectRunStyle& Style) override;
+  bool RunStyle(const TQVBarChartValue* Value, const TValueStyle& Style, const TSeriesLayer& Layer,
+                const TRectRunStyle& Shadow, TRectRunStyle& Look) const override;
   // The body and the lines of the candle.
   void AddRun(TRectRunPainter& Runs, const TRectF& Rect, const TQVBarChartValue* Value,
-              const TRectRunStyle& Style) override;
+              const TRectRunStyle& Look) const override;
   std::unique_ptr<TQVChartValues> CreateChartValues() override;
   // A month of daily candles from 1 Oct 2014, Fridays and Saturdays left out.
   void CreatePreviewValues() override;
 
  private:
   const TQVCandleStickGraphic* ShapeOf(const TQVChartValue* Value) const;
+  // The look of a value: its up or down shape's brush and pen, the fill colour (selection, value colour or
+  // the shape's) and the pen thickness (zoom-scaled, one more when selected).
+  TRectRunStyle CandleLook(const TQVChartValue* Value) const;
   std::unique_ptr<TQVCandleStickGraphic> FUpShape;
   std::unique_ptr<TQVCandleStickGraphic> FDownShape;
 };

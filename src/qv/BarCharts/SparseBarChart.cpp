@@ -183,16 +183,9 @@ double TQVCustomSparseBarChart::CategoryOf(const TQVChartValue* Value) const { r
 
 double TQVCustomSparseBarChart::HalfWidth() const { return SparseHalfWidth(GetValues()->GetDiff(0), GetBarSizePct()); }
 
-double TQVCustomSparseBarChart::SlotPixels(const TRectF& ChartRect) const {
-  const TQVChartAxis* axis = CategoryAxis();
-  if (axis == nullptr) return 0;
-  const double gap = SparseSlot(GetValues()->GetDiff(0));
-  return static_cast<double>(axis->AxisToPixel(gap, ChartRect)) - axis->AxisToPixel(0.0, ChartRect);
-}
-
-void TQVCustomSparseBarChart::PaintLabel(TCanvas& Canvas, const TQVBarChartValue* Value, const std::string&, float X,
-                                         float Y) {
-  DrawLabel(Canvas, Value, X, Y);
+double TQVCustomSparseBarChart::SlotPixels(const TAxesMapping& Mapping) const {
+  const TAxisMapping& axis = GetOrientation() == boHorizontal ? Mapping.Y : Mapping.X;
+  return axis.ToPixel(SparseSlot(GetValues()->GetDiff(0))) - axis.ToPixel(0.0);
 }
 
 void TQVCustomSparseBarChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {

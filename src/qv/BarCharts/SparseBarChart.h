@@ -114,9 +114,8 @@ class TQVCustomSparseBarChart : public TQVCustomBarChart {
 
   double CategoryOf(const TQVChartValue* Value) const override;
   double HalfWidth() const override;
-  double SlotPixels(const TRectF& ChartRect) const override;
-  // Through the value's own label text (FormatValue of the value).
-  void PaintLabel(TCanvas& Canvas, const TQVBarChartValue* Value, const std::string& Text, float X, float Y) override;
+  // The pixels of the smallest gap (of one unit when every value shares one X).
+  double SlotPixels(const TAxesMapping& Mapping) const override;
 };
 
 // Published: BarSizePct (70), BarStyle (bcsRectangle), UseOrigin (true), Orientation (boVertical), Values.

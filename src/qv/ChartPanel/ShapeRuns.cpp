@@ -1,4 +1,4 @@
-#include "qv/BarCharts/BarRuns.h"
+#include "qv/ChartPanel/ShapeRuns.h"
 
 #include <cmath>
 

@@ -1,10 +1,11 @@
 #pragma once
-// Drawing many bars in few canvas calls: rectangles (and lines) of one look are collected and drawn as one
-// path, and bars narrower than a pixel are merged into one bar per pixel column.
+// Runs of shapes for the series pass: rectangles (and lines) of one look collected and drawn as one path,
+// and rectangles narrower than a pixel merged into one per pixel column (bars, cells, candles).
 //
-// Bars of one series never overlap (each keeps to its own slot), so drawing all rectangles of one look
-// together, instead of value by value, gives the same picture. A value that a kind paints in some other way
-// ends the runs first (Flush), so the order of everything that may overlap stays as drawn.
+// Shapes that never overlap (the bars of one series, each in its own slot) may be drawn look by look
+// instead of value by value: the picture is the same. A value that a kind paints in some other way ends the
+// runs first (Flush), so the order of everything that may overlap stays as drawn; a painter made Ordered
+// keeps the order between looks too, for shapes that may overlap.
 
 #include <algorithm>
 #include <cmath>
@@ -60,12 +61,13 @@ class TRectRunPainter {
   std::vector<TRun> FRuns;
 };
 
-// Merges bars narrower than a pixel: of consecutive bars of one look whose middles fall into the same pixel
-// column (row, for horizontal bars), one bar goes on that fills the whole column and spans all their value
-// extents, which paints what the thin bars together cover.
-class TBarColumnMerger {
+// Merges rectangles narrower than a pixel (bars whose slot is below a pixel): of consecutive rectangles of
+// one look whose middles fall into the same pixel column (row, for horizontal bars), one goes on that fills
+// the whole column and spans all their extents along it, which paints what the thin ones together cover.
+// Use it only where nothing is asked of each value (no drawing event, no label).
+class TColumnMerger {
  public:
-  explicit TBarColumnMerger(TBarOrientation AOrientation) noexcept : FOrientation(AOrientation) {}
+  explicit TColumnMerger(TBarOrientation AOrientation) noexcept : FOrientation(AOrientation) {}
 
   template <class F>
   void Push(const TRectF& R, const TRectRunStyle& Style, F&& Emit) {
