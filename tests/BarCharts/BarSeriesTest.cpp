@@ -258,6 +258,108 @@ TEST_F(BarFixture, ZoomWindowAndHitTests) {
   EXPECT_FALSE(bars->GetValues()->GetItem(3)->GetSelected());
 }
 
+TEST_F(BarFixture, ManyBarsGoInOnePathAndThinOnesMergePerColumn) {
+  auto* bars = Make<TQVBarChart>({});
+  bars->SetOptions(bars->GetOptions() - coValueColors);
+  SetRange(Panel->GetBottomAxis(), -0.5, 1999.5);
+  for (int i = 0; i < 2000; ++i) bars->GetValues()->Add(1 + i % 97);
+  // 2,000 bars over 100 pixels: one bar per pixel column, all in one path.
+  const std::vector<TRectF> merged = Fills(bars);
+  EXPECT_EQ(Canvas.CountOf("FillPath"), 1);
+  EXPECT_GE(merged.size(), 99u);
+  EXPECT_LE(merged.size(), 101u);
+  for (const TRectF& r : merged) EXPECT_EQ(r.Width(), 1) << testing::PrintToString(r);
+
+  // A drawing event is asked for every bar, so nothing is merged.
+  int asked = 0;
+  bars->SetOnCustomDrawValue([&](TObject*, TCanvas&, TRectF, const TQVBarChartValue*, bool&) { ++asked; });
+  Fills(bars);
+  EXPECT_EQ(asked, 2000);
+  bars->SetOnCustomDrawValue(nullptr);
+
+  // Wider bars (a fixed range is no zoom: every bar is drawn, the plot clips): each its own rectangle,
+  // still one path.
+  SetRange(Panel->GetBottomAxis(), -0.5, 19.5);
+  const std::vector<TRectF> wide = Fills(bars);
+  EXPECT_EQ(Canvas.CountOf("FillPath"), 1);
+  EXPECT_EQ(Canvas.CountOf("FillRect"), 0);
+  ASSERT_EQ(wide.size(), 2000u);
+  // Bar 1 (value 2) at 0.7..1.3 of the range -0.5..19.5 over 100 px.
+  EXPECT_TRUE(Near(wide[1], TRectF(6, 98, 9, 100))) << testing::PrintToString(wide[1]);
+}
+
+TEST_F(BarFixture, TheChartShadowIsTheSameBarsOffset) {
+  auto* bars = Make<TQVBarChart>({40});
+  bars->SetOptions(bars->GetOptions() - coValueColors);
+  TQVChartShadow* shadow = Panel->GetChartShadow();
+  shadow->SetVisible(true);
+  shadow->SetSize(3);
+  const std::vector<TRectF> fills = Fills(bars);
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_EQ(FillColors()[0], shadow->GetBrush()->GetColor());
+  EXPECT_TRUE(Near(fills[1], TRectF(-3, 60, 3, 100)));
+  EXPECT_TRUE(Near(fills[0], TRectF(0, 63, 6, 103)));
+  bars->SetOptions(bars->GetOptions() + coNoShadow);
+  EXPECT_EQ(Fills(bars).size(), 1u);
+}
+
+TEST_F(BarFixture, HighLowAverageRangesAndMarks) {
+  auto* hla = new TQVHighLowAverageChart(&Form);
+  hla->SetPanel(Panel);
+  hla->SetOptions(hla->GetOptions() - coValueLabels);
+  hla->GetValues()->Add(2, 50, 80, 20);
+  hla->GetValues()->Add(4, 30, 60, 10);
+  // The range bars (x 13..27 and 33..47), each with two average ticks.
+  const std::vector<TRectF> ranges = Fills(hla);
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_TRUE(Near(ranges[0], TRectF(13, 20, 27, 80)));
+  const auto ticks = Canvas.OpsNamed("DrawLine");
+  ASSERT_EQ(ticks.size(), 4u);
+  // 14 px wide of a 20 px slot, AverageLinePct 30: 3 px ticks at the average 50 (y 50).
+  EXPECT_EQ(ticks[0]->Points[0], TPointF(10, 50));
+  EXPECT_EQ(ticks[0]->Points[1], TPointF(13, 50));
+  EXPECT_EQ(ticks[0]->Color, hla->GetValues()->GetItem(0)->GetColor());
+  // The capped line style: caps, stick and a line across the slot, no fill.
+  hla->SetStyle(hlaCappedLine);
+  Fills(hla);
+  EXPECT_EQ(Canvas.CountOf("FillRect") + Canvas.CountOf("FillPath"), 0);
+  EXPECT_EQ(Canvas.CountOf("DrawLine"), 10);
+  // Styles beyond the enumeration paint nothing.
+  hla->SetStyle(static_cast<THighLowAverageStyle>(5));
+  Fills(hla);
+  EXPECT_TRUE(Canvas.Ops().empty() || Canvas.CountOf("DrawLine") == 0);
+}
+
+TEST_F(BarFixture, CandleGlyphsAndArrowBodies) {
+  auto* candles = new TQVCandleStickChart(&Form);
+  candles->SetPanel(Panel);
+  candles->SetOptions(candles->GetOptions() - coValueLabels);
+  TQVCandleStickChartValue* up = candles->GetValues()->Add(2, 40, 60, 80, 20);
+  TQVCandleStickChartValue* down = candles->GetValues()->Add(4, 60, 40, 70, 30);
+  Canvas.Clear();
+  candles->DrawGlyph(Canvas, down, TRectF(0, 0, 10, 10));
+  ASSERT_EQ(Canvas.CountOf("FillRect"), 1);
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[0]->Color, 0xFFFF0000u);
+  // Arrow bodies point the way the price went.
+  candles->GetUpShape()->SetStyle(bcsArrow);
+  candles->GetDownShape()->SetStyle(bcsArrow);
+  EXPECT_EQ(candles->GetBarStyle(up), bcsArrow);
+  Canvas.Clear();
+  candles->Draw(Canvas, Plot);
+  std::vector<const TRecordedOp*> arrows;
+  for (const TRecordedOp& op : Canvas.Ops())
+    if (op.Op == "FillPolygon" || op.Op == "FillPath") arrows.push_back(&op);
+  ASSERT_EQ(arrows.size(), 2u);
+  // The up arrow's tip is its highest point (y 40), the down arrow's its lowest (y 60).
+  auto tip = [](const TRecordedOp* Op, bool Up) {
+    float y = Op->Points[0].Y;
+    for (TPointF p : Op->Points) y = Up ? std::min(y, p.Y) : std::max(y, p.Y);
+    return y;
+  };
+  EXPECT_EQ(tip(arrows[0], true), 40);
+  EXPECT_EQ(tip(arrows[1], false), 60);
+}
+
 // ---- values, settings and ranges
 
 TEST(BarValues, SettersClampAndReport) {
@@ -495,6 +597,14 @@ TEST(BarForms, EveryKindReadsBackTheSameAndDrawsTheSame) {
     chart->SetValues(copy.get());
     chart->SetBarSizePct(60);
     const std::string first = WriteForm(form);
+    // A candlestick series starts without coValueColors, which its declared default has: it is written.
+    if (kind == TQVCandleStickChart::StaticClass()) {
+      EXPECT_NE(first.find("\"Options\""), std::string::npos);
+    }
+    // Max starts at 100 and declares 0: always written.
+    if (kind == TQVEQChart::StaticClass()) {
+      EXPECT_NE(first.find("\"Max\": 100"), std::string::npos);
+    }
     std::unique_ptr<TForm> again = ReadForm(first);
     EXPECT_EQ(WriteForm(*again), first) << kind->Name;
 

@@ -526,7 +526,7 @@ void TQVCustomBarChart::DrawLayer(TSeriesPass& Pass, const TSeriesLayer& Layer, 
 
   TRectRunPainter runs(canvas, Context.Merge);
   TColumnMerger merger(FOrientation);
-  auto emit = [&runs](const TRectF& R, const TRectRunStyle& Look) { runs.AddRect(R, Look); };
+  auto emit = [&runs](const TRectF& R, const TRectRunStyle& Look) { runs.AddRect(R, Look, false); };
   for (int32_t i = Pass.First(); i <= Pass.Last(); ++i) {
     const TValueStyle style = Pass.Style(i, TStyleRole::Fill, true);
     if (!style.Drawn) continue;

@@ -27,15 +27,17 @@ TRectRunPainter::TRun& TRectRunPainter::RunOf(const TRectRunStyle& Style) {
   return FRuns.back();
 }
 
-void TRectRunPainter::AddRect(const TRectF& R, const TRectRunStyle& Style) {
+void TRectRunPainter::AddRect(const TRectF& R, const TRectRunStyle& Style, bool Outline) {
   if (!Finite(R)) return;
   const TRectF r = FixRect(R);
   // A rectangle without area paints nothing, as a shape drawn on its own does.
   if (!(r.Width() > 0 && r.Height() > 0)) return;
   TRun& run = RunOf(Style);
   run.Fills.AddRectangle(r);
+  run.HasFill = true;
+  if (!Outline) return;
   run.Strokes.AddRectangle(r);
-  run.HasFill = run.HasStroke = true;
+  run.HasStroke = true;
 }
 
 void TRectRunPainter::AddLine(TPointF A, TPointF B, const TRectRunStyle& Style) {

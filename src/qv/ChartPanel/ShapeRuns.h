@@ -40,8 +40,9 @@ class TRectRunPainter {
   TRectRunPainter(const TRectRunPainter&) = delete;
   TRectRunPainter& operator=(const TRectRunPainter&) = delete;
 
-  // A rectangle filled and outlined in Style (ordered first; an empty or non-finite one is left out).
-  void AddRect(const TRectF& R, const TRectRunStyle& Style);
+  // A rectangle filled and (with Outline) outlined in Style (ordered first; one without area or with a
+  // coordinate that is no number is left out).
+  void AddRect(const TRectF& R, const TRectRunStyle& Style, bool Outline = true);
   // A line in Style's stroke.
   void AddLine(TPointF A, TPointF B, const TRectRunStyle& Style);
   // Draws what is pending, in the order each look was first used: per look its fills, then its outlines and
@@ -64,7 +65,8 @@ class TRectRunPainter {
 // Merges rectangles narrower than a pixel (bars whose slot is below a pixel): of consecutive rectangles of
 // one look whose middles fall into the same pixel column (row, for horizontal bars), one goes on that fills
 // the whole column and spans all their extents along it, which paints what the thin ones together cover.
-// Use it only where nothing is asked of each value (no drawing event, no label).
+// Use it only where nothing is asked of each value (no drawing event, no label). The merged rectangles are
+// filled only: an outline around a column a pixel wide would only thicken it.
 class TColumnMerger {
  public:
   explicit TColumnMerger(TBarOrientation AOrientation) noexcept : FOrientation(AOrientation) {}
