@@ -46,7 +46,16 @@ TEST(BarGeometry, BarExtentTable) {
       {"clustered second of two", gsClustered, boVertical, 10, 0, 1, 99, 1, 1, 2, {2.0, 2.35, 1, 11}},
       {"clustered first of three", gsClustered, boHorizontal, 10, 2, 0, 0, 1, 0, 3, {1.65, 1.65 + 0.7 / 3, 2, 10}},
       {"clustered index clamped", gsClustered, boVertical, 10, 0, 0, 0, 1, 5, 2, {2.0, 2.35, 0, 10}},
-      {"unknown style drawn as none", static_cast<TQVGroupStyle>(9), boVertical, 10, 5, 0, 0, 1, 0, 1,
+      {"unknown style drawn as none",
+       static_cast<TQVGroupStyle>(9),
+       boVertical,
+       10,
+       5,
+       0,
+       0,
+       1,
+       0,
+       1,
        {1.65, 2.35, 5, 10}},
   };
   for (const auto& c : cases) {
@@ -71,8 +80,10 @@ TEST(BarGeometry, EQExtentShiftsGroupedBarsByTheOrigin) {
     TBarOrientation Orientation;
     double Base, End;
   } cases[] = {
-      {gsNone, boVertical, 7, 12},   {gsNone, boHorizontal, 2, 12},
-      {gsStacked, boVertical, 7, 17}, {gsStacked100, boHorizontal, 7, 17},
+      {gsNone, boVertical, 7, 12},
+      {gsNone, boHorizontal, 2, 12},
+      {gsStacked, boVertical, 7, 17},
+      {gsStacked100, boHorizontal, 7, 17},
   };
   for (const auto& c : cases) {
     const TBarExtent e = EQBarExtent(0, 0.5, 10, 5, 2, c.Style, c.Orientation);
@@ -101,8 +112,12 @@ TEST(BarGeometry, SizeAndWindow) {
     double Min, Max;
     int32_t Count, First, Last;
   } cases[] = {
-      {false, true, 2.5, 4.5, 10, 0, 9},  {true, false, 2.5, 4.5, 10, 0, 9}, {true, true, 2.5, 4.5, 10, 2, 5},
-      {true, true, -3, 20, 10, 0, 9},     {true, true, -5, -2.5, 10, 0, -1}, {true, true, NaN, 4, 10, 0, 9},
+      {false, true, 2.5, 4.5, 10, 0, 9},
+      {true, false, 2.5, 4.5, 10, 0, 9},
+      {true, true, 2.5, 4.5, 10, 2, 5},
+      {true, true, -3, 20, 10, 0, 9},
+      {true, true, -5, -2.5, 10, 0, -1},
+      {true, true, NaN, 4, 10, 0, 9},
       {true, true, 1e300, 2e300, 10, std::numeric_limits<int32_t>::max(), 9},
   };
   for (const auto& c : cases) {
@@ -133,10 +148,10 @@ TEST(BarGeometry, SparseGapsWidthsAndMargins) {
   struct {
     double Gap, Half, Margin;
   } cases[] = {
-      {1, 0.35, 0.7},      // the preview: bars 0.7 wide, the axis -0.7 .. 9.7
-      {2, 0.7, 1.4},       //
-      {0, 0.35, 0},        // one value: the bar is BarSizePct / 100 wide, no margin
-      {Inf, 0.35, 0.35},   // every value at one X
+      {1, 0.35, 0.7},     // the preview: bars 0.7 wide, the axis -0.7 .. 9.7
+      {2, 0.7, 1.4},      //
+      {0, 0.35, 0},       // one value: the bar is BarSizePct / 100 wide, no margin
+      {Inf, 0.35, 0.35},  // every value at one X
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(SparseHalfWidth(c.Gap, 70), c.Half) << c.Gap;
@@ -231,14 +246,34 @@ TEST(BarGeometry, CandleBodiesAndWicks) {
       {"down body is exchanged", 16, 12, cssBody, true, {0, 80, 20, 40}, {}},
       {"equal counts as down", 12, 12, cssBody, true, {0, 80, 20, 80}, {}},
       {"up candle", 12, 16, cssCandle, true, {0, 40, 20, 80}, {{{10, 0}, {10, 40}}, {{10, 100}, {10, 80}}}},
-      {"down candle wicks from the ordered body", 16, 12, cssCandleAverage, true, {0, 80, 20, 40},
+      {"down candle wicks from the ordered body",
+       16,
+       12,
+       cssCandleAverage,
+       true,
+       {0, 80, 20, 40},
        {{{10, 0}, {10, 40}}, {{10, 100}, {10, 80}}}},
-      {"capped candle", 12, 16, cssCappedCandle, true, {0, 40, 20, 80},
+      {"capped candle",
+       12,
+       16,
+       cssCappedCandle,
+       true,
+       {0, 40, 20, 80},
        {{{0, 0}, {20, 0}}, {{10, 0}, {10, 40}}, {{0, 100}, {20, 100}}, {{10, 100}, {10, 80}}}},
-      {"ticks up: left at Close", 10, 14, cssTicks, false, {}, {{{10, 0}, {10, 100}}, {{0, 60}, {10, 60}},
-                                                                {{10, 100}, {20, 100}}}},
-      {"ticks down: left at Open", 14, 10, cssTicksAverage, false, {}, {{{10, 0}, {10, 100}}, {{0, 60}, {10, 60}},
-                                                                       {{10, 100}, {20, 100}}}},
+      {"ticks up: left at Close",
+       10,
+       14,
+       cssTicks,
+       false,
+       {},
+       {{{10, 0}, {10, 100}}, {{0, 60}, {10, 60}}, {{10, 100}, {20, 100}}}},
+      {"ticks down: left at Open",
+       14,
+       10,
+       cssTicksAverage,
+       false,
+       {},
+       {{{10, 0}, {10, 100}}, {{0, 60}, {10, 60}}, {{10, 100}, {20, 100}}}},
       {"styles above 7 draw nothing", 12, 16, static_cast<TCandleStickStyle>(8), false, {}, {}},
   };
   for (const auto& c : cases) {
@@ -256,8 +291,8 @@ TEST(BarGeometry, HorizontalCandlesMirror) {
   const TRectF r(0, 0, 100, 20);
   const TCandleGeometry up = CandleGeometry(r, 12, 16, 20, 10, cssCappedCandle, boHorizontal);
   EXPECT_EQ(up.Body, TRectF(20, 0, 60, 20));
-  EXPECT_EQ(Segments(up.Lines), (std::vector<Seg>{{{100, 0}, {100, 20}}, {{100, 10}, {60, 10}},
-                                                  {{0, 0}, {0, 20}}, {{0, 10}, {20, 10}}}));
+  EXPECT_EQ(Segments(up.Lines),
+            (std::vector<Seg>{{{100, 0}, {100, 20}}, {{100, 10}, {60, 10}}, {{0, 0}, {0, 20}}, {{0, 10}, {20, 10}}}));
   EXPECT_EQ(CandleGeometry(r, 16, 12, 20, 10, cssBody, boHorizontal).Body, TRectF(60, 0, 20, 20));
   EXPECT_EQ(Segments(CandleGeometry(r, 10, 14, 20, 10, cssTicks, boHorizontal).Lines),
             (std::vector<Seg>{{{0, 10}, {100, 10}}, {{40, 0}, {40, 10}}, {{0, 10}, {0, 20}}}));

@@ -21,8 +21,7 @@ QV_DEFINE_CLASS(TQVBarChartValue, TQVChartValue, (MakeInstance<TQVBarChartValue,
                 &TQVBarChartValue::Published, 0)
 QV_DEFINE_CLASS(TQVBarChartValues, TQVChartValues, nullptr, nullptr, QV_CHART_VALUES_CREATOR(TQVBarChartValues))
 QV_DEFINE_CLASS(TQVCustomBarChart, TQVChart, nullptr, nullptr, ctBar)
-QV_DEFINE_CLASS(TQVBarChart, TQVCustomBarChart, (MakeInstance<TQVBarChart, TComponent>), &TQVBarChart::Published,
-                ctBar)
+QV_DEFINE_CLASS(TQVBarChart, TQVCustomBarChart, (MakeInstance<TQVBarChart, TComponent>), &TQVBarChart::Published, ctBar)
 
 namespace {
 
@@ -94,10 +93,10 @@ bool TQVBarChartValue::Selectable(const TRectF& SelRect, TQVChartSelectionAction
     return TQVChartValue::Selectable(SelRect, Action);
   // The series' own hit shape, with the rectangle (axis units) mapped to pixels as the hit tests map it.
   const TSeriesLayer layer(*chart, h->GetMappingRect());
-  const TRectD pixels = TRectD{layer.Mapping.X.ToExactPixel(SelRect.Left), layer.Mapping.Y.ToExactPixel(SelRect.Top),
-                               layer.Mapping.X.ToExactPixel(SelRect.Right),
-                               layer.Mapping.Y.ToExactPixel(SelRect.Bottom)}
-                            .Normalised();
+  const TRectD pixels =
+      TRectD{layer.Mapping.X.ToExactPixel(SelRect.Left), layer.Mapping.Y.ToExactPixel(SelRect.Top),
+             layer.Mapping.X.ToExactPixel(SelRect.Right), layer.Mapping.Y.ToExactPixel(SelRect.Bottom)}
+          .Normalised();
   THitShape shape;
   if (!chart->HitBar(layer, this, shape)) return false;
   return shape.Hits(pixels) && (Action == csaSelect || (Action == csaToggle && !GetSelected()));
@@ -125,18 +124,6 @@ TQVBarChartValue* TQVBarChartValues::Add() { return As<TQVBarChartValue>(TQVChar
 TQVBarChartValue* TQVBarChartValues::Add(double Value, const std::string& Caption, TAlphaColor Color,
                                          int32_t ImageIndex) {
   return AddBar(Value, Caption, Color, ImageIndex);
-}
-
-TQVBarChartValue* TQVBarChartValues::Insert(int32_t Index) {
-  return As<TQVBarChartValue>(TQVChartValues::Insert(Index));
-}
-
-TQVBarChartValue* TQVBarChartValues::FindItemID(int32_t ID) const {
-  return As<TQVBarChartValue>(TQVChartValues::FindItemID(ID));
-}
-
-TQVBarChartValue* TQVBarChartValues::GetItem(int32_t Index) const {
-  return As<TQVBarChartValue>(TQVChartValues::GetItem(Index));
 }
 
 TQVCustomBarChart* TQVBarChartValues::GetOwnerBarChart() const noexcept {
@@ -189,14 +176,9 @@ void TQVCustomBarChart::CreatePreviewValues() {
       {"Manufacturing", 1000}, {"Marketing", 3000}, {"Research", 500}, {"Development", 4000}, {"Purchases", 1500},
   };
   TQVBarChartValues* values = GetValues();
-  try {
-    TCollectionUpdate bracket(*values);
+  FillPreview([&] {
     for (const auto& sample : Samples) values->Add(sample.Value, sample.Caption, 0, -1);
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  SetPreview(true);
+  });
 }
 
 void TQVCustomBarChart::SetBarSizePct(int32_t Value) {
@@ -342,8 +324,8 @@ TRectF TQVCustomBarChart::GetBarRect(const TAxesMapping& Mapping, const TQVBarCh
 TRectF TQVCustomBarChart::GetBarRect(const TRectF& ChartRect, const TQVBarChartValue* Value,
                                      const TQVCustomChart* Previous, double HalfWidth, double Origin,
                                      double Offset) const {
-  return GetBarRect(TAxesMapping(GetHorizontalAxis(), GetVerticalAxis(), ChartRect), Value, Previous, HalfWidth,
-                    Origin, Offset);
+  return GetBarRect(TAxesMapping(GetHorizontalAxis(), GetVerticalAxis(), ChartRect), Value, Previous, HalfWidth, Origin,
+                    Offset);
 }
 
 TRectF TQVCustomBarChart::GetBarRect(const TRectF& ChartRect, const TQVBarChartValue* Value) const {
@@ -352,8 +334,8 @@ TRectF TQVCustomBarChart::GetBarRect(const TRectF& ChartRect, const TQVBarChartV
 
 bool TQVCustomBarChart::HitBar(const TSeriesLayer& Layer, const TQVBarChartValue* Value, THitShape& Shape) const {
   if (Value == nullptr || CategoryAxis() == nullptr || ValueAxis() == nullptr) return false;
-  const TRectF r = GetBarRect(Layer.Mapping, Value, GetGroupPrevious(), HalfWidth(), GetAdjOrigin(),
-                              GetAdjOffsetVertical(), true);
+  const TRectF r =
+      GetBarRect(Layer.Mapping, Value, GetGroupPrevious(), HalfWidth(), GetAdjOrigin(), GetAdjOffsetVertical(), true);
   Shape = THitShape::Rect(TRectD::From(r));
   return true;
 }
@@ -402,8 +384,7 @@ TRectF TQVCustomBarChart::PaintRect(const TAxesMapping& Mapping, const TQVBarCha
   return GetBarRect(Mapping, Value, Previous, HalfWidth, Origin, Offset);
 }
 
-void TQVCustomBarChart::PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value,
-                                   const TSeriesLayer&) {
+void TQVCustomBarChart::PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, const TSeriesLayer&) {
   DrawBar(Canvas, Rect, Value);
 }
 
@@ -418,22 +399,19 @@ TPointF TQVCustomBarChart::LabelPoint(TCanvas& Canvas, const TRectF& R, const st
   return CanvasCenterPoint(r);
 }
 
+TQVCustomBarChart::TCanvasResourcesKeeper::TCanvasResourcesKeeper(TQVCustomBarChart& Chart, TCanvas& ACanvas)
+    : FCanvas(ACanvas) {
+  Chart.SaveCanvasResources(ACanvas, FBrush, FFont, FPen);
+}
+
+TQVCustomBarChart::TCanvasResourcesKeeper::~TCanvasResourcesKeeper() {
+  FCanvas.SetFill(FBrush.get());
+  FCanvas.SetStroke(FPen.get());
+  FCanvas.SetFont(FFont.get());
+}
+
 void TQVCustomBarChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
-  std::unique_ptr<TBrush> brush;
-  std::unique_ptr<TFont> font;
-  std::unique_ptr<TStrokeBrush> pen;
-  SaveCanvasResources(Canvas, brush, font, pen);
-  struct TRestore {
-    TCanvas& C;
-    TBrush& B;
-    TFont& F;
-    TStrokeBrush& P;
-    ~TRestore() {
-      C.SetFill(&B);
-      C.SetStroke(&P);
-      C.SetFont(&F);
-    }
-  } restore{Canvas, *brush, *font, *pen};
+  TCanvasResourcesKeeper keep(*this, Canvas);
   SetCanvasResources(Canvas, Value, false, false);
   TRectF r = ARect;
   PaintValue(Canvas, r, dynamic_cast<const TQVBarChartValue*>(Value), TSeriesLayer(*this, ARect));

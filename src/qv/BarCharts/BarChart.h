@@ -27,6 +27,7 @@
 #include "qv/ChartPanel/AxisMapping.h"
 #include "qv/ChartPanel/ShapeRuns.h"
 #include "qv/Charts/ChartBase.h"
+#include "qv/ui/Collection.h"
 
 namespace qv {
 
@@ -84,30 +85,41 @@ class TQVBarChartValue : public TQVChartValue {
   TBarChartStyle FStyle = bcsRectangle;
 };
 
+// ---- typed access
+
+// The typed access every collection of the family gives to its values of class TValue: Insert,
+// FindItemID, GetItem / SetItem / operator[] and begin / end, forwarding to the base collection TBase
+// (which owns the values).
+template <class TValue, class TBase>
+class TQVTypedValues : public TBase {
+ public:
+  using TBase::TBase;
+  TValue* Insert(int32_t Index) { return As<TValue>(TQVChartValues::Insert(Index)); }
+  TValue* FindItemID(int32_t ID) const { return As<TValue>(TQVChartValues::FindItemID(ID)); }
+  TValue* GetItem(int32_t Index) const { return As<TValue>(TQVChartValues::GetItem(Index)); }
+  void SetItem(int32_t Index, const TValue* Source) { TQVChartValues::SetItem(Index, Source); }
+  TValue* operator[](int32_t Index) const { return GetItem(Index); }
+  TQVTypedChartValuesEnumerator<TValue> begin() const noexcept {
+    return TQVTypedChartValuesEnumerator<TValue>(TCollection::begin());
+  }
+  TQVTypedChartValuesEnumerator<TValue> end() const noexcept {
+    return TQVTypedChartValuesEnumerator<TValue>(TCollection::end());
+  }
+};
+
 // ---- TQVBarChartValues
 
 // Bar values. Their axis range: the category axis spans -0.5 .. Count - 0.5, the value axis the values
 // widened to include the origin (0..100 for gsStacked100).
-class TQVBarChartValues : public TQVChartValues {
+class TQVBarChartValues : public TQVTypedValues<TQVBarChartValue, TQVChartValues> {
   QV_CLASS(TQVBarChartValues)
  public:
   explicit TQVBarChartValues(TPersistent* AOwner, TClass ValueClass = TQVBarChartValue::StaticClass())
-      : TQVChartValues(AOwner, ValueClass) {}
+      : TQVTypedValues<TQVBarChartValue, TQVChartValues>(AOwner, ValueClass) {}
 
   TQVBarChartValue* Add();
   // One bar; colour 0 keeps the colour the value got when it was added.
   TQVBarChartValue* Add(double Value, const std::string& Caption = {}, TAlphaColor Color = 0, int32_t ImageIndex = -1);
-  TQVBarChartValue* Insert(int32_t Index);
-  TQVBarChartValue* FindItemID(int32_t ID) const;
-  TQVBarChartValue* GetItem(int32_t Index) const;
-  void SetItem(int32_t Index, const TQVBarChartValue* Source) { TQVChartValues::SetItem(Index, Source); }
-  TQVBarChartValue* operator[](int32_t Index) const { return GetItem(Index); }
-  TQVTypedChartValuesEnumerator<TQVBarChartValue> begin() const noexcept {
-    return TQVTypedChartValuesEnumerator<TQVBarChartValue>(TCollection::begin());
-  }
-  TQVTypedChartValuesEnumerator<TQVBarChartValue> end() const noexcept {
-    return TQVTypedChartValuesEnumerator<TQVBarChartValue>(TCollection::end());
-  }
 
   // The owning series as a bar series, or null.
   TQVCustomBarChart* GetOwnerBarChart() const noexcept;
@@ -163,9 +175,8 @@ class TQVCustomBarChart : public TQVChart {
   // maps them): the bar of its category, HalfWidth category units to each side, from its base to its end
   // (see BarExtent), with Previous the series under this one in its group. Exact gives the unrounded
   // pixels hit tests use; drawing uses the whole pixels the axes give.
-  virtual TRectF GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value,
-                            const TQVCustomChart* Previous, double HalfWidth, double Origin, double Offset,
-                            bool Exact = false) const;
+  virtual TRectF GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
+                            double HalfWidth, double Origin, double Offset, bool Exact = false) const;
   // The same over the series' axes on ChartRect.
   TRectF GetBarRect(const TRectF& ChartRect, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
                     double HalfWidth, double Origin, double Offset) const;
@@ -218,8 +229,8 @@ class TQVCustomBarChart : public TQVChart {
   // The slot width in pixels along the category axis of Mapping.
   virtual double SlotPixels(const TAxesMapping& Mapping) const;
   // The rectangle a value is painted into: GetBarRect in the base.
-  virtual TRectF PaintRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value,
-                           const TQVCustomChart* Previous, double HalfWidth, double Origin, double Offset) const;
+  virtual TRectF PaintRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
+                           double HalfWidth, double Origin, double Offset) const;
   // The whole of one value in Rect (from PaintRect) on Layer (the shadow layer or the series'): DrawBar in
   // the base. The canvas holds the value's resources (the shadow's in the shadow layer).
   virtual void PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, const TSeriesLayer& Layer);
@@ -241,10 +252,38 @@ class TQVCustomBarChart : public TQVChart {
   TQVChartAxis* ValueAxis() const;
   // The group context of Value's bar: the cumulative value of the series under it at its index and the
   // group total over Dimension, the value axis' range, and its place among the group's clustered bars.
-  TBarGroupContext GroupContext(const TQVBarChartValue* Value, const TQVCustomChart* Previous,
-                                    int32_t Dimension) const;
+  TBarGroupContext GroupContext(const TQVBarChartValue* Value, const TQVCustomChart* Previous, int32_t Dimension) const;
 
   void SetBarSize(float Value) noexcept { FBarSize = Value; }
+
+  // Keeps copies of a canvas' fill, stroke and font for a scope and puts them back (legend glyphs).
+  class TCanvasResourcesKeeper {
+   public:
+    TCanvasResourcesKeeper(TQVCustomBarChart& Chart, TCanvas& ACanvas);
+    ~TCanvasResourcesKeeper();
+    TCanvasResourcesKeeper(const TCanvasResourcesKeeper&) = delete;
+    TCanvasResourcesKeeper& operator=(const TCanvasResourcesKeeper&) = delete;
+
+   private:
+    TCanvas& FCanvas;
+    std::unique_ptr<TBrush> FBrush;
+    std::unique_ptr<TFont> FFont;
+    std::unique_ptr<TStrokeBrush> FPen;
+  };
+  // Adds preview values with Fill inside one update bracket, keeping them preview values also when adding
+  // fails; DateTime marks the positions as date-times.
+  template <class F>
+  void FillPreview(F&& Fill, bool DateTime = false) {
+    try {
+      TCollectionUpdate bracket(*TQVChart::GetValues());
+      Fill();
+    } catch (...) {
+      SetPreview(true);
+      throw;
+    }
+    if (DateTime) TQVChart::GetValues()->SetIsDateTime(true);
+    SetPreview(true);
+  }
 
  private:
   // What one draw shares between its layers.

@@ -55,8 +55,7 @@ TBarExtent BarExtent(double Category, double HalfWidth, double V, double Origin,
 
 TRectF BarPixelRect(double CategoryLowPx, double CategoryHighPx, double ValueBasePx, double ValueEndPx,
                     TBarOrientation Orientation) noexcept {
-  if (Orientation == boHorizontal)
-    return FixRect(CanvasRect(ValueBasePx, CategoryLowPx, ValueEndPx, CategoryHighPx));
+  if (Orientation == boHorizontal) return FixRect(CanvasRect(ValueBasePx, CategoryLowPx, ValueEndPx, CategoryHighPx));
   return FixRect(CanvasRect(CategoryLowPx, ValueEndPx, CategoryHighPx, ValueBasePx));
 }
 

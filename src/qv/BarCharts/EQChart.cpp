@@ -25,9 +25,7 @@ namespace {
 constexpr const char* LabelSample = "W";
 
 // The fraction of the scale Min..Max at which V lies (0 for an empty scale).
-double ScaleFraction(double V, double Min, double Max) noexcept {
-  return Max > Min ? (V - Min) / (Max - Min) : 0.0;
-}
+double ScaleFraction(double V, double Min, double Max) noexcept { return Max > Min ? (V - Min) / (Max - Min) : 0.0; }
 
 }  // namespace
 
@@ -55,7 +53,8 @@ void TQVEQChartValue::Published(TPropertyList& List) {
 
 // ---- TQVEQChartValues
 
-TQVEQChartValues::TQVEQChartValues(TPersistent* AOwner, TClass ValueClass) : TQVBarChartValues(AOwner, ValueClass) {
+TQVEQChartValues::TQVEQChartValues(TPersistent* AOwner, TClass ValueClass)
+    : TQVTypedValues<TQVEQChartValue, TQVBarChartValues>(AOwner, ValueClass) {
   SetDimensionCount(2);
 }
 
@@ -67,16 +66,6 @@ TQVEQChartValue* TQVEQChartValues::Add(double Value, const std::string& Caption,
 
 TQVEQChartValue* TQVEQChartValues::Add(double Value, double High, const std::string& Caption, TAlphaColor Color) {
   return As<TQVEQChartValue>(TQVChartValues::Add({Value, High}, Caption, Color));
-}
-
-TQVEQChartValue* TQVEQChartValues::Insert(int32_t Index) { return As<TQVEQChartValue>(TQVChartValues::Insert(Index)); }
-
-TQVEQChartValue* TQVEQChartValues::FindItemID(int32_t ID) const {
-  return As<TQVEQChartValue>(TQVChartValues::FindItemID(ID));
-}
-
-TQVEQChartValue* TQVEQChartValues::GetItem(int32_t Index) const {
-  return As<TQVEQChartValue>(TQVChartValues::GetItem(Index));
 }
 
 void TQVEQChartValues::ResetHigh() {
@@ -114,14 +103,9 @@ void TQVEQChart::CreatePreviewValues() {
   std::mt19937 generator(std::random_device{}());
   std::uniform_int_distribution<int> level(0, 99);
   TQVEQChartValues* values = GetValues();
-  try {
-    TCollectionUpdate bracket(*values);
+  FillPreview([&] {
     for (int i = 0; i < 7; ++i) values->Add(static_cast<double>(level(generator)), std::string(), 0);
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  SetPreview(true);
+  });
 }
 
 void TQVEQChart::SetStyle(TEQChartStyle Value) {
@@ -201,9 +185,8 @@ TRectF TQVEQChart::PaintRect(const TAxesMapping& Mapping, const TQVBarChartValue
   return MapBar(Mapping, e, GetOrientation(), false);
 }
 
-TRectF TQVEQChart::GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value,
-                              const TQVCustomChart*, double HalfWidth, double Origin, double Offset,
-                              bool Exact) const {
+TRectF TQVEQChart::GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart*,
+                              double HalfWidth, double Origin, double Offset, bool Exact) const {
   if (Value == nullptr) return {};
   const TBarExtent e = EQBarExtent(CategoryOf(Value), HalfWidth, Value->GetValue(TQVEQChartValue::ValueDim), Origin,
                                    Offset, GetGroupStyle(), GetOrientation());
@@ -227,8 +210,8 @@ void TQVEQChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value,
                                                                               : FMaxColor);
 }
 
-void TQVEQChart::DrawEQBar(TCanvas& Canvas, TRectF& Rect, const TSeriesLayer& Layer, double Value,
-                           TAlphaColor Color, float Opacity) {
+void TQVEQChart::DrawEQBar(TCanvas& Canvas, TRectF& Rect, const TSeriesLayer& Layer, double Value, TAlphaColor Color,
+                           float Opacity) {
   const TAxisMapping& axis = GetOrientation() == boHorizontal ? Layer.Mapping.X : Layer.Mapping.Y;
   const bool gradient = FEQOptions.Contains(eqoGradient);
   const TAlphaColor top = GetOptions().Contains(coValueColors) ? Color : FMaxColor;
@@ -256,8 +239,8 @@ void TQVEQChart::DrawEQBar(TCanvas& Canvas, TRectF& Rect, const TSeriesLayer& La
 
 void TQVEQChart::DrawHighMark(TCanvas& Canvas, const TRectF& Rect, double Value, const TSeriesLayer& Layer) {
   const TAxisMapping& axis = GetOrientation() == boHorizontal ? Layer.Mapping.X : Layer.Mapping.Y;
-  Canvas.Fill()->SetColor(InterpolateColor(FMinColor, Canvas.Fill()->GetColor(),
-                                           static_cast<float>(ScaleFraction(Value, FMin, FMax))));
+  Canvas.Fill()->SetColor(
+      InterpolateColor(FMinColor, Canvas.Fill()->GetColor(), static_cast<float>(ScaleFraction(Value, FMin, FMax))));
   const auto p = static_cast<float>(axis.ToPixel(Value));
   TRectF mark = Rect;
   if (GetOrientation() == boHorizontal) {
@@ -330,21 +313,7 @@ TPointF TQVEQChart::LabelPoint(TCanvas& Canvas, const TRectF& R, const std::stri
 }
 
 void TQVEQChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
-  std::unique_ptr<TBrush> brush;
-  std::unique_ptr<TFont> font;
-  std::unique_ptr<TStrokeBrush> pen;
-  SaveCanvasResources(Canvas, brush, font, pen);
-  struct TRestore {
-    TCanvas& C;
-    TBrush& B;
-    TFont& F;
-    TStrokeBrush& P;
-    ~TRestore() {
-      C.SetFill(&B);
-      C.SetStroke(&P);
-      C.SetFont(&F);
-    }
-  } restore{Canvas, *brush, *font, *pen};
+  TCanvasResourcesKeeper keep(*this, Canvas);
   SetCanvasResources(Canvas, Value, false, false);
   const auto* value = dynamic_cast<const TQVEQChartValue*>(Value);
   if (FStyle == eqsSolid && value != nullptr) {

@@ -37,7 +37,7 @@ class TQVEQChartValue : public TQVBarChartValue {
 };
 
 // Equalizer values. Axis range: the category axis -0.5 .. Count - 0.5, the value axis the series' Min..Max.
-class TQVEQChartValues : public TQVBarChartValues {
+class TQVEQChartValues : public TQVTypedValues<TQVEQChartValue, TQVBarChartValues> {
   QV_CLASS(TQVEQChartValues)
  public:
   explicit TQVEQChartValues(TPersistent* AOwner, TClass ValueClass = TQVEQChartValue::StaticClass());
@@ -46,16 +46,6 @@ class TQVEQChartValues : public TQVBarChartValues {
   // High = Value.
   TQVEQChartValue* Add(double Value, const std::string& Caption = {}, TAlphaColor Color = 0);
   TQVEQChartValue* Add(double Value, double High, const std::string& Caption = {}, TAlphaColor Color = 0);
-  TQVEQChartValue* Insert(int32_t Index);
-  TQVEQChartValue* FindItemID(int32_t ID) const;
-  TQVEQChartValue* GetItem(int32_t Index) const;
-  TQVEQChartValue* operator[](int32_t Index) const { return GetItem(Index); }
-  TQVTypedChartValuesEnumerator<TQVEQChartValue> begin() const noexcept {
-    return TQVTypedChartValuesEnumerator<TQVEQChartValue>(TCollection::begin());
-  }
-  TQVTypedChartValuesEnumerator<TQVEQChartValue> end() const noexcept {
-    return TQVTypedChartValuesEnumerator<TQVEQChartValue>(TCollection::end());
-  }
 
   // Every value's High := its Value, as one change.
   void ResetHigh();

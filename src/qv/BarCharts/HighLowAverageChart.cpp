@@ -35,8 +35,7 @@ namespace {
 // Puts the canvas stroke colour back when the scope ends.
 class TStrokeColorRestore {
  public:
-  explicit TStrokeColorRestore(TCanvas& ACanvas) noexcept
-      : FCanvas(ACanvas), FColor(ACanvas.Stroke()->GetColor()) {}
+  explicit TStrokeColorRestore(TCanvas& ACanvas) noexcept : FCanvas(ACanvas), FColor(ACanvas.Stroke()->GetColor()) {}
   ~TStrokeColorRestore() { FCanvas.Stroke()->SetColor(FColor); }
   TStrokeColorRestore(const TStrokeColorRestore&) = delete;
   TStrokeColorRestore& operator=(const TStrokeColorRestore&) = delete;
@@ -45,20 +44,6 @@ class TStrokeColorRestore {
   TCanvas& FCanvas;
   TAlphaColor FColor;
 };
-
-// Fills in preview values without losing the preview flag, also when adding fails.
-template <class F>
-void FillPreview(TQVCustomChart& Chart, F&& Fill) {
-  try {
-    TCollectionUpdate bracket(*Chart.GetValues());
-    Fill();
-  } catch (...) {
-    Chart.SetPreview(true);
-    throw;
-  }
-  Chart.GetValues()->SetIsDateTime(true);
-  Chart.SetPreview(true);
-}
 
 constexpr double Degrees = 3.14159265358979323846 / 180;
 
@@ -117,7 +102,7 @@ void TQVHighLowAverageChartValue::Published(TPropertyList& List) {
 // ---- TQVHighLowAverageChartValues
 
 TQVHighLowAverageChartValues::TQVHighLowAverageChartValues(TPersistent* AOwner, TClass ValueClass)
-    : TQVSparseBarChartValues(AOwner, ValueClass) {
+    : TQVTypedValues<TQVHighLowAverageChartValue, TQVSparseBarChartValues>(AOwner, ValueClass) {
   SetDimensionCount(4);
 }
 
@@ -141,18 +126,6 @@ TQVHighLowAverageChartValue* TQVHighLowAverageChartValues::Add(double X, double 
 TQVHighLowAverageChartValue* TQVHighLowAverageChartValues::Add(double X, double Average, double High, double Low,
                                                                const std::string& Caption, TAlphaColor Color) {
   return AddNumbers({X, Average, std::max(High, Average), std::min(Average, Low)}, Caption, Color);
-}
-
-TQVHighLowAverageChartValue* TQVHighLowAverageChartValues::Insert(int32_t Index) {
-  return As<TQVHighLowAverageChartValue>(TQVChartValues::Insert(Index));
-}
-
-TQVHighLowAverageChartValue* TQVHighLowAverageChartValues::FindItemID(int32_t ID) const {
-  return As<TQVHighLowAverageChartValue>(TQVChartValues::FindItemID(ID));
-}
-
-TQVHighLowAverageChartValue* TQVHighLowAverageChartValues::GetItem(int32_t Index) const {
-  return As<TQVHighLowAverageChartValue>(TQVChartValues::GetItem(Index));
 }
 
 void TQVHighLowAverageChartValues::CalculateMetaData() const {
@@ -194,18 +167,20 @@ std::unique_ptr<TQVChartValues> TQVHighLowAverageChart::CreateChartValues() {
 void TQVHighLowAverageChart::CreatePreviewValues() {
   if (ComponentState().Contains(csLoading)) return;
   TQVHighLowAverageChartValues* values = GetValues();
-  FillPreview(*this, [values] {
-    TDateTime d = EncodeDate(2014, 10, 1);
-    const double first = 100 * std::sin(30 * Degrees) + 300;
-    values->Add(d, first, first + 10, first - 20);
-    for (int i = 2; i <= 14; ++i) {
-      const double b = 100 * std::sin(i * 30 * Degrees) + 300;
-      d = IncDay(d);
-      const int day = DayOfWeek(d);
-      if (day == 6 || day == 7) continue;
-      values->Add(d, b, b + 1 + 2 * i, b - 10 - i / 2.0);
-    }
-  });
+  FillPreview(
+      [values] {
+        TDateTime d = EncodeDate(2014, 10, 1);
+        const double first = 100 * std::sin(30 * Degrees) + 300;
+        values->Add(d, first, first + 10, first - 20);
+        for (int i = 2; i <= 14; ++i) {
+          const double b = 100 * std::sin(i * 30 * Degrees) + 300;
+          d = IncDay(d);
+          const int day = DayOfWeek(d);
+          if (day == 6 || day == 7) continue;
+          values->Add(d, b, b + 1 + 2 * i, b - 10 - i / 2.0);
+        }
+      },
+      true);
 }
 
 void TQVHighLowAverageChart::SetStyleOrdinal(uint8_t Value) {
@@ -304,7 +279,7 @@ void TQVCandleStickChartValue::Published(TPropertyList& List) {
 // ---- TQVCandleStickChartValues
 
 TQVCandleStickChartValues::TQVCandleStickChartValues(TPersistent* AOwner, TClass ValueClass)
-    : TQVHighLowAverageChartValues(AOwner, ValueClass) {
+    : TQVTypedValues<TQVCandleStickChartValue, TQVHighLowAverageChartValues>(AOwner, ValueClass) {
   SetDimensionCount(6);
 }
 
@@ -339,18 +314,6 @@ TQVCandleStickChartValue* TQVCandleStickChartValues::Add(double X, double Open, 
                                                          double Average, const std::string& Caption,
                                                          TAlphaColor Color) {
   return AddCandle(X, Open, Close, High, Low, Average, Caption, Color);
-}
-
-TQVCandleStickChartValue* TQVCandleStickChartValues::Insert(int32_t Index) {
-  return As<TQVCandleStickChartValue>(TQVChartValues::Insert(Index));
-}
-
-TQVCandleStickChartValue* TQVCandleStickChartValues::FindItemID(int32_t ID) const {
-  return As<TQVCandleStickChartValue>(TQVChartValues::FindItemID(ID));
-}
-
-TQVCandleStickChartValue* TQVCandleStickChartValues::GetItem(int32_t Index) const {
-  return As<TQVCandleStickChartValue>(TQVChartValues::GetItem(Index));
 }
 
 // ---- TQVCandleStickGraphic
@@ -405,21 +368,23 @@ std::unique_ptr<TQVChartValues> TQVCandleStickChart::CreateChartValues() {
 void TQVCandleStickChart::CreatePreviewValues() {
   if (ComponentState().Contains(csLoading)) return;
   TQVCandleStickChartValues* values = GetValues();
-  FillPreview(*this, [values] {
-    TDateTime d = EncodeDate(2014, 10, 1);
-    const double c = 100 * std::sin(10 * Degrees) + 200;
-    values->Add(d, c - 5, c, 10 * std::sin(10 * Degrees) + c + 30, 10 * std::cos(10 * Degrees) + c - 30);
-    for (int i = 2; i <= 31; ++i) {
-      const double angle = 10 * i * Degrees;
-      const double f = 100 * std::sin(angle) + 200;
-      const double low = 10 * std::cos(angle) + f - 30, high = 10 * std::sin(angle) + f + 30;
-      d = IncDay(d);
-      const int day = DayOfWeek(d);
-      if (day == 6 || day == 7) continue;
-      const double open = values->GetItem(values->Count() - 1)->GetClose();
-      values->Add(d, open, f, high, low, low + day * (high - low) / 6);
-    }
-  });
+  FillPreview(
+      [values] {
+        TDateTime d = EncodeDate(2014, 10, 1);
+        const double c = 100 * std::sin(10 * Degrees) + 200;
+        values->Add(d, c - 5, c, 10 * std::sin(10 * Degrees) + c + 30, 10 * std::cos(10 * Degrees) + c - 30);
+        for (int i = 2; i <= 31; ++i) {
+          const double angle = 10 * i * Degrees;
+          const double f = 100 * std::sin(angle) + 200;
+          const double low = 10 * std::cos(angle) + f - 30, high = 10 * std::sin(angle) + f + 30;
+          d = IncDay(d);
+          const int day = DayOfWeek(d);
+          if (day == 6 || day == 7) continue;
+          const double open = values->GetItem(values->Count() - 1)->GetClose();
+          values->Add(d, open, f, high, low, low + day * (high - low) / 6);
+        }
+      },
+      true);
 }
 
 void TQVCandleStickChart::SetStyle(TCandleStickStyle Value) {
@@ -460,8 +425,7 @@ TAlphaColor TQVCandleStickChart::GetColor(const TQVChartValue* Value) const {
   return ShapeOf(Value)->GetBrush()->GetColor();
 }
 
-void TQVCandleStickChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag,
-                                             bool PenFlag) {
+void TQVCandleStickChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
   if (Value == nullptr) {
     TQVHighLowAverageChart::SetCanvasResources(Canvas, Value, FontFlag, PenFlag);
     return;
@@ -502,7 +466,7 @@ TRectRunStyle TQVCandleStickChart::CandleLook(const TQVChartValue* Value) const 
   TRectRunStyle look;
   look.Brush = shape->GetBrush();
   look.Pen = shape->GetPen();
-  look.Fill = selected && options.Contains(coSelectionBrush) ? GetSelectionColor()
+  look.Fill = selected && options.Contains(coSelectionBrush)        ? GetSelectionColor()
               : options.Contains(coValueColors) && Value != nullptr ? Value->GetColor()
                                                                     : shape->GetBrush()->GetColor();
   look.Stroke = shape->GetPen()->GetColor();
@@ -512,9 +476,8 @@ TRectRunStyle TQVCandleStickChart::CandleLook(const TQVChartValue* Value) const 
   return look;
 }
 
-bool TQVCandleStickChart::RunStyle(const TQVBarChartValue* Value, const TValueStyle& Style,
-                                   const TSeriesLayer& Layer, const TRectRunStyle& Shadow,
-                                   TRectRunStyle& Look) const {
+bool TQVCandleStickChart::RunStyle(const TQVBarChartValue* Value, const TValueStyle& Style, const TSeriesLayer& Layer,
+                                   const TRectRunStyle& Shadow, TRectRunStyle& Look) const {
   const TCandleStickStyle style = GetStyle();
   if (GetOnCustomDrawValue() || Style.Scale != 1 || style > cssTicks) return false;
   const TBarChartStyle body = GetBarStyle(Value);

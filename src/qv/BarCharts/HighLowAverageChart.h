@@ -53,7 +53,7 @@ class TQVHighLowAverageChartValue : public TQVSparseBarChartValue {
 };
 
 // High-low-average values, sorted by X. Dimension 1's minimum and maximum span the lows and highs.
-class TQVHighLowAverageChartValues : public TQVSparseBarChartValues {
+class TQVHighLowAverageChartValues : public TQVTypedValues<TQVHighLowAverageChartValue, TQVSparseBarChartValues> {
   QV_CLASS(TQVHighLowAverageChartValues)
  public:
   explicit TQVHighLowAverageChartValues(TPersistent* AOwner,
@@ -68,16 +68,6 @@ class TQVHighLowAverageChartValues : public TQVSparseBarChartValues {
   // High and Low widened to include Average.
   TQVHighLowAverageChartValue* Add(double X, double Average, double High, double Low, const std::string& Caption = {},
                                    TAlphaColor Color = 0);
-  TQVHighLowAverageChartValue* Insert(int32_t Index);
-  TQVHighLowAverageChartValue* FindItemID(int32_t ID) const;
-  TQVHighLowAverageChartValue* GetItem(int32_t Index) const;
-  TQVHighLowAverageChartValue* operator[](int32_t Index) const { return GetItem(Index); }
-  TQVTypedChartValuesEnumerator<TQVHighLowAverageChartValue> begin() const noexcept {
-    return TQVTypedChartValuesEnumerator<TQVHighLowAverageChartValue>(TCollection::begin());
-  }
-  TQVTypedChartValuesEnumerator<TQVHighLowAverageChartValue> end() const noexcept {
-    return TQVTypedChartValuesEnumerator<TQVHighLowAverageChartValue>(TCollection::end());
-  }
 
   // The sparse bar metadata, then dimension 1's minimum and maximum over every Low and High (and Average).
   void CalculateMetaData() const override;
@@ -120,8 +110,7 @@ class TQVHighLowAverageChart : public TQVCustomSparseBarChart {
  protected:
   // Paints one value into its range rectangle: the range in the style, then the average mark. IsShadow is
   // true for the shadow pass.
-  virtual void DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const TQVHighLowAverageChartValue* Value,
-                          bool IsShadow);
+  virtual void DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const TQVHighLowAverageChartValue* Value, bool IsShadow);
   // The average mark of Value in Style, drawn with the canvas stroke in the fill colour.
   virtual void DrawAverageLine(TCanvas& Canvas, const TRectF& R, const TQVHighLowAverageChartValue* Value,
                                THighLowAverageStyle Style, bool IsShadow);
@@ -168,7 +157,7 @@ class TQVCandleStickChartValue : public TQVHighLowAverageChartValue {
   static void Published(TPropertyList& List);
 };
 
-class TQVCandleStickChartValues : public TQVHighLowAverageChartValues {
+class TQVCandleStickChartValues : public TQVTypedValues<TQVCandleStickChartValue, TQVHighLowAverageChartValues> {
   QV_CLASS(TQVCandleStickChartValues)
  public:
   explicit TQVCandleStickChartValues(TPersistent* AOwner, TClass ValueClass = TQVCandleStickChartValue::StaticClass());
@@ -185,16 +174,6 @@ class TQVCandleStickChartValues : public TQVHighLowAverageChartValues {
                                 const std::string& Caption = {}, TAlphaColor Color = 0);
   TQVCandleStickChartValue* Add(double X, double Open, double Close, double High, double Low, double Average,
                                 const std::string& Caption = {}, TAlphaColor Color = 0);
-  TQVCandleStickChartValue* Insert(int32_t Index);
-  TQVCandleStickChartValue* FindItemID(int32_t ID) const;
-  TQVCandleStickChartValue* GetItem(int32_t Index) const;
-  TQVCandleStickChartValue* operator[](int32_t Index) const { return GetItem(Index); }
-  TQVTypedChartValuesEnumerator<TQVCandleStickChartValue> begin() const noexcept {
-    return TQVTypedChartValuesEnumerator<TQVCandleStickChartValue>(TCollection::begin());
-  }
-  TQVTypedChartValuesEnumerator<TQVCandleStickChartValue> end() const noexcept {
-    return TQVTypedChartValuesEnumerator<TQVCandleStickChartValue>(TCollection::end());
-  }
 
  private:
   TQVCandleStickChartValue* AddCandle(double X, double Open, double Close, double High, double Low, double Average,

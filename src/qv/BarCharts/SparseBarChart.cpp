@@ -46,7 +46,7 @@ void TQVSparseBarChartValue::Published(TPropertyList& List) {
 // ---- TQVSparseBarChartValues
 
 TQVSparseBarChartValues::TQVSparseBarChartValues(TPersistent* AOwner, TClass ValueClass)
-    : TQVBarChartValues(AOwner, ValueClass) {
+    : TQVTypedValues<TQVSparseBarChartValue, TQVBarChartValues>(AOwner, ValueClass) {
   SetDimensionCount(2);
   SetTimeDimension(0);
   SetDefaultDimension(1);
@@ -70,18 +70,6 @@ TQVSparseBarChartValue* TQVSparseBarChartValues::Add(double Value, const std::st
 TQVSparseBarChartValue* TQVSparseBarChartValues::Add(double X, double Y, const std::string& Caption,
                                                      TAlphaColor Color) {
   return AddSparse({X, Y}, Caption, Color);
-}
-
-TQVSparseBarChartValue* TQVSparseBarChartValues::Insert(int32_t Index) {
-  return As<TQVSparseBarChartValue>(TQVChartValues::Insert(Index));
-}
-
-TQVSparseBarChartValue* TQVSparseBarChartValues::FindItemID(int32_t ID) const {
-  return As<TQVSparseBarChartValue>(TQVChartValues::FindItemID(ID));
-}
-
-TQVSparseBarChartValue* TQVSparseBarChartValues::GetItem(int32_t Index) const {
-  return As<TQVSparseBarChartValue>(TQVChartValues::GetItem(Index));
 }
 
 TXYSet TQVSparseBarChartValues::GetDateTimeAxes() const noexcept {
@@ -169,14 +157,9 @@ void TQVCustomSparseBarChart::CreatePreviewValues() {
       {6, 750, "Sales"},          {8, 4000, "Development"}, {9, 1500, "Purchases"},
   };
   TQVSparseBarChartValues* values = GetValues();
-  try {
-    TCollectionUpdate bracket(*values);
+  FillPreview([&] {
     for (const auto& sample : Samples) values->Add(sample.X, sample.Y, sample.Caption, 0);
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  SetPreview(true);
+  });
 }
 
 double TQVCustomSparseBarChart::CategoryOf(const TQVChartValue* Value) const { return Value->GetValue(0); }

@@ -45,7 +45,7 @@ class TQVSparseBarChartValue : public TQVBarChartValue {
 // smallest non-zero distance between neighbours (collection order): GetDiff. Axis range: X widened by a
 // margin of BarSizePct of that gap on each side, Y widened to include the origin (0..100 for gsStacked100).
 // Published: SortByDimension (0), DateTimeAxes (always written).
-class TQVSparseBarChartValues : public TQVBarChartValues {
+class TQVSparseBarChartValues : public TQVTypedValues<TQVSparseBarChartValue, TQVBarChartValues> {
   QV_CLASS(TQVSparseBarChartValues)
  public:
   explicit TQVSparseBarChartValues(TPersistent* AOwner, TClass ValueClass = TQVSparseBarChartValue::StaticClass());
@@ -54,17 +54,6 @@ class TQVSparseBarChartValues : public TQVBarChartValues {
   // X is the largest X so far + 1 (1 in an empty collection), Y is Value.
   TQVSparseBarChartValue* Add(double Value, const std::string& Caption = {}, TAlphaColor Color = 0);
   TQVSparseBarChartValue* Add(double X, double Y, const std::string& Caption = {}, TAlphaColor Color = 0);
-  TQVSparseBarChartValue* Insert(int32_t Index);
-  TQVSparseBarChartValue* FindItemID(int32_t ID) const;
-  TQVSparseBarChartValue* GetItem(int32_t Index) const;
-  void SetItem(int32_t Index, const TQVSparseBarChartValue* Source) { TQVChartValues::SetItem(Index, Source); }
-  TQVSparseBarChartValue* operator[](int32_t Index) const { return GetItem(Index); }
-  TQVTypedChartValuesEnumerator<TQVSparseBarChartValue> begin() const noexcept {
-    return TQVTypedChartValuesEnumerator<TQVSparseBarChartValue>(TCollection::begin());
-  }
-  TQVTypedChartValuesEnumerator<TQVSparseBarChartValue> end() const noexcept {
-    return TQVTypedChartValuesEnumerator<TQVSparseBarChartValue>(TCollection::end());
-  }
 
   // The smallest non-zero gap between neighbours in Dimension: 0 for fewer than two values, +infinity when
   // all share one number, 0 for a dimension beyond the stored ones.
