@@ -569,8 +569,6 @@ void TQVCustomBarChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
 
 void TQVCustomBarChart::PublishBarProperties(TPropertyList& List) {
   using C = TQVCustomBarChart;
-  // Only the members of the enumeration: an ordinal beyond them is refused by the form reader.
-  List.Find("GroupStyle")->MaxOrdinal = gsClustered;
   List.Add("BarSizePct", &C::GetBarSizePct, &C::SetBarSizePct).Default(70);
   List.Add("Orientation", &C::GetOrientation, &C::SetOrientation).Default(boVertical);
 }

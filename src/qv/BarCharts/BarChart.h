@@ -202,7 +202,7 @@ class TQVCustomBarChart : public TQVChart {
   // The dimension that stacking adds up: the ordinal of Orientation.
   int32_t GetGroupDimension() const override { return static_cast<int32_t>(FOrientation); }
 
-  // Published by every bar-family series: BarSizePct, Orientation, and GroupStyle limited to its members.
+  // Published by every bar-family series: BarSizePct and Orientation.
   static void PublishBarProperties(TPropertyList& List);
   // UseOrigin and BarStyle, published where they take effect.
   static void PublishOriginAndStyle(TPropertyList& List);

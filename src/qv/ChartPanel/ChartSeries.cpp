@@ -623,7 +623,8 @@ void TQVCustomChart::PublishChartProperties(TPropertyList& List) {
   List.Add("Options", &C::GetOptions, &C::SetOptions).Default(DefaultChartOptions);
   List.AddReference("Panel", &C::GetPanel, &C::SetPanel);
   List.Add("Group", &C::GetGroup, &C::SetGroup).Default(0);
-  List.Add("GroupStyle", &C::GetGroupStyle, &C::SetGroupStyle).Default(gsNone);
+  // Only the members: a form with an ordinal beyond them is refused (no series knows how to combine so).
+  List.Add("GroupStyle", &C::GetGroupStyle, &C::SetGroupStyle).Default(gsNone).MaxOrdinal = gsClustered;
   List.AddObject("Values", &C::GetValues).Stored(&C::IsValuesStored);
   List.Add("HorizAxis", &C::GetHorizAxis, &C::SetHorizAxis).Default(haBottom);
   List.Add("VertAxis", &C::GetVertAxis, &C::SetVertAxis).Default(vaLeft);
