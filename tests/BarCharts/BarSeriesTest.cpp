@@ -148,6 +148,12 @@ TEST_F(BarFixture, BarRectanglesPerOrientationAndGroupStyle) {
     if (c.Style == gsNone) charts[2]->SetOrientation(c.Orientation);
     const TRectF r = charts[2]->GetBarRect(Plot, charts[2]->GetValues()->GetItem(1));
     EXPECT_TRUE(Near(r, c.Expected)) << c.Name << ": " << testing::PrintToString(r);
+    // What is drawn is that rectangle.
+    TRecordingCanvas canvas(100, 100);
+    charts[2]->Draw(canvas, Plot);
+    const std::vector<TRectF> drawn = FilledRects(canvas);
+    ASSERT_EQ(drawn.size(), 2u) << c.Name;
+    EXPECT_TRUE(Near(drawn[1], c.Expected)) << c.Name << ": " << testing::PrintToString(drawn[1]);
   }
 }
 
