@@ -1,9 +1,9 @@
-// The bar family at 1600x1000 PNG: 10,000 vertical bars (bars-10k) and 5,000 candlesticks (candles-5k), the
-// data of the peer comparison (the same counter-based generator), the picture the peers draw: a title, axis
-// titles and labels, bars and candle bodies filled without outline, no background gradient, no chart shadow,
-// no footer, no legend and no value labels.
+// The bar family at 1600x1000 PNG: 10,000 vertical bars (bars-10k) and 5,000 candlesticks (candles-5k), with
+// the data and the picture of the side-by-side comparison with other chart programs (the same counter-based
+// generator): a title, axis titles and labels, bars and candle bodies filled without outline, no background
+// gradient, no chart shadow, no footer, no legend and no value labels.
 //
-// Run as a benchmark (no arguments, or Google Benchmark's own flags), or as the peer comparison's program:
+// Run as a benchmark (no arguments, or Google Benchmark's own flags), or as the comparison's program:
 //   qv_bench_barcharts bars-10k|candles-5k OUT.png
 // prints "build_s=<panel + data> render_s=<draw + PNG encode>" plus draw_s and encode_s.
 
@@ -115,7 +115,7 @@ BENCHMARK(Candles5k)->Unit(benchmark::kMillisecond);
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point A, Clock::time_point B) { return std::chrono::duration<double>(B - A).count(); }
 
-// One run as the peer comparison times it: build, draw, write the PNG.
+// One run as the comparison times it: build, draw, write the PNG.
 int RunOnce(const std::string& Work, const char* Out) {
   const auto t0 = Clock::now();
   TForm form;
