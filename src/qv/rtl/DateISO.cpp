@@ -59,9 +59,9 @@ bool TryISO8601ToDateTime(std::string_view Text, TDateTime& Value) {
   }
   if (p != Text.size()) return false;
   if (hour == 24 && minute == 0 && second == 0 && msec == 0) {
-    // 24:00 is the end of the day: the next midnight.
+    // 24:00 is the end of the day: the next midnight, which for the last day of the calendar is past its end.
     TDateTime d = 0;
-    if (!TryEncodeDate(year, month, day, d)) return false;
+    if (!TryEncodeDate(year, month, day, d) || d + 1 > MaxDateTime) return false;
     Value = d + 1;
     return true;
   }
