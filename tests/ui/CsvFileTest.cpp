@@ -31,6 +31,20 @@ TEST(CsvFile, QuotedFieldsAndMissingCells) {
   EXPECT_EQ(t.IndexOf("close"), -1);
 }
 
+TEST(CsvFile, CarriageReturnsAloneEndLines) {
+  // Old-style line ends: each record is on a line of its own, as with "\n" and "\r\n".
+  const TCsvTable t = ParseCsv("A,B\r1,2\r\r3,4\r\n5,6\n7,8");
+  ASSERT_EQ(t.Rows.size(), 4u);
+  EXPECT_EQ(t.Rows[1], (std::vector<std::string>{"3", "4"}));
+  EXPECT_EQ(t.Lines, (std::vector<int64_t>{2, 4, 5, 6}));
+  try {
+    ParseCsv("A\r1\r\"open", "mac.csv");
+    FAIL();
+  } catch (const ECsvError& e) {
+    EXPECT_STREQ(e.what(), "mac.csv, line 3: a quoted field is not closed");
+  }
+}
+
 TEST(CsvFile, MalformedTextIsAClearError) {
   try {
     ParseCsv("A,B\n1,2\n3,\"open\n", "broken.csv");

@@ -37,6 +37,7 @@ void OnRecord(int /*Terminator*/, void* Sink) {
     sink->Table->Lines.push_back(sink->RecordLine);
   }
   sink->Record.clear();
+  sink->RecordLine = 0;
 }
 
 // Owns a libcsv parser for a scope.
@@ -68,10 +69,14 @@ TCsvTable ParseCsv(const std::string& Text, const std::string& Source) {
   TCsvSink sink{&table, {}, 1, 0, false};
   TCsvParser parser;
   size_t pos = Text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  // Fed line by line, so that every record knows the line it starts on (quoted fields may span lines).
+  // Fed line by line, so that every record knows the line it starts on (quoted fields may span lines). A line
+  // ends with "\n", "\r\n" or a "\r" alone, as records do.
   while (pos < Text.size()) {
-    size_t end = Text.find('\n', pos);
-    end = end == std::string::npos ? Text.size() : end + 1;
+    size_t end = Text.find_first_of("\r\n", pos);
+    if (end == std::string::npos)
+      end = Text.size();
+    else
+      end += Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n' ? 2 : 1;
     const size_t length = end - pos;
     if (csv_parse(parser.get(), Text.data() + pos, length, OnField, OnRecord, &sink) != length)
       throw ECsvError(Source + ", line " + std::to_string(sink.Line) + ": " + csv_strerror(csv_error(parser.get())));
