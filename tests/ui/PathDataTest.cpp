@@ -65,6 +65,9 @@ TEST(PathData, RejectsBadMarkUpWithPosition) {
       {"M0 0 L1e 2", "bad path data at position 8: ' '"},
       {"M0 0 A1 1 0 2 0 5 5", "bad path data at position 12: '2'"},
       {"M 1e999 0", "bad path data at position 2: number out of range"},
+      // Points beyond the range of numbers, reached by relative moves or arcs, could not be written back.
+      {"M0 1e30 v1e30", "bad path data at position 8: point out of range"},
+      {"M50 10 A5 1e30 130 0 0 -6 5", "bad path data at position 7: point out of range"},
       {"M0 0 L1 -", "bad path data at position 9: unexpected end"},
       {"M0 0\x01", "bad path data at position 4: byte 0x01"},
   };

@@ -62,8 +62,10 @@ class TPathParser {
     while (FPos < FText.size()) {
       const char c = FText[FPos];
       if (!IsCommand(c)) Fail();
+      const size_t at = FPos, from = FOut.size();
       ++FPos;
       RunCommand(c);
+      CheckRange(at, from);
       SkipSeparators();
     }
   }
@@ -74,6 +76,14 @@ class TPathParser {
     return Commands.find(C) != std::string_view::npos;
   }
   static bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r' || C == '\f' || C == '\v'; }
+
+  // The points a command made must lie in the range of numbers the mark-up holds, so that the path written
+  // back reads again.
+  void CheckRange(size_t At, size_t From) const {
+    for (size_t i = From; i < FOut.size(); ++i)
+      if (!(std::fabs(FOut[i].Point.X) <= 1e30f && std::fabs(FOut[i].Point.Y) <= 1e30f))
+        throw EPathError("bad path data at position " + std::to_string(At) + ": point out of range");
+  }
 
   [[noreturn]] void Fail() const { Fail(FPos); }
   [[noreturn]] void Fail(size_t Pos) const {
