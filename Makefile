@@ -4,8 +4,11 @@ SANITIZE_BUILD ?= build-sanitize
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# make fuzz: seconds per fuzz target and how many run at once.
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 2
 
-.PHONY: all deps configure build demo test test-sanitize bench install docs clean format
+.PHONY: all deps configure build demo test test-sanitize sanitize-build fuzz bench install docs clean format
 
 all: build
 
@@ -24,12 +27,21 @@ demo: build
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-test-sanitize: deps
+# The sanitizer build (clang): the suite with AddressSanitizer, UndefinedBehaviorSanitizer and leak checks,
+# and the fuzz targets, which the suite runs for a short time each.
+sanitize-build: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+test-sanitize: sanitize-build
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS, FUZZ_JOBS at a time; failing inputs land in $(SANITIZE_BUILD)/fuzz/artifacts.
+fuzz: sanitize-build
+	@ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+	  ./tests/fuzz/run.sh $(SANITIZE_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 bench: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
