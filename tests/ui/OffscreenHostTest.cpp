@@ -133,6 +133,28 @@ TEST(OffscreenHost, BadRendersRaiseAndLeaveNoFile) {
   EXPECT_THROW(empty.SetScale(0), EInvalidArgument);
 }
 
+TEST(OffscreenHost, FailedWritesNameTheOutputFile) {
+  TOffscreenHost host(MakeScene());
+  fs::create_directories(OutputPath("host-taken.svg"));
+  fs::create_directories(OutputPath("host-taken.pdf"));
+  fs::create_directories(OutputPath("host-taken.png"));
+  for (const std::string name : {"no-such-dir/host-lost.svg", "no-such-dir/host-lost.pdf", "no-such-dir/host-lost.png",
+                                 "host-taken.svg", "host-taken.pdf", "host-taken.png"}) {
+    const std::string path = OutputPath(name);
+    try {
+      host.RenderToFile(path);
+      ADD_FAILURE() << "no error for " << name;
+    } catch (const Exception& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("'" + path + "'"), std::string::npos) << what;
+      EXPECT_EQ(what.find(".part"), std::string::npos) << what;
+      EXPECT_EQ(what.find(path + "."), std::string::npos) << "a temporary name: " << what;
+    }
+  }
+  EXPECT_EQ(FilesStartingWith("host-taken.svg."), 0);
+  EXPECT_EQ(FilesStartingWith("host-taken.pdf."), 0);
+}
+
 TEST(OffscreenHost, PaintsOneFramePerRepaint) {
   TPanel root(nullptr);
   root.SetBounds(0, 0, 20, 10);

@@ -115,6 +115,38 @@ PangoFontMap* SharedFontMap() {
   return Map;
 }
 
+// The part of a text handed to the layout: its first MaxLayoutLines lines, each cut after
+// MaxLayoutLineLength code points (and 4 bytes a code point), and at most MaxLayoutCodePoints in all. Cost is
+// then bounded by these, whatever the text's size: a line break is looked for past a cut, nothing else. Short
+// texts are returned as they are; longer ones are copied, cut, into Buffer.
+std::string_view LayoutPart(std::string_view Text, std::string& Buffer) {
+  if (Text.size() <= MaxLayoutLines) return Text;  // too short to break any bound
+  Buffer.clear();
+  size_t pos = 0, total = 0;
+  bool cut = false;
+  for (size_t line = 0; line < MaxLayoutLines; ++line) {
+    size_t end = Text.find('\n', pos);
+    const bool last = end == std::string_view::npos;
+    if (last) end = Text.size();
+    const std::string_view whole = Text.substr(pos, end - pos);
+    const size_t budget = std::min(MaxLayoutLineLength, MaxLayoutCodePoints - total);
+    size_t bytes = 0, points = 0;
+    for (; bytes < whole.size() && bytes < 4 * budget; ++bytes) {
+      if ((static_cast<unsigned char>(whole[bytes]) & 0xC0) == 0x80) continue;  // a continuation byte
+      if (points == budget) break;
+      ++points;
+    }
+    cut = cut || bytes < whole.size();
+    if (line > 0) Buffer += '\n';
+    Buffer.append(whole.substr(0, bytes));
+    total += points;
+    if (last) return cut ? std::string_view(Buffer) : Text;
+    pos = end + 1;
+    if (total == MaxLayoutCodePoints) break;
+  }
+  return Buffer;  // lines were left out
+}
+
 void CheckDocumentSize(float W, float H) {
   if (!(W >= 1 && H >= 1 && W <= 32767 && H <= 32767))
     throw EInvalidArgument("a document must be 1 to 32767 pixels on each side");
@@ -128,6 +160,7 @@ struct TCairoCanvas::TImpl {
   cairo_t* Cr = nullptr;               // owned unless handed in
   cairo_matrix_t Base;                 // the context's matrix before any of ours (host transform, scale)
   PangoLayout* Layout = nullptr;
+  std::string LayoutBuffer;  // the part of a long text that is laid out
   std::string Path;
   std::vector<unsigned char> Document;  // vector targets are written here and saved at Finish
   bool Finished = false;
@@ -146,7 +179,8 @@ struct TCairoCanvas::TImpl {
   }
 
   // Sets up the layout for Text in the current font; with Width > 0 it wraps at word boundaries.
-  PangoLayout* PrepareLayout(const TFont& Font, const std::string& Text, double WrapWidth) {
+  PangoLayout* PrepareLayout(const TFont& Font, const std::string& AText, double WrapWidth) {
+    const std::string_view Text = LayoutPart(AText, LayoutBuffer);
     if (Layout == nullptr) {
       PangoContext* context = pango_font_map_create_context(SharedFontMap());
       Layout = pango_layout_new(context);
@@ -338,6 +372,16 @@ void TCairoCanvas::Finish() {
   std::vector<unsigned char> bytes;
   bytes.swap(m.Document);
   WriteFileAtomically(m.Path, bytes.data(), bytes.size());
+}
+
+void TCairoCanvas::Discard() {
+  TImpl& m = *FImpl;
+  if ((m.Target != TTarget::Svg && m.Target != TTarget::Pdf) || m.Finished) return;
+  m.Finished = true;
+  while (StateDepth() > 0) RestoreState();
+  cairo_restore(m.Cr);
+  cairo_surface_finish(m.Surface);
+  std::vector<unsigned char>().swap(m.Document);
 }
 
 // ---- state

@@ -5,6 +5,11 @@
 // host hands in. Drawing is anti-aliased; a stroke of odd integer device width along a horizontal or vertical
 // line whose coordinates fall on whole device pixels is moved half a pixel so it covers whole pixel rows or
 // columns instead of blurring over two.
+//
+// Text is laid out (drawn and measured) from its first MaxLayoutLines lines only, each cut after
+// MaxLayoutLineLength code points, and from at most MaxLayoutCodePoints code points in all: far more than a
+// canvas of 32,767 pixels a side shows at a legible size, and a caption of hundreds of megabytes then costs
+// the layout no more time and memory than that.
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +22,10 @@ struct _cairo;
 namespace qv {
 
 class TBitmap;
+
+inline constexpr size_t MaxLayoutLines = 1000;
+inline constexpr size_t MaxLayoutLineLength = 5000;
+inline constexpr size_t MaxLayoutCodePoints = 100000;
 
 class TCairoCanvas : public TCanvas {
   QV_CLASS(TCairoCanvas)
@@ -43,6 +52,9 @@ class TCairoCanvas : public TCanvas {
   // Vector targets: ends the document and writes the file; raises Exception when it cannot be written (no
   // partial file is left). Further drawing does nothing. For other targets it flushes.
   void Finish();
+  // Vector targets: drops the document, so that neither Finish nor the destructor writes a file (for a paint
+  // that failed). Further drawing does nothing.
+  void Discard();
 
   bool IsImage() const noexcept;
   // The cairo context drawn into (owned by the canvas unless handed in).

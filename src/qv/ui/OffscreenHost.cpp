@@ -1,10 +1,8 @@
 #include "qv/ui/OffscreenHost.h"
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 #include "qv/rtl/Exceptions.h"
 #include "qv/ui/Bitmap.h"
@@ -45,12 +43,6 @@ void CheckRenderSize(float AWidth, float AHeight) {
 }
 
 int32_t ImageSide(float Size) { return static_cast<int32_t>(std::min(std::ceil(Size), 1e9f)); }
-
-// A name next to Path for a document being written.
-std::string TemporaryPath(const std::string& Path) {
-  static std::atomic<unsigned> Counter{0};
-  return Path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(Counter++);
-}
 
 }  // namespace
 
@@ -139,26 +131,18 @@ void TOffscreenHost::RenderPng(const std::string& Path, float AWidth, float AHei
 }
 
 void TOffscreenHost::RenderDocument(const std::string& Path, bool Pdf, float AWidth, float AHeight) {
-  // A document canvas writes its file when it goes away, also after a failed paint; it is therefore made
-  // for a temporary name that only a complete document replaces Path with.
+  // A document canvas writes its file only when it is finished, through a temporary file beside Path; a
+  // failed paint discards the document, so that neither a partial file nor a changed old one is left.
   TControl* root = Root();
-  const std::string temporary = TemporaryPath(Path);
+  TRootSizeScope size(*root, AWidth, AHeight);
+  auto canvas = Pdf ? TCairoCanvas::CreatePdf(Path, AWidth, AHeight) : TCairoCanvas::CreateSvg(Path, AWidth, AHeight);
   try {
-    {
-      TRootSizeScope size(*root, AWidth, AHeight);
-      auto canvas = Pdf ? TCairoCanvas::CreatePdf(temporary, AWidth, AHeight)
-                        : TCairoCanvas::CreateSvg(temporary, AWidth, AHeight);
-      root->PaintTree(*canvas, true);
-      canvas->Finish();
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, Path, ec);
-    if (ec) throw Exception("Cannot write '" + Path + "': " + ec.message());
+    root->PaintTree(*canvas, true);
   } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
+    canvas->Discard();
     throw;
   }
+  canvas->Finish();
 }
 
 }  // namespace qv
