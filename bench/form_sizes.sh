@@ -10,7 +10,7 @@ work=${2:-$(mktemp -d)}
 [ -x /usr/bin/time ] || { echo "form_sizes: needs GNU time (/usr/bin/time)" >&2; exit 1; }
 mkdir -p "$work"
 
-# A form of N values, about 24 bytes each.
+# A form of N values, about 31 bytes each (33,000 values make 1 MB).
 make_form() {
   awk -v n="$1" 'BEGIN {
     srand(1); y = 0
@@ -33,7 +33,7 @@ run() {  # command form values
   awk -v c="$cmd" -v n="$n" -v s="$secs" -v kb="$kb" -v mb="$(stat -c %s "$form")" 'BEGIN {
     printf "%-8s %9d %11.1f %8.2f %9.0f %10.3f %10.0f\n", c, n, mb / 1048576, s, kb / 1024, s * 1e6 / n, kb * 1024 / n }'
 }
-for n in 43000 430000 4300000; do
+for n in 33000 330000 3300000; do
   form=$work/form-$n.json
   make_form "$n" "$form"
   for cmd in render save ops; do run "$cmd" "$form" "$n"; done
