@@ -20,6 +20,7 @@
 #include "qv/Charts.h"
 #include "qv/rtl.h"
 #include "qv/ui/FormFile.h"
+#include "qv/ui/RecordingCanvas.h"
 
 using namespace qv;
 
@@ -265,6 +266,20 @@ TEST_F(HlaFixture, ANaNMakesTheRangeNaNWhereverItStands) {
     EXPECT_EQ(v->GetClose(), 6);
     EXPECT_TRUE(std::isnan(first) ? std::isnan(v->GetOpen()) : v->GetOpen() == first);
   }
+}
+
+TEST_F(HlaFixture, APeriodWithANaNDrawsNothingBroken) {
+  AddNumbers({5, 3, 8, 6, 7, NaN, 2, 9, 4});
+  Use(Candles, hlfHighLowAverageOpenClose, cfpValueCount, 3);
+  ASSERT_EQ(Candles->GetValues()->Count(), 3);
+  TRecordingCanvas canvas(200, 100);
+  ASSERT_NO_THROW(Candles->Draw(canvas, TRectF(0, 0, 200, 100)));
+  int bodies = 0;
+  for (const TRecordedOp& op : canvas.Ops()) {
+    for (const TPointF& p : op.Points) ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y)) << op.Op;
+    if (op.Op == "FillRect" || op.Op == "FillPath") ++bodies;
+  }
+  EXPECT_GT(bodies, 0);  // the two whole periods still show
 }
 
 // ---- storing values
