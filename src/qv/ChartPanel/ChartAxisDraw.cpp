@@ -158,8 +158,10 @@ void TQVChartAxis::CalculateBounds(TCanvas& Canvas, const TRectF& ARect) {
 void TQVChartAxis::InternalDraw(TCanvas& Canvas, const TRectF& ARect) {
   TDrawingPassGuard pass(FIsDrawing);
   TCanvasStateGuard state(Canvas);
-  // The area draws nothing itself; Drawing gave the canvas the axis brush and pen.
+  // Drawing gave the canvas the axis brush and pen. The band is filled with the brush and outlined with the
+  // pen once the brush has a kind: an axis starts without one, so a plain axis draws no frame.
   TQVChartGraphicArea::InternalDraw(Canvas, ARect);
+  if (FBrush->GetKind() != bkNone) TFMXCanvasHelper(Canvas).Rectangle(ARect, FOpacity);
   DrawAxis(Canvas, ARect);
 }
 
