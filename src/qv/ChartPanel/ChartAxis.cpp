@@ -347,8 +347,32 @@ void TQVChartAxis::SetGrid(const TQVAxisGrid* Source) {
   if (Source != nullptr) FGrid->Assign(Source);
 }
 
+bool TQVChartAxis::IsLoading() const {
+  return FOwner != nullptr && FOwner->ComponentState().Contains(csLoading);
+}
+
+void TQVChartAxis::Loaded() {
+  if (FMaximum < FMinimum) FMaximum = FMinimum;
+  if (!FZoomRead) {
+    FZoomMinimum = FMinimum;
+    FZoomMaximum = FMaximum;
+  } else {
+    // Ends computed from the series are known only at the next paint, which keeps the window inside them.
+    if (!FOptions.Contains(aoAutoMinimum)) FZoomMinimum = std::clamp(FZoomMinimum, FMinimum, FMaximum);
+    if (!FOptions.Contains(aoAutoMaximum)) FZoomMaximum = std::clamp(FZoomMaximum, FMinimum, FMaximum);
+    if (FZoomMaximum < FZoomMinimum) FZoomMaximum = FZoomMinimum;
+  }
+  FZoomRead = false;
+  UpdateZooming();
+}
+
 void TQVChartAxis::SetMinimum(double Value) {
   if (std::isnan(Value) || Value == FMinimum) return;
+  if (IsLoading()) {
+    FMinimum = Value;
+    SetOptions(FOptions - aoAutoMinimum);
+    return;
+  }
   FMinimum = Value;
   if (Value > FMaximum) SetMaximum(Value);
   if (FMinimum > FZoomMinimum || !FZooming) SetZoomMinimum(FMinimum);
@@ -358,6 +382,11 @@ void TQVChartAxis::SetMinimum(double Value) {
 
 void TQVChartAxis::SetMaximum(double Value) {
   if (std::isnan(Value) || Value == FMaximum) return;
+  if (IsLoading()) {
+    FMaximum = Value;
+    SetOptions(FOptions - aoAutoMaximum);
+    return;
+  }
   FMaximum = Value;
   if (Value < FMinimum) SetMinimum(Value);
   if (FMaximum < FZoomMaximum || !FZooming) SetZoomMaximum(FMaximum);
@@ -367,6 +396,11 @@ void TQVChartAxis::SetMaximum(double Value) {
 
 void TQVChartAxis::SetZoomMaximum(double Value) {
   if (std::isnan(Value)) return;
+  if (IsLoading()) {
+    FZoomMaximum = Value;
+    FZoomRead = true;
+    return;
+  }
   if (Value == FZoomMaximum) {
     UpdateZooming();
     return;
@@ -379,6 +413,11 @@ void TQVChartAxis::SetZoomMaximum(double Value) {
 
 void TQVChartAxis::SetZoomMinimum(double Value) {
   if (std::isnan(Value)) return;
+  if (IsLoading()) {
+    FZoomMinimum = Value;
+    FZoomRead = true;
+    return;
+  }
   if (Value == FZoomMinimum) {
     UpdateZooming();
     return;

@@ -353,6 +353,10 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // objects), title, labels and grid; then the area's settings. Location, dimension, snap grid, label
   // increment and logarithmic type stay.
   void Assign(const TPersistent* Source) override;
+  // Called by the owner panel once a form has been read: the range and window as written, put in order
+  // (minimum at most maximum; a window read is kept inside the fixed ends, a range read without a window
+  // is the window).
+  void Loaded();
 
   // The element's Changed, then UpdateChartAxisInfo.
   void Changed() override;
@@ -372,6 +376,9 @@ class TQVChartAxis : public TQVChartGraphicArea {
   virtual void ChartListNotify(TQVCustomChart* Chart);
   // The zoom state after a change of the range or the window.
   void UpdateZooming();
+  // While the owner panel is read from a form, range and window are stored as written (the file may name
+  // them in any order); Loaded then puts them in order.
+  bool IsLoading() const;
   void MarkStaleIfAuto();
 
   // Mapping pieces, in unmirrored pixel space from Start to End along the axis.
@@ -402,6 +409,7 @@ class TQVChartAxis : public TQVChartGraphicArea {
   int32_t FTitleMargin = 3;
   bool FNeedAxisUpdate = false;
   bool FZooming = false;
+  bool FZoomRead = false;  // a zoom end was read while loading
   double FZoomMaximum = 0;
   double FZoomMinimum = 0;
   std::unique_ptr<TQVAxisGrid> FGrid;
