@@ -30,5 +30,5 @@ run() {
 
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-run apt-get update -qq || true
-run apt-get install -y -qq --no-install-recommends "${missing[@]}"
+run apt-get -o DPkg::Lock::Timeout=300 update -qq || true
+run apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"
