@@ -43,6 +43,8 @@ struct TQVAxisGridSegment {
   double Interval = 0;
   // Distance of the axis line from the band edge of Rect.
   float AxisLine = 0;
+  // Major values walked at most (the ticks the stretch can hold, one above its window and a margin).
+  int32_t MaxValues = 0;
 };
 
 // Grid lines, ticks and the origin line of an axis. Lines run from the axis line into the plot area, ticks
@@ -333,13 +335,15 @@ class TQVChartAxis : public TQVChartGraphicArea {
                              const TQVLabelMeasure& Measure) const;
   // The tick values of the zoom window over R, from the top of the window downwards, with the labels' font:
   // writes the grid's MajorGridInterval and (with SnapGrid) MajorGridStart. Empty for an empty window or a
-  // step of 0. At most MaxTickCount values: a step that would give more is widened by a round whole
+  // step of 0. At most MaxTickCount(R) values: a step that would give more is widened by a round whole
   // factor (2, 5, 10, 25, ...).
   std::vector<double> GetTickValues(TCanvas& Canvas, const TRectF& R);
-  static constexpr int32_t MaxTickCount = 500;
-  // Step widened by a round whole factor when it would give more than MaxTickCount ticks from Lo to Hi; 0
-  // for a step that is not a positive finite number.
-  static double LimitTickStep(double Step, double Lo, double Hi) noexcept;
+  // The ticks an axis over R can hold: one per pixel along the axis (at least 2).
+  int32_t MaxTickCount(const TRectF& R) const;
+  // Step widened by a round whole factor when it would give more than MaxTicks ticks from Lo to Hi (an
+  // explicit step that fits is kept as it is), and raised to the spacing of the doubles at the window's
+  // ends, so that every tick value differs from the next; 0 for a step that is not a positive finite number.
+  static double LimitTickStep(double Step, double Lo, double Hi, int32_t MaxTicks) noexcept;
   // Start lowered by whole steps of Step (> 0) until it is at most Hi, a value that misses Hi by rounding
   // only counting as on it.
   static double LowerBySteps(double Start, double Step, double Hi) noexcept;
