@@ -3,3 +3,4 @@
 #include "qv/outside.h"
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
+#include "qv/ChartFunction.h"

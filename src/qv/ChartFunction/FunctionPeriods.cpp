@@ -1,0 +1,244 @@
+#include "qv/ChartFunction/FunctionPeriods.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qv/ChartPanel/ChartValues.h"
+#include "qv/rtl/MathUtils.h"
+#include "qv/rtl/SysUtils.h"
+#include "qv/rtl/TypeInfo.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double OneMilliSecond = 1.0 / MSecsPerDay;
+
+bool IsCalendar(TQVChartFunctionPeriod Period) noexcept { return Period >= cfpSecond && Period <= cfpYear; }
+
+bool IsDate(double X) noexcept { return X >= MinDateTime && X <= MaxDateTime; }
+
+}  // namespace
+
+TQVFunctionPeriods::TQVFunctionPeriods(TQVChartFunctionPeriod Period, double PeriodValue, bool CenterTimePeriod,
+                                       double AxisRange, const TQVChartValues* Values)
+    : FValues(Values), FPeriod(Period), FCenter(CenterTimePeriod) {
+  const int32_t count = Values != nullptr ? Values->Count() : 0;
+  switch (Period) {
+    case cfpEachValue:
+    case cfpAllValues:
+      break;
+    case cfpValueCount:
+      FAccepted = PeriodValue >= 1;
+      FWidth = PeriodValue;
+      break;
+    case cfpValueFraction:
+      FAccepted = PeriodValue > 0;
+      // A fraction smaller than one value still takes one value per period.
+      FWidth = PeriodValue > 1 ? count : std::max(1.0, count * PeriodValue);
+      break;
+    case cfpXInterval:
+      FAccepted = PeriodValue > 0;
+      FWidth = PeriodValue;
+      break;
+    case cfpAxisFraction:
+      FWidth = PeriodValue <= 1 ? AxisRange * PeriodValue : AxisRange;
+      // An empty or unknown axis range cuts no periods.
+      FAccepted = PeriodValue > 0 && FWidth > 0;
+      break;
+    default:
+      FAccepted = IsCalendar(Period);
+      break;
+  }
+}
+
+bool TQVFunctionPeriods::Resumable(TQVChartFunctionPeriod Period) noexcept {
+  return Period == cfpEachValue || Period == cfpValueCount || Period == cfpXInterval || Period == cfpAllValues ||
+         IsCalendar(Period);
+}
+
+double TQVFunctionPeriods::X(int32_t Index) const { return FValues->GetItem(Index)->GetValue(0); }
+
+TDateTime TQVFunctionPeriods::Time(int32_t Index) const {
+  return FValues->GetItem(Index)->GetAsDateTime(FValues->GetTimeDimension());
+}
+
+TDateTime TQVFunctionPeriods::IndexMidStamp(int32_t Low, int32_t High) const {
+  if (FValues->GetTimeDimension() < 0) return Low + (High - Low) / 2.0;
+  TDateTime low = Time(Low);
+  return low + (Time(High) - low) / 2;
+}
+
+int32_t TQVFunctionPeriods::PeriodEnd(int32_t Low, double Stop) const {
+  const int32_t count = FValues->Count();
+  int32_t index = Low;
+  while (index < count && !(X(index) > Stop)) ++index;
+  return std::max(Low, index - 1);
+}
+
+bool TQVFunctionPeriods::Next(TQVFunctionPeriod& Period) {
+  if (!FAccepted || FValues == nullptr || FIndex >= FValues->Count()) return false;
+  switch (FPeriod) {
+    case cfpEachValue:
+      Period.IndexLow = Period.IndexHigh = FIndex;
+      Period.TimeStamp = FValues->GetTimeDimension() < 0 ? FIndex : Time(FIndex);
+      ++FIndex;
+      return true;
+    case cfpAllValues:
+      Period.IndexLow = 0;
+      Period.IndexHigh = FValues->Count() - 1;
+      Period.TimeStamp = IndexMidStamp(0, Period.IndexHigh);
+      FIndex = FValues->Count();
+      return true;
+    case cfpValueCount:
+    case cfpValueFraction:
+      return NextByCount(Period);
+    case cfpXInterval:
+    case cfpAxisFraction:
+      return NextByInterval(Period);
+    default:
+      return NextByCalendar(Period);
+  }
+}
+
+bool TQVFunctionPeriods::NextByCount(TQVFunctionPeriod& Period) {
+  const int32_t last = FValues->Count() - 1;
+  if (FFirst) {
+    FEnd = FWidth - 1;
+    FFirst = false;
+  } else {
+    // The running end moves on by whole periods until it reaches the first index of this one.
+    while (FIndex > FEnd) FEnd += FWidth;
+  }
+  auto high = static_cast<int32_t>(Round(std::min(FEnd, static_cast<double>(last))));
+  Period.IndexLow = FIndex;
+  Period.IndexHigh = std::max(FIndex, high);
+  Period.TimeStamp = IndexMidStamp(Period.IndexLow, Period.IndexHigh);
+  FIndex = Period.IndexHigh + 1;
+  return true;
+}
+
+bool TQVFunctionPeriods::NextByInterval(TQVFunctionPeriod& Period) {
+  double stop;
+  if (FFirst) {
+    FStart = X(0);
+    stop = FStart + FWidth - OneMilliSecond;
+    FFirst = false;
+  } else {
+    // Skip the periods without values: move to the period (start, start + width] holding x. Large gaps are
+    // crossed in one step, then the start is corrected by single periods.
+    double x = X(FIndex);
+    if (std::isfinite(x) && x > FStart + FWidth) {
+      double periods = std::floor((x - FStart) / FWidth) - 1;
+      if (periods > 0) FStart += periods * FWidth;
+      while (x > FStart + FWidth && FStart + FWidth > FStart) FStart += FWidth;
+    }
+    stop = FStart + FWidth;
+  }
+  Period.IndexLow = FIndex;
+  Period.IndexHigh = PeriodEnd(FIndex, stop);
+  if (FPeriod == cfpAxisFraction)
+    Period.TimeStamp = IndexMidStamp(Period.IndexLow, Period.IndexHigh);
+  else if (FCenter && FValues->GetTimeDimension() >= 0)
+    Period.TimeStamp = IndexMidStamp(Period.IndexLow, Period.IndexHigh);
+  else
+    Period.TimeStamp = FStart;
+  FStart += FWidth;
+  FIndex = Period.IndexHigh + 1;
+  return true;
+}
+
+bool TQVFunctionPeriods::NextByCalendar(TQVFunctionPeriod& Period) {
+  double stop;
+  if (FFirst) {
+    double x = X(0);
+    if (!IsDate(x))
+      throw EQVChartException(
+          EnumName(FPeriod) +
+          " periods need date-times in dimension 0 of the source values, but the first value holds " + FloatToStr(x));
+    FStart = UnitStart(x);
+    stop = UnitAdd(FStart, 1) - OneMilliSecond;
+    FFirst = false;
+  } else {
+    double x = X(FIndex);
+    if (IsDate(x) && x > UnitAdd(FStart, 1)) {
+      // The period (start, next start] holding x: a value on a boundary belongs to the period that ends there.
+      FStart = UnitStart(x);
+      if (!(x > FStart)) FStart = UnitAdd(FStart, -1);
+    }
+    stop = UnitAdd(FStart, 1);
+  }
+  Period.IndexLow = FIndex;
+  Period.IndexHigh = PeriodEnd(FIndex, stop);
+  Period.TimeStamp = FStart + (FCenter ? CentreOffset(FStart) : 0);
+  FStart = UnitAdd(FStart, 1);
+  FIndex = Period.IndexHigh + 1;
+  return true;
+}
+
+TDateTime TQVFunctionPeriods::UnitStart(TDateTime X) const {
+  int year, month, day, hour, minute, second, msec;
+  DecodeDateTime(X, year, month, day, hour, minute, second, msec);
+  switch (FPeriod) {
+    case cfpSecond:
+      return EncodeDateTime(year, month, day, hour, minute, second, 0);
+    case cfpMinute:
+      return EncodeDateTime(year, month, day, hour, minute, 0, 0);
+    case cfpHour:
+      return EncodeDateTime(year, month, day, hour, 0, 0, 0);
+    case cfpDay:
+      return EncodeDate(year, month, day);
+    case cfpWeek:
+      return StartOfTheWeek(X);
+    case cfpMonth:
+      return EncodeDate(year, month, 1);
+    default:
+      return EncodeDate(year, 1, 1);
+  }
+}
+
+TDateTime TQVFunctionPeriods::UnitAdd(TDateTime Start, int64_t Count) const {
+  if (!IsDate(Start)) return Start;
+  try {
+    switch (FPeriod) {
+      case cfpSecond:
+        return IncSecond(Start, Count);
+      case cfpMinute:
+        return IncMinute(Start, Count);
+      case cfpHour:
+        return IncHour(Start, Count);
+      case cfpDay:
+        return IncDay(Start, Count);
+      case cfpWeek:
+        return IncWeek(Start, Count);
+      case cfpMonth:
+        return IncMonth(Start, Count);
+      default:
+        return IncYear(Start, Count);
+    }
+  } catch (const EConvertError&) {
+    // Beyond the last (or before the first) date: the period reaches to the end of time.
+    return Count > 0 ? Infinity : NegInfinity;
+  }
+}
+
+double TQVFunctionPeriods::CentreOffset(TDateTime Start) const {
+  switch (FPeriod) {
+    case cfpSecond:
+      return 500.0 / MSecsPerDay;
+    case cfpMinute:
+      return 30.0 / SecsPerDay;
+    case cfpHour:
+      return 30.0 / MinsPerDay;
+    case cfpDay:
+      return 0.5;
+    case cfpWeek:
+      return 3.5;
+    case cfpMonth:
+      return DaysInMonth(Start) / 2.0;
+    default:
+      return IncMonth(0, 6);
+  }
+}
+
+}  // namespace qv
