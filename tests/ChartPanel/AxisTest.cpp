@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -172,10 +173,14 @@ TEST(ChartAxisMapping, OddNumbersNeverCrash) {
     base1->SetLogBase(b);
     for (double v : {10.0, 100.0, 700.0}) EXPECT_FLOAT_EQ(base1->AxisToPixel(v, r), plain2->AxisToPixel(v, r));
   }
-  // An empty window maps linearly; an empty rectangle maps to its origin.
+  // An empty window is shown opened around its value (4.5..5.5 for 5), so the value lies inside, and the
+  // mapping still inverts; an empty rectangle maps to its origin.
   auto empty = MakeAxis(calBottom, 5, 5, {aoLogarithmic});
-  EXPECT_FLOAT_EQ(empty->AxisToPixel(5, r), 0);
-  EXPECT_DOUBLE_EQ(empty->PixelToAxis(70, r, false), 5);
+  const float at = empty->AxisToPixel(5, r);
+  EXPECT_GT(at, 0);
+  EXPECT_LT(at, 100);
+  EXPECT_NEAR(empty->PixelToAxis(at, r, false), 5, 0.01);
+  EXPECT_FLOAT_EQ(MakeAxis(calBottom, 5, 5)->AxisToPixel(5, r), 50);
   EXPECT_FLOAT_EQ(MakeAxis(calBottom, 0, 10)->AxisToPixel(5, {30, 0, 30, 0}), 30);
 }
 
@@ -324,9 +329,11 @@ TEST(ChartAxisTicks, TickWalkIsBounded) {
   far->SetZoomMinimum(10);
   EXPECT_FALSE(far->GetTickValues(canvas, {0, 0, 500, 50}).empty());
 
-  std::unique_ptr<TQVChartAxis> degenerate[] = {MakeAxis(calBottom, 0, Inf), MakeAxis(calBottom, 4, 4),
-                                                MakeAxis(calLeft, -Inf, 0)};
+  std::unique_ptr<TQVChartAxis> degenerate[] = {MakeAxis(calBottom, 0, Inf), MakeAxis(calLeft, -Inf, 0)};
   for (auto& axis : degenerate) EXPECT_TRUE(axis->GetTickValues(canvas, {0, 0, 500, 500}).empty());
+  // An empty window is labelled around its value.
+  const std::vector<double> four = MakeAxis(calBottom, 4, 4)->GetTickValues(canvas, {0, 0, 500, 500});
+  EXPECT_NE(std::find(four.begin(), four.end(), 4.0), four.end());
 }
 
 // ---- setters, zoom and pan
@@ -677,32 +684,42 @@ std::unique_ptr<TQVChartAxis> AutoAxisOver(TTestSeries& Series, std::initializer
 
 }  // namespace
 
-// Non-finite values stay out of automatic ranges; equal values open a range of a tenth of the value on either
-// side (1 around 0), so that something is drawn.
-TEST(ChartAxisOddData, AutomaticRangesOfOddValues) {
+// Non-finite values stay out of automatic ranges. A range of no width (equal values, or Minimum = Maximum set
+// by hand) is kept as it is but shown opened by a tenth of the value on either side (1 around 0): the value
+// is drawn in the middle and labelled.
+TEST(ChartAxisOddData, RangesOfOddValues) {
   struct Case {
     const char* Name;
     std::initializer_list<double> Ys;
-    double Min, Max;
+    double Min, Max, ShownMin, ShownMax;
   };
+  const double top = std::numeric_limits<double>::max();
   const Case cases[] = {
-      {"one +Inf", {1, Inf, 3}, 1, 3},
-      {"one -Inf and a NaN", {-Inf, 2, NaNValue, 4}, 2, 4},
-      {"equal values", {5, 5, 5}, 4.5, 5.5},
-      {"one value at 0", {0}, -1, 1},
-      {"a negative constant", {-20, -20}, -22, -18},
-      {"the largest doubles", {1.7e308, 1.7e308}, 1.53e308, std::numeric_limits<double>::max()},
+      {"one +Inf", {1, Inf, 3}, 1, 3, 1, 3},
+      {"one -Inf and a NaN", {-Inf, 2, NaNValue, 4}, 2, 4, 2, 4},
+      {"equal values", {5, 5, 5}, 5, 5, 4.5, 5.5},
+      {"one value at 0", {0}, 0, 0, -1, 1},
+      {"a negative constant", {-20, -20}, -20, -20, -22, -18},
+      {"the largest doubles", {1.7e308, 1.7e308}, 1.7e308, 1.7e308, 1.53e308, top},
+      {"set by hand", {}, 7, 7, 6.3, 7.7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TTestSeries series;
-    auto axis = AutoAxisOver(series, c.Ys);
+    auto axis = c.Ys.size() > 0 ? AutoAxisOver(series, c.Ys) : MakeAxis(calLeft, 7, 7);
     EXPECT_DOUBLE_EQ(axis->GetMinimum(), c.Min);
     EXPECT_DOUBLE_EQ(axis->GetMaximum(), c.Max);
     EXPECT_DOUBLE_EQ(axis->GetZoomMinimum(), c.Min);
     EXPECT_DOUBLE_EQ(axis->GetZoomMaximum(), c.Max);
+    double lo = 0, hi = 0;
+    axis->GetDisplayWindow(lo, hi);
+    EXPECT_DOUBLE_EQ(lo, c.ShownMin);
+    EXPECT_DOUBLE_EQ(hi, c.ShownMax);
     TRecordingCanvas canvas(400, 400);
     EXPECT_GE(axis->GetTickValues(canvas, {0, 0, 400, 400}).size(), 2u);
+    if (c.Min == c.Max && c.ShownMax != top) {  // in the middle unless cut at the largest double
+      EXPECT_FLOAT_EQ(axis->AxisToPixel(c.Min, {0, 0, 400, 400}), 200);
+    }
   }
 }
 

@@ -648,14 +648,7 @@ void TQVChartAxis::UpdateAxisValues() {
     }
   }
 
-  // Equal values give a range of no width, which shows nothing: a computed range is opened around the value
-  // instead, by a tenth of it on either side (1 around 0).
-  if (autoMin && autoMax && (haveMin || haveMax) && FMinimum == FMaximum) {
-    const double v = FMinimum;
-    const double h = v == 0 ? 1.0 : std::fabs(v) / 10;
-    FMinimum = std::isfinite(v - h) ? v - h : -std::numeric_limits<double>::max();
-    FMaximum = std::isfinite(v + h) ? v + h : std::numeric_limits<double>::max();
-  }
+  FRangeFromData = haveMin || haveMax;
   if (!FZooming) {
     FZoomMinimum = FMinimum;
     FZoomMaximum = FMaximum;
@@ -793,17 +786,39 @@ float TQVChartAxis::MirrorPixel(float Pixel, float Start, float End) const {
   return Pixel;
 }
 
+void TQVChartAxis::OpenEmptyWindow(double& Lo, double& Hi) noexcept {
+  if (Lo != Hi || !std::isfinite(Lo)) return;
+  const double v = Lo;
+  const double h = v == 0 ? 1.0 : std::fabs(v) / 10;
+  Lo = std::isfinite(v - h) ? v - h : -std::numeric_limits<double>::max();
+  Hi = std::isfinite(v + h) ? v + h : std::numeric_limits<double>::max();
+}
+
+// An automatic range that no series gave (an axis without values) stays empty: it has nothing to show.
+bool TQVChartAxis::ShowsEmptyWindowOpened() const noexcept {
+  return FRangeFromData || !(FOptions.Contains(aoAutoMinimum) || FOptions.Contains(aoAutoMaximum));
+}
+
+void TQVChartAxis::GetDisplayWindow(double& Lo, double& Hi) const noexcept {
+  Lo = FZoomMinimum;
+  Hi = FZoomMaximum;
+  if (ShowsEmptyWindowOpened()) OpenEmptyWindow(Lo, Hi);
+}
+
 float TQVChartAxis::AxisToPixel(double Value, const TRectF& ChartRect) const {
   float s, e;
   GetPixelSpan(ChartRect, s, e);
-  return MirrorPixel(RawPixel(Value, FZoomMinimum, FZoomMaximum, s, e), s, e);
+  double lo, hi;
+  GetDisplayWindow(lo, hi);
+  return MirrorPixel(RawPixel(Value, lo, hi, s, e), s, e);
 }
 
 double TQVChartAxis::PixelToAxis(float Value, const TRectF& ChartRect, bool IgnoreZoom) const {
   float s, e;
   GetPixelSpan(ChartRect, s, e);
-  const double lo = IgnoreZoom ? FMinimum : FZoomMinimum;
-  const double hi = IgnoreZoom ? FMaximum : FZoomMaximum;
+  double lo = IgnoreZoom ? FMinimum : FZoomMinimum;
+  double hi = IgnoreZoom ? FMaximum : FZoomMaximum;
+  if (ShowsEmptyWindowOpened()) OpenEmptyWindow(lo, hi);
   return RawValue(MirrorPixel(Value, s, e), lo, hi, s, e);
 }
 
@@ -1012,7 +1027,8 @@ double TQVChartAxis::LowerBySteps(double Start, double Step, double Hi) noexcept
 
 std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R) {
   std::vector<double> ticks;
-  const double lo = FZoomMinimum, hi = FZoomMaximum;
+  double lo, hi;
+  GetDisplayWindow(lo, hi);
   if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
 
   double step;

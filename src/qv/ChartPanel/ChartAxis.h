@@ -338,6 +338,13 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // step of 0. At most MaxTickCount(R) values: a step that would give more is widened by a round whole
   // factor (2, 5, 10, 25, ...).
   std::vector<double> GetTickValues(TCanvas& Canvas, const TRectF& R);
+  // The window the axis shows: the zoom window, or, when that has no width (Minimum = Maximum, or series
+  // whose values are all equal), a window a tenth of the value wide on either side of it (1 around 0), so
+  // that the value is drawn and labelled in the middle. Mapping, ticks, labels and grid use it; the stored
+  // range and zoom window stay as they are. An automatic range that no series gave stays empty.
+  void GetDisplayWindow(double& Lo, double& Hi) const noexcept;
+  static void OpenEmptyWindow(double& Lo, double& Hi) noexcept;
+  bool ShowsEmptyWindowOpened() const noexcept;
   // The ticks an axis over R can hold: one per pixel along the axis (at least 2).
   int32_t MaxTickCount(const TRectF& R) const;
   // Step widened by a round whole factor when it would give more than MaxTicks ticks from Lo to Hi (an
@@ -413,7 +420,8 @@ class TQVChartAxis : public TQVChartGraphicArea {
   int32_t FTitleMargin = 3;
   bool FNeedAxisUpdate = false;
   bool FZooming = false;
-  bool FZoomRead = false;  // a zoom end was read while loading
+  bool FZoomRead = false;       // a zoom end was read while loading
+  bool FRangeFromData = false;  // the last automatic range came from values
   double FZoomMaximum = 0;
   double FZoomMinimum = 0;
   std::unique_ptr<TQVAxisGrid> FGrid;

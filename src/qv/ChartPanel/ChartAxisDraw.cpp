@@ -260,8 +260,8 @@ TRectF TQVChartAxis::DrawTitle(TCanvas& Canvas, const TRectF& ARect) {
 
 TRectF TQVChartAxis::DrawLabels(TCanvas& Canvas, const TRectF& ARect) {
   TRectF r = ARect;
-  // An empty or unbounded window has no labels and takes no band.
-  if (FZoomMinimum == FZoomMaximum || !std::isfinite(FZoomMinimum) || !std::isfinite(FZoomMaximum)) return r;
+  // An unbounded window has no labels and takes no band.
+  if (!std::isfinite(FZoomMinimum) || !std::isfinite(FZoomMaximum)) return r;
 
   const TFMXCanvasHelper helper(Canvas);
   Canvas.SetFont(FLabels->GetFont());
@@ -377,7 +377,8 @@ void TQVChartAxis::DrawGrid(TCanvas& Canvas, const TRectF& G) {
 
 void TQVAxisGrid::InternalDraw(TCanvas& Canvas, const TRectF& G) {
   if (FAxis == nullptr) return;
-  const double lo = FAxis->GetZoomMinimum(), hi = FAxis->GetZoomMaximum();
+  double lo, hi;
+  FAxis->GetDisplayWindow(lo, hi);
   if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return;
   if (!(FMajorGridInterval > 0) || !std::isfinite(FMajorGridInterval) || FDrawOptions.Empty()) return;
   if (!ShouldDrawMajorTicks() && !ShouldDrawMinorTicks()) return;
