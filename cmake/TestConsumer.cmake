@@ -1,8 +1,11 @@
-# Installs the built library into a scratch prefix, then configures, builds and runs examples/consumer
-# against it with find_package(QVChart).
-set(prefix ${QV_BUILD_DIR}/consumer-test/prefix)
-set(build ${QV_BUILD_DIR}/consumer-test/build)
-file(REMOVE_RECURSE ${QV_BUILD_DIR}/consumer-test)
+# Installs the built library into a scratch prefix, then configures and builds an example program against it
+# with find_package(QVChart), and runs it when RUN is set. EXAMPLE names the folder under examples/.
+if(NOT DEFINED EXAMPLE)
+  set(EXAMPLE consumer)
+endif()
+set(prefix ${QV_BUILD_DIR}/${EXAMPLE}-test/prefix)
+set(build ${QV_BUILD_DIR}/${EXAMPLE}-test/build)
+file(REMOVE_RECURSE ${QV_BUILD_DIR}/${EXAMPLE}-test)
 
 function(run)
   execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -12,7 +15,9 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install ${QV_BUILD_DIR} --prefix ${prefix})
-run(${CMAKE_COMMAND} -S ${QV_SOURCE_DIR}/examples/consumer -B ${build} -G Ninja -DCMAKE_PREFIX_PATH=${prefix})
+run(${CMAKE_COMMAND} -S ${QV_SOURCE_DIR}/examples/${EXAMPLE} -B ${build} -G Ninja -DCMAKE_PREFIX_PATH=${prefix})
 run(${CMAKE_COMMAND} --build ${build})
-run(${build}/consumer)
-message(STATUS "consumer built and ran against ${prefix}")
+if(RUN)
+  run(${build}/${RUN})
+endif()
+message(STATUS "${EXAMPLE} built against ${prefix}")

@@ -18,4 +18,5 @@
 #include "qv/ui/Controls.h"
 #include "qv/ui/StdControls.h"
 #include "qv/ui/ListBox.h"
+#include "qv/ui/ControlHost.h"
 #include "qv/ui/OffscreenHost.h"

@@ -413,8 +413,8 @@ TEST(SeriesSelection, RectToAxesRectMapsTheBottomLeftCornerToTheSmallerValues) {
     axis->SetMinimum(0);
     axis->SetMaximum(10);
   }
-  EXPECT_EQ(RectToAxesRect(TRectF(10, 20, 50, 80), &horizontal, &vertical), TRectF(1, 2, 5, 8));
-  EXPECT_EQ(RectToAxesRect(TRectF(10, 20, 50, 80), nullptr, nullptr), TRectF(10, 80, 50, 20));
+  EXPECT_EQ(RectToAxesRect(TRectF(10, 20, 50, 80), &horizontal, &vertical), (TRectD{1, 2, 5, 8}));
+  EXPECT_EQ(RectToAxesRect(TRectF(10, 20, 50, 80), nullptr, nullptr), (TRectD{10, 80, 50, 20}));
 }
 
 namespace {

@@ -343,24 +343,24 @@ TEST_F(LineFixture, TheChartShadowIsDrawnFirstUnlessTheSeriesOptsOut) {
   ASSERT_EQ(panel->GetChartShadow()->GetSize(), 2);
 
   line->Draw(Canvas, Plot);
-  // The same walk in the shadow's pen, moved by its size (2) plus its pen width (1) less 1.
-  EXPECT_EQ(
-      Shapes("DrawPolyline"),
-      (std::vector<TPolyline>{{{2, 102}, {22, 52}}, {{22, 52}, {62, 72}}, {{0, 100}, {20, 50}}, {{20, 50}, {60, 70}}}));
-  EXPECT_EQ(Colors("DrawPolyline"), (std::vector<TAlphaColor>{0xFF000000, 0xFF000000, penColor, penColor}));
+  // The same walk in the shadow's pen, moved by its size (2) plus its pen width (1) less 1; values of one
+  // colour make one run, so each layer is one polyline.
+  EXPECT_EQ(Shapes("DrawPolyline"),
+            (std::vector<TPolyline>{{{2, 102}, {22, 52}, {62, 72}}, {{0, 100}, {20, 50}, {60, 70}}}));
+  EXPECT_EQ(Colors("DrawPolyline"), (std::vector<TAlphaColor>{0xFF000000, penColor}));
   EXPECT_EQ(Canvas.OpsNamed("DrawPolyline")[0]->Thickness, 1);
-  EXPECT_EQ(Canvas.OpsNamed("DrawPolyline")[2]->Thickness, 2);
+  EXPECT_EQ(Canvas.OpsNamed("DrawPolyline")[1]->Thickness, 2);
 
   line->SetOptions(line->GetOptions() + coNoShadow);
   Canvas.Clear();
   line->Draw(Canvas, Plot);
-  EXPECT_EQ(Colors("DrawPolyline"), (std::vector<TAlphaColor>{penColor, penColor}));
+  EXPECT_EQ(Colors("DrawPolyline"), (std::vector<TAlphaColor>{penColor}));
 
   line->SetOptions(line->GetOptions() - coNoShadow);
   panel->GetChartShadow()->SetVisible(false);
   Canvas.Clear();
   line->Draw(Canvas, Plot);
-  EXPECT_EQ(Canvas.CountOf("DrawPolyline"), 2);
+  EXPECT_EQ(Canvas.CountOf("DrawPolyline"), 1);
 
   // An area's shadow is filled with the shadow's brush.
   panel->GetChartShadow()->SetVisible(true);

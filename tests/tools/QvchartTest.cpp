@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -101,6 +102,11 @@ TEST(Qvchart, BadInputFailsWithOneClearMessageAndNoOutput) {
       {{"ops", Form, "--width"}, "needs a value"},
       {{"save", Form}, "save needs -o"},
       {{"gallery"}, "gallery needs -o"},
+      {{"render", Form, "-o", Target, "--trace"}, "unknown option '--trace'"},
+      {{"view"}, "view needs a form file"},
+      {{"view", Form, "--preview"}, "unknown option '--preview'"},
+      {{"view", Out + "/missing.json"}, "no such file"},
+      {{"view", Form, "--panel", "Line1"}, "not a chart panel"},
   };
   for (const Case& C : Cases) {
     fs::remove(Target);
@@ -110,6 +116,17 @@ TEST(Qvchart, BadInputFailsWithOneClearMessageAndNoOutput) {
     EXPECT_FALSE(fs::exists(Target)) << Message;
   }
   EXPECT_FALSE(fs::exists(Out + "/no/such/dir/chart.png"));
+}
+
+TEST(Qvchart, ViewWithoutADisplaySaysSoInOneLine) {
+  const std::string Form = WriteFile("simple.json", SimpleForm);
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  const std::string Message = Failure({"view", Form, "--trace"});
+  EXPECT_TRUE(Message.find("no display") != std::string::npos ||
+              Message.find("built without GTK 4") != std::string::npos)
+      << Message;
+  EXPECT_EQ(Message.find('\n'), std::string::npos);
 }
 
 TEST(Qvchart, GalleryWritesOnePicturePerKind) {

@@ -20,7 +20,8 @@ const char* const UsageText =
     "usage: qvchart render FORM -o OUT.png|OUT.svg|OUT.pdf [--panel NAME] [--width W] [--height H] [--preview]\n"
     "       qvchart ops FORM [-o OUT.json] [--panel NAME] [--width W] [--height H] [--preview]\n"
     "       qvchart save FORM -o OUT.json\n"
-    "       qvchart gallery -o DIR\n";
+    "       qvchart gallery -o DIR\n"
+    "       qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]\n";
 
 float ParseSide(const std::string& Option, const std::string& Text) {
   char* End = nullptr;
@@ -40,39 +41,6 @@ std::string Lower(std::string S) {
 }
 
 std::string ExtensionOf(const std::string& Path) { return Lower(std::filesystem::path(Path).extension().string()); }
-
-std::unique_ptr<qv::TForm> LoadForm(const Options& O) {
-  std::error_code Ec;
-  if (!std::filesystem::exists(O.Form, Ec)) throw qv::Exception("cannot open '" + O.Form + "': no such file");
-  if (std::filesystem::is_directory(O.Form, Ec)) throw qv::Exception("cannot open '" + O.Form + "': is a directory");
-  qv::TFormReadOptions Read;
-  Read.Designing = O.Preview;
-  return qv::ReadFormFile(O.Form, Read);
-}
-
-// The panel to draw: the one named by --panel, else the form's first panel; sized by --width/--height.
-qv::TQVCustomChartPanel* FindPanel(qv::TForm& Form, const Options& O) {
-  qv::TQVCustomChartPanel* Panel = nullptr;
-  if (!O.Panel.empty()) {
-    qv::TComponent* C = Form.FindComponent(O.Panel);
-    if (C == nullptr) throw qv::Exception("the form has no component named '" + O.Panel + "'");
-    if (!C->Is<qv::TQVCustomChartPanel>())
-      throw qv::Exception("'" + O.Panel + "' is a " + C->ClassName() + ", not a chart panel");
-    Panel = static_cast<qv::TQVCustomChartPanel*>(C);
-  } else {
-    for (int32_t i = 0; i < Form.ComponentCount() && Panel == nullptr; ++i)
-      if (Form.GetComponent(i)->Is<qv::TQVCustomChartPanel>())
-        Panel = static_cast<qv::TQVCustomChartPanel*>(Form.GetComponent(i));
-    if (Panel == nullptr) throw qv::Exception("the form '" + O.Form + "' holds no chart panel");
-  }
-  const float W = O.HasWidth ? O.Width : Panel->GetWidth();
-  const float H = O.HasHeight ? O.Height : Panel->GetHeight();
-  if (!(W >= 1 && H >= 1 && W <= MaxSide && H <= MaxSide))
-    throw qv::Exception("the panel's size " + std::to_string(W) + " x " + std::to_string(H) +
-                        " cannot be drawn; give --width and --height");
-  Panel->SetBounds(0, 0, W, H);
-  return Panel;
-}
 
 void WriteText(const std::string& Path, const std::string& Text) {
   if (Path.empty()) {
@@ -117,9 +85,43 @@ int Save(const Options& O) {
 
 }  // namespace
 
+std::unique_ptr<qv::TForm> LoadForm(const Options& O) {
+  std::error_code Ec;
+  if (!std::filesystem::exists(O.Form, Ec)) throw qv::Exception("cannot open '" + O.Form + "': no such file");
+  if (std::filesystem::is_directory(O.Form, Ec)) throw qv::Exception("cannot open '" + O.Form + "': is a directory");
+  qv::TFormReadOptions Read;
+  Read.Designing = O.Preview;
+  return qv::ReadFormFile(O.Form, Read);
+}
+
+// The panel to draw: the one named by --panel, else the form's first panel; sized by --width/--height.
+qv::TQVCustomChartPanel* FindPanel(qv::TForm& Form, const Options& O) {
+  qv::TQVCustomChartPanel* Panel = nullptr;
+  if (!O.Panel.empty()) {
+    qv::TComponent* C = Form.FindComponent(O.Panel);
+    if (C == nullptr) throw qv::Exception("the form has no component named '" + O.Panel + "'");
+    if (!C->Is<qv::TQVCustomChartPanel>())
+      throw qv::Exception("'" + O.Panel + "' is a " + C->ClassName() + ", not a chart panel");
+    Panel = static_cast<qv::TQVCustomChartPanel*>(C);
+  } else {
+    for (int32_t i = 0; i < Form.ComponentCount() && Panel == nullptr; ++i)
+      if (Form.GetComponent(i)->Is<qv::TQVCustomChartPanel>())
+        Panel = static_cast<qv::TQVCustomChartPanel*>(Form.GetComponent(i));
+    if (Panel == nullptr) throw qv::Exception("the form '" + O.Form + "' holds no chart panel");
+  }
+  const float W = O.HasWidth ? O.Width : Panel->GetWidth();
+  const float H = O.HasHeight ? O.Height : Panel->GetHeight();
+  if (!(W >= 1 && H >= 1 && W <= MaxSide && H <= MaxSide))
+    throw qv::Exception("the panel's size " + std::to_string(W) + " x " + std::to_string(H) +
+                        " cannot be drawn; give --width and --height");
+  Panel->SetBounds(0, 0, W, H);
+  return Panel;
+}
+
 Options ParseOptions(const std::string& Command, const std::vector<std::string>& Args, bool TakesForm) {
   Options O;
-  const bool Drawing = Command == "render" || Command == "ops";
+  const bool Viewing = Command == "view";
+  const bool Drawing = Command == "render" || Command == "ops" || Viewing;
   for (size_t i = 0; i < Args.size(); ++i) {
     const std::string& A = Args[i];
     const auto Value = [&]() -> const std::string& {
@@ -136,8 +138,10 @@ Options ParseOptions(const std::string& Command, const std::vector<std::string>&
     } else if (Drawing && A == "--height") {
       O.Height = ParseSide(A, Value());
       O.HasHeight = true;
-    } else if (Drawing && A == "--preview") {
+    } else if (Drawing && !Viewing && A == "--preview") {
       O.Preview = true;
+    } else if (Viewing && A == "--trace") {
+      O.Trace = true;
     } else if (!A.empty() && A[0] == '-') {
       throw UsageError("unknown option '" + A + "' for " + Command);
     } else if (TakesForm && O.Form.empty()) {
@@ -164,6 +168,7 @@ int Run(const std::vector<std::string>& Args) {
   if (Command == "render") return Render(ParseOptions(Command, Rest, true));
   if (Command == "ops") return Ops(ParseOptions(Command, Rest, true));
   if (Command == "save") return Save(ParseOptions(Command, Rest, true));
+  if (Command == "view") return View(ParseOptions(Command, Rest, true));
   if (Command == "gallery") {
     const Options O = ParseOptions(Command, Rest, false);
     if (O.Output.empty()) throw UsageError("gallery needs -o DIR");

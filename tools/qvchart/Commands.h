@@ -1,9 +1,15 @@
 #pragma once
 // The commands of the qvchart program.
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace qv {
+class TForm;
+class TQVCustomChartPanel;
+}  // namespace qv
 
 namespace qvchart {
 
@@ -21,12 +27,22 @@ struct Options {
   float Width = 0;      // --width, 0 = the panel's own
   float Height = 0;     // --height
   bool Preview = false; // --preview
+  bool Trace = false;   // --trace (view)
   bool HasWidth = false, HasHeight = false;
 };
 
 // Parses the arguments after the command name. Raises UsageError for unknown options, missing values and
 // absurd sizes.
 Options ParseOptions(const std::string& Command, const std::vector<std::string>& Args, bool TakesForm);
+
+// The form file O.Form (read as at design time with --preview). Raises for a missing file or a bad form.
+std::unique_ptr<qv::TForm> LoadForm(const Options& O);
+// The panel to draw: the one named by --panel, else the form's first panel; sized by --width/--height.
+qv::TQVCustomChartPanel* FindPanel(qv::TForm& Form, const Options& O);
+
+// qvchart view: the panel in a window until the window is closed (View.cpp with GTK 4, else a one-line
+// failure saying the program was built without it).
+int View(const Options& O);
 
 // Runs the command named by Args[0]; returns the exit status. Raises on failure.
 int Run(const std::vector<std::string>& Args);

@@ -4,6 +4,7 @@
 //   qvchart ops FORM [-o OUT.json] [--panel NAME] [--width W] [--height H] [--preview]
 //   qvchart save FORM -o OUT.json
 //   qvchart gallery -o DIR
+//   qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]
 //
 // Every failure is one line on standard error and exit status 1; no partial output file is left behind.
 

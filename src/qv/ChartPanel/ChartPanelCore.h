@@ -161,7 +161,67 @@ class TQVCustomChartPanel : public TPanel {
   TChartPanelAreas GetDrawAreas() const noexcept { return FDrawAreas; }
   void SetDrawAreas(TChartPanelAreas Value) { FDrawAreas = Value; }
 
-  // ---- mouse defaults (used by the interaction code)
+  // ---- interaction (ChartPanelInteraction.cpp)
+  //
+  // Gestures. A press picks the gesture from its shift state S with the keys of UserProportional taken out,
+  // compared as whole sets (extra keys or buttons match nothing): UserZoom starts a zoom drag (uaZoom), UserPan
+  // a pan drag (uaPan, and only while the bottom or the left axis is zoomed; the cursor becomes the hand
+  // point until the release), UserSelect a selection drag (uaSelect). Zoom and selection drags show the dotted band. Releasing a
+  // zoom drag zooms both axes to the band (ZoomPixelArea, OnZoom) when it is at least 1 pixel each way, or
+  // unzooms both (Unzoom, OnUnzoom) when it went leftwards; releasing a selection drag toggles the values in
+  // the band (Select with csaToggle) unless the selection keys were let go first. A pan drag pans the zoomed
+  // axes so that the data follows the mouse (Pan in pixels, OnPan, on each move; on inverted axes too).
+  // While every key of UserProportional is held, the band keeps the plot rectangle's aspect ratio.
+  // Without a gesture a move over the plot rectangle lets the top-most visible series that has a selectable
+  // value under the mouse set its hover cursor (uaSelect, with the modifier keys of UserSelect). With uaTrack
+  // the cross-hair and the coordinate hint ("bottom value, left value") follow the mouse inside the plot
+  // rectangle and hide outside it and when the mouse leaves the panel. In the designer (no overlays) none of this shows.
+  //
+  // In the operations below the horizontal axis is the bottom axis when UseBottomAxis, else the top axis; the
+  // vertical axis the left axis when UseLeftAxis, else the right one. Events fire after both axes changed.
+
+  // Zooms the horizontal axis about Pt.X by ZoomX and the vertical axis about Pt.Y by ZoomY (axis units;
+  // factors of the range's size, 1 or less unzooms). No event.
+  virtual void Zoom(TPointF Pt, float ZoomX, float ZoomY, bool UseBottomAxis = true, bool UseLeftAxis = true);
+  // Zooms both axes to ARect in axis units (left/right horizontally, top/bottom vertically); OnZoom.
+  virtual void Zoom(const TRectF& ARect, bool UseBottomAxis = true, bool UseLeftAxis = true);
+  // Zooms both axes to ARect in pixels of the plot rectangle; OnZoom.
+  virtual void ZoomPixelArea(const TRectF& ARect, bool UseBottomAxis = true, bool UseLeftAxis = true);
+  // Both axes show their whole range again; OnUnzoom.
+  void Unzoom(bool UseBottomAxis = true, bool UseLeftAxis = true);
+  // Moves both zoom windows by MoveX / MoveY pixels of the plot rectangle (positive moves towards larger
+  // values); OnPan.
+  virtual void Pan(int32_t MoveX, int32_t MoveY, bool UseBottomAxis = true, bool UseLeftAxis = true);
+  // The same in axis units; OnPan.
+  virtual void Pan(double MoveX, double MoveY, bool UseBottomAxis = true, bool UseLeftAxis = true);
+  // Every visible series, in list order, selects with the pixel rectangle (listeners hear one PanelChange).
+  virtual void Select(const TRectF& SelectionRect, TQVChartSelectionAction Action);
+  // Shows the band over ARect (normalised) in front of everything else.
+  void DrawSelectionBox(const TRectF& ARect);
+  // Shows the cross-hair through Pt across the plot rectangle (at run time only).
+  virtual void DrawMouseTracking(TPointF Pt);
+  // A point in the host's root coordinates in the panel's own coordinates.
+  TPointF ScreenToChart(TPointF Pt) const noexcept;
+  // The gesture in progress, the drag rectangle (the anchor in Left/Top, the current point in Right/Bottom),
+  // and whether the cross-hair shows and where it was drawn last.
+  TChartUserActionExt GetUserAction() const noexcept { return FUserAction; }
+  TRectF GetSelectionBox() const noexcept { return FSelectionBox; }
+  bool GetMouseTrackingOn() const noexcept { return FMouseTrackingOn; }
+  TPointF GetMouseTrackingPoint() const noexcept { return FMouseTrackingPoint; }
+
+  // ---- coordinate mapping between axis units and pixels (class-level: only the axes' own plot rectangle
+  // counts). A null axis leaves its coordinate as it is.
+  // The pixel point of the axis point Pt.
+  static TPointF AxesPointToPoint(TPointF Pt, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis);
+  // The axis point (zoom window applied) of the pixel point Pt.
+  static TPointF PointToAxesPoint(TPointF Pt, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis);
+  // Corner by corner, not reordered: an axis rectangle with the smaller value in Top gives Top below Bottom.
+  static TRectF AxesRectToRect(const TRectF& ARect, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis);
+  // The pixel corners (Left, Bottom) and (Right, Top) in axis units, so that a normal pixel rectangle gives
+  // Left/Top the smaller values. In double precision, so that a date-time axis resolves seconds.
+  static TRectD RectToAxesRect(const TRectF& ARect, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis);
+
+  // ---- mouse settings
   TChartUserActions GetUserActions() const noexcept { return FUserActions; }
   void SetUserActions(TChartUserActions Value) { FUserActions = Value; }
   TShiftState GetUserZoom() const noexcept { return FUserZoom; }
@@ -271,6 +331,12 @@ class TQVCustomChartPanel : public TPanel {
   // While the panel is being destroyed: no events, no repaint requests.
   bool IsDestroying() const noexcept { return ComponentState().Contains(csDestroying); }
 
+  // ---- the gesture state machine (see Interaction above)
+  void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) override;
+  void MouseMove(TShiftState Shift, float X, float Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) override;
+  void DoMouseLeave() override;
+
   void Resize() override;
   // The series are painted by the panel into the plot rectangle, not by the tree paint.
   bool PaintsChild(const TControl& Child) const override;
@@ -283,8 +349,20 @@ class TQVCustomChartPanel : public TPanel {
   TRectF FSelectionBox;
   bool FMouseTrackingOn = false;
   TPointF FMouseTrackingPoint;
+  // The sub-pixel part of a mouse pan not yet passed to Pan, per direction.
+  float FPanRemainderX = 0, FPanRemainderY = 0;
+  // The panel's cursor before a pan showed the hand point; it comes back when the pan ends.
+  TCursor FCursorBeforePan = crDefault;
 
  private:
+  // The band's current corner for a mouse point: the point itself, or with every key of UserProportional
+  // held in Shift, the point that keeps the plot rectangle's aspect ratio.
+  TPointF DragPoint(TShiftState Shift, float X, float Y) const;
+  // Ends a gesture without its effect (hides the band, gives the cursor back).
+  void CancelGesture();
+  void HideMouseTracking();
+  void SetPanelCursor(TCursor ACursor);
+
   void HookAxis(TQVChartAxis* Axis);
   void HookElement(TQVChartGraphic* Element);
   // The twelve parts' OnDrawing/OnDraw handlers are cleared (destruction).

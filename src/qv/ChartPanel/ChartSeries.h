@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 
+#include "qv/ChartPanel/AxisMapping.h"
 #include "qv/ChartPanel/ChartGraphics.h"
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/outside/ChartConsts.h"
@@ -43,6 +44,8 @@ class TCanvas;
 class TFont;
 class TPropertyList;
 class TStrokeBrush;
+class TSeriesLayer;
+class THitShape;
 class TQVChartAxis;
 class TQVChartList;
 class TQVCustomChart;
@@ -82,8 +85,9 @@ TAlphaColor GetChartColor(const TQVCustomChart* Chart);
 // A pixel rectangle in axis units: the top-left corner is the pixel corner (Left, Bottom) mapped through
 // XAxis and YAxis (PixelToAxis over their plot rectangle, zoom window applied), the bottom-right corner
 // (Right, Top), so a normal pixel rectangle gives Left/Top the smaller values. A null axis leaves its
-// coordinates as they are. The panel class' RectToAxesRect forwards here.
-TRectF RectToAxesRect(const TRectF& ARect, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis);
+// coordinates as they are. The panel class' RectToAxesRect forwards here. In double precision, so that a
+// date-time axis keeps whole seconds.
+TRectD RectToAxesRect(const TRectF& ARect, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis);
 
 // The legend text of Chart or of its Value. lsAutomatic becomes lsCharts when the chart's panel lists more
 // than one series in its legend, else lsValues. lsCharts gives the series name N (its Caption, else its
@@ -323,6 +327,7 @@ class TQVCustomChart : public TControl {
 
  protected:
   friend class TQVCustomChartPanel;
+  friend class TSeriesPass;
 
   // ---- construction (see the top of this file)
   virtual void InitializeChart();
@@ -353,9 +358,19 @@ class TQVCustomChart : public TControl {
   virtual void Drawn(TCanvas& Canvas, const TRectF& ARect);
   // Series kinds draw their values; the base applies the canvas resources.
   virtual void InternalDraw(TCanvas& Canvas, const TRectF& ARect);
-  // Each visible value of the index window gets the selected state its Selectable answers for the pixel
-  // rectangle in axis units (RectToAxesRect, ordered); the listeners hear of it as one batch.
+  // Each visible value of the index window gets the selected state its hit test answers for the pixel
+  // rectangle (see HitShape); the listeners hear of it as one batch.
   virtual void InternalSelect(const TRectF& SelRect, TQVChartSelectionAction Action);
+  // The pixel shape value Index covers on Layer (the series' axes over their plot rectangle, mapped as for
+  // drawing), for Select, IsSelectable and MouseHover, which test it against the pixel rectangle in double
+  // precision. Answer false to leave the test to the value's Selectable in axis units (the base does, for
+  // values of any dimension count). Shapes are computed at each hit test from the current axes and values,
+  // so they are never stale.
+  virtual bool HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const;
+  // Whether value Index of the window is hit by the pixel rectangle (normalised), through HitShape or the
+  // value's Selectable, as the new selected state for Action.
+  bool HitValue(const TSeriesLayer& Layer, int32_t Index, const TRectD& PixelRect, const TRectF& AxesRect,
+                TQVChartSelectionAction Action) const;
   // Visible series with both axes: alone, it brings stale axis ranges up to date and draws into its bounds
   // (less half the pen on each side); in a panel into its bounds (the panel normally draws its series itself).
   void Paint() override;

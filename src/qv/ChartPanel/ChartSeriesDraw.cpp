@@ -9,6 +9,7 @@
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartSeries.h"
+#include "qv/ChartPanel/SeriesPass.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"
@@ -80,10 +81,12 @@ class TFillColorRestore {
 
 // ---- coordinate mapping
 
-TRectF RectToAxesRect(const TRectF& ARect, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis) {
-  auto x = [XAxis](float P) { return XAxis != nullptr ? XAxis->PixelToAxis(P) : static_cast<double>(P); };
-  auto y = [YAxis](float P) { return YAxis != nullptr ? YAxis->PixelToAxis(P) : static_cast<double>(P); };
-  return QVRect(x(ARect.Left), y(ARect.Bottom), x(ARect.Right), y(ARect.Top));
+TRectD RectToAxesRect(const TRectF& ARect, const TQVChartAxis* XAxis, const TQVChartAxis* YAxis) {
+  auto map = [](const TQVChartAxis* Axis) {
+    return Axis != nullptr ? TAxisMapping(*Axis, Axis->GetMappingRect()) : TAxisMapping();
+  };
+  const TAxisMapping x = map(XAxis), y = map(YAxis);
+  return {x.ToValue(ARect.Left), y.ToValue(ARect.Bottom), x.ToValue(ARect.Right), y.ToValue(ARect.Top)};
 }
 
 // ---- the index window
@@ -341,25 +344,52 @@ void TQVCustomChart::Select(const TRectF& SelectionRect, TQVChartSelectionAction
   InternalSelect(SelectionRect, Action);
 }
 
+namespace {
+
+// The series' axes over the plot rectangle their one-argument mappings use (the panel's).
+TSeriesLayer HitLayer(const TQVCustomChart& Series) {
+  return TSeriesLayer(Series, Series.GetHorizontalAxis()->GetMappingRect());
+}
+
+TRectF ToFloatRect(const TRectD& R) {
+  return {static_cast<float>(R.Left), static_cast<float>(R.Top), static_cast<float>(R.Right),
+          static_cast<float>(R.Bottom)};
+}
+
+}  // namespace
+
+bool TQVCustomChart::HitShape(const TSeriesLayer&, int32_t, THitShape&) const { return false; }
+
+bool TQVCustomChart::HitValue(const TSeriesLayer& Layer, int32_t Index, const TRectD& PixelRect,
+                              const TRectF& AxesRect, TQVChartSelectionAction Action) const {
+  const TQVChartValue* value = FValues->GetItem(Index);
+  THitShape shape;
+  if (HitShape(Layer, Index, shape)) return SelectionResult(shape.Hits(PixelRect), value->GetSelected(), Action);
+  return value->Selectable(AxesRect, Action);
+}
+
 void TQVCustomChart::InternalSelect(const TRectF& SelRect, TQVChartSelectionAction Action) {
   if (FHorizontalAxis == nullptr || FVerticalAxis == nullptr) return;
-  const TRectF axesRect = FixRect(RectToAxesRect(SelRect, FHorizontalAxis, FVerticalAxis));
+  const TRectD pixels = TRectD::From(SelRect).Normalised();
+  const TRectF axesRect = ToFloatRect(RectToAxesRect(SelRect, FHorizontalAxis, FVerticalAxis).Normalised());
+  const TSeriesLayer layer = HitLayer(*this);
   TChartPanelListenersUpdate batch(*FListeners);
   // The count is read again each time: a selection handler may take values away.
   for (int32_t i = std::max(FFirstIndex, 0); i <= FLastIndex && i < FValues->Count(); ++i) {
     TQVChartValue* value = FValues->GetItem(i);
-    if (value->GetVisible()) value->SetSelected(value->Selectable(axesRect, Action));
+    if (value->GetVisible()) value->SetSelected(HitValue(layer, i, pixels, axesRect, Action));
   }
 }
 
 bool TQVCustomChart::IsSelectable(const TRectF& SelectionRect) {
   if (!FOptions.Contains(coSelectable) || FHorizontalAxis == nullptr || FVerticalAxis == nullptr) return false;
-  const TRectF axesRect = FixRect(RectToAxesRect(SelectionRect, FHorizontalAxis, FVerticalAxis));
+  const TRectD pixels = TRectD::From(SelectionRect).Normalised();
+  const TRectF axesRect =
+      ToFloatRect(RectToAxesRect(SelectionRect, FHorizontalAxis, FVerticalAxis).Normalised());
+  const TSeriesLayer layer = HitLayer(*this);
   const int32_t last = std::min(FLastIndex, FValues->Count() - 1);
-  for (int32_t i = std::max(FFirstIndex, 0); i <= last; ++i) {
-    const TQVChartValue* value = FValues->GetItem(i);
-    if (value->GetVisible() && value->Selectable(axesRect, csaSelect)) return true;
-  }
+  for (int32_t i = std::max(FFirstIndex, 0); i <= last; ++i)
+    if (FValues->GetItem(i)->GetVisible() && HitValue(layer, i, pixels, axesRect, csaSelect)) return true;
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "qv/ChartPanel/AxisMapping.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/outside/CanvasHelper.h"
@@ -241,19 +242,26 @@ bool TQVPointChartValue::Selectable(const TRectF& SelRect, TQVChartSelectionActi
   const IQVPointChartOwner* owner = values != nullptr ? values->GetPointOwner() : nullptr;
   if (owner == nullptr) return TQV2DChartValue::Selectable(SelRect, Action);
   const TQVCustomChart* chart = values->GetOwnerChart();
-  double w, h;
-  if (owner->GetFixedSizePoints()) {
-    // The marker is a pixel size: its extent in axis units follows the axes' current mapping.
-    auto extent = [](const TQVChartAxis* Axis, float Pixels) {
-      return Axis != nullptr ? std::fabs(Axis->PixelToAxis(Pixels) - Axis->PixelToAxis(0.0f)) / 2 : 0.0;
-    };
-    w = extent(chart->GetHorizontalAxis(), owner->GetPointWidth());
-    h = extent(chart->GetVerticalAxis(), owner->GetPointHeight());
-  } else {
-    w = owner->GetPointWidth() / 2.0;
-    h = owner->GetPointHeight() / 2.0;
-  }
   const double x = GetX(), y = GetY();
+  if (owner->GetFixedSizePoints()) {
+    // The marker is a pixel size: its extent in axis units is taken at the value through the axes' mapping,
+    // which also holds on logarithmic axes.
+    auto extent = [](const TQVChartAxis* Axis, double Value, float Pixels, double& Lo, double& Hi) {
+      if (Axis == nullptr) {
+        Lo = Hi = Value;
+        return;
+      }
+      const TAxisMapping m(*Axis, Axis->GetMappingRect());
+      const double p = m.ToExactPixel(Value);
+      Lo = m.ToValue(p - Pixels / 2.0);
+      Hi = m.ToValue(p + Pixels / 2.0);
+    };
+    double x0, x1, y0, y1;
+    extent(chart->GetHorizontalAxis(), x, owner->GetPointWidth(), x0, x1);
+    extent(chart->GetVerticalAxis(), y, owner->GetPointHeight(), y0, y1);
+    return TQVChartValue::Selectable(SelRect, FixRect(QVRect(x0, y0, x1, y1)), Action);
+  }
+  const double w = owner->GetPointWidth() / 2.0, h = owner->GetPointHeight() / 2.0;
   return TQVChartValue::Selectable(SelRect, QVRect(x - w, y - h, x + w, y + h), Action);
 }
 

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartGraphics.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/ChartPanel/ChartRegistry.h"
+#include "qv/ChartPanel/SeriesPass.h"
 #include "qv/outside/Painters.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
@@ -28,8 +32,6 @@ static const TChartRegistration LineChartRegistration({TQVChart::StaticClass(), 
                                                        TQVAreaChart::StaticClass()});
 
 namespace {
-
-constexpr const char* LabelHeightSample = "W";
 
 bool IsSmooth(TLineChartStyle Style) noexcept { return Style == lcsSmooth || Style == lcsBezier; }
 
@@ -130,163 +132,233 @@ TPointF TQVCustomLineChart::ValueToPixel(const TQVChartValue* Value, const TRect
           GetVerticalAxis()->AxisToPixel(Value->GetValue(1) + GetAdjOffsetVertical(), ChartRect)};
 }
 
-float TQVCustomLineChart::GetAreaBase(const TRectF& ChartRect) const {
-  const TQVChartAxis* vertical = GetVerticalAxis();
-  const TQVAxisGrid* grid = vertical->GetGrid();
-  if (grid != nullptr && grid->IsOriginVisible()) return vertical->AxisToPixel(grid->GetOrigin(), ChartRect);
-  return ChartRect.Bottom;
+float TQVCustomLineChart::GetAreaBase(const TSeriesLayer& Layer) const {
+  const TQVAxisGrid* grid = GetVerticalAxis()->GetGrid();
+  if (grid != nullptr && grid->IsOriginVisible()) return static_cast<float>(Layer.YPixel(grid->GetOrigin()));
+  return Layer.Rect.Bottom;
 }
 
-TCanvasPoints TQVCustomLineChart::GetPoints(TPointF Prev, TPointF Current, const TRectF& ChartRect) {
+void TQVCustomLineChart::GetPoints(TPointF Prev, TPointF Current, float Base, TCanvasPoints& Points) const {
   const bool area = FLineChartElements.Contains(bcArea);
-  const float base = area ? GetAreaBase(ChartRect) : 0;
-  TCanvasPoints points;
-  points.reserve(5);
-  if (area) points.emplace_back(Prev.X, base);
-  points.push_back(Prev);
+  Points.clear();
+  if (area) Points.emplace_back(Prev.X, Base);
+  Points.push_back(Prev);
   if (FLineStyle == lcsStepHorizontal)
-    points.emplace_back(Current.X, Prev.Y);
+    Points.emplace_back(Current.X, Prev.Y);
   else if (FLineStyle == lcsStepVertical)
-    points.emplace_back(Prev.X, Current.Y);
-  points.push_back(Current);
-  if (area) points.emplace_back(Current.X, base);
-  return points;
+    Points.emplace_back(Prev.X, Current.Y);
+  Points.push_back(Current);
+  if (area) Points.emplace_back(Current.X, Base);
 }
 
-TCanvasPoints TQVCustomLineChart::BuildPoints(const TRectF& ChartRect, int32_t& First, int32_t& Last) {
-  const TQVChartValues* values = TQVChart::GetValues();
-  First = GetFirstIndex();
-  Last = GetLastIndex();
+TCanvasPoints TQVCustomLineChart::BuildPoints(const TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t& First,
+                                              int32_t& Last) const {
+  const int32_t count = TQVChart::GetValues()->Count();
+  First = Pass.First();
+  Last = Pass.Last();
   if (Last - First < 2) {
     First = std::max(0, First - 1);
-    Last = std::min(values->Count() - 1, Last + 1);
+    Last = std::min(count - 1, Last + 1);
   }
-  // The window may be stale; only values that exist are drawn.
-  First = std::max(First, 0);
-  Last = std::min(Last, values->Count() - 1);
   TCanvasPoints points;
   if (Last < First) return points;
   points.reserve(static_cast<size_t>(Last - First) + 2);
-  for (int32_t i = First; i <= Last; ++i) points.push_back(ValueToPixel(values->GetItem(i), ChartRect));
+  for (int32_t i = First; i <= Last; ++i) points.push_back(Layer.PixelF(i));
   if (FCloseLine && !points.empty()) points.push_back(points.front());
   return points;
 }
 
+bool TQVCustomLineChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
+  const TQVChartValue* value = TQVChart::GetValues()->GetItem(Index);
+  const double x = value->GetValue(0), y = value->GetValue(1);
+  const auto* points = dynamic_cast<const TQVPointChartValues*>(TQVChart::GetValues());
+  const IQVPointChartOwner* owner = points != nullptr ? points->GetPointOwner() : nullptr;
+  if (owner == nullptr) {
+    // A value of the line is its point: hit when the point lies in the rectangle.
+    Shape = THitShape::Point(Layer.Mapping.ToExactPixel(x, y));
+    return true;
+  }
+  // A marker: its pixel square, of a pixel size (fixed) or of a size in axis units mapped at the value.
+  const double w = owner->GetPointWidth() / 2.0, h = owner->GetPointHeight() / 2.0;
+  TRectD r;
+  if (owner->GetFixedSizePoints()) {
+    const TPointD c = Layer.Mapping.ToExactPixel(x, y);
+    r = {c.X - w, c.Y - h, c.X + w, c.Y + h};
+  } else {
+    const TPointD a = Layer.Mapping.ToExactPixel(x - w, y - h), b = Layer.Mapping.ToExactPixel(x + w, y + h);
+    r = {a.X, a.Y, b.X, b.Y};
+  }
+  Shape = THitShape::Rect(r);
+  return true;
+}
+
 // ---- drawing
+
+namespace {
+
+// The decimation key of a style: values of one key in one pixel column are interchangeable.
+uint64_t StyleKey(const TValueStyle& S) noexcept {
+  uint32_t opacity;
+  static_assert(sizeof opacity == sizeof S.Opacity);
+  std::memcpy(&opacity, &S.Opacity, sizeof opacity);
+  uint64_t k = (uint64_t(S.Fill) << 32) ^ S.Stroke;
+  return k * 0x9E3779B97F4A7C15ull ^ opacity;
+}
+
+}  // namespace
 
 void TQVCustomLineChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   if (TQVChart::GetValues()->Count() < 2 || GetFirstIndex() == -1) return;
-  if (GetHorizontalAxis() == nullptr || GetVerticalAxis() == nullptr) return;
-  if (!GetOptions().Contains(coNoShadow) && GetPanel() != nullptr) {
-    TQVChartShadow* shadow = GetPanel()->GetChartShadow();
-    if (shadow != nullptr && shadow->GetVisible()) {
-      SetCanvasResources(Canvas, shadow->GetBrush(), shadow->GetPen(), nullptr, true, true);
-      DrawLine(Canvas, shadow->ShadowRect(ChartRect, false, &Canvas), true);
-    }
-  }
-  SetCanvasResources(Canvas, nullptr, true, true);
-  DrawLine(Canvas, ChartRect, false);
+  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::Zoom);
+  if (pass.Empty()) return;
+  pass.DrawLayers([&](const TSeriesLayer& Layer) { DrawSeries(pass, Layer); });
+  DrawLabels(pass);
 }
 
-void TQVCustomLineChart::DrawLine(TCanvas& Canvas, const TRectF& ChartRect, bool Shadow) {
-  const TQVChartValues* values = TQVChart::GetValues();
-  const int32_t first = GetFirstIndex();
-  const int32_t last = std::min(GetLastIndex(), values->Count() - 1);
-  if (first < 0 || first >= values->Count()) return;
-  const TPointF start = ValueToPixel(values->GetItem(first), ChartRect);
+void TQVCustomLineChart::DrawSeries(TSeriesPass& Pass, const TSeriesLayer& Layer) {
+  if (FLineChartElements.Empty()) return;
   if (IsSmooth(FLineStyle)) {
-    DrawSmoothline(Canvas, ChartRect, Shadow);
+    DrawSmoothLine(Pass, Layer);
     return;
   }
-  float lastX = start.X, lastY = start.Y;
-  DrawLine(Canvas, values->GetItem(first), ChartRect, lastX, lastY, Shadow);
-  const bool line = FLineChartElements.Contains(bcLine), area = FLineChartElements.Contains(bcArea);
-  for (int32_t i = first + 1; i <= last; ++i) {
-    if (area)
-      DrawArea(Canvas, values->GetItem(i), ChartRect, lastX, lastY, Shadow);
-    else if (line)
-      DrawLine(Canvas, values->GetItem(i), ChartRect, lastX, lastY, Shadow);
-  }
-  if (FCloseLine && line) DrawLine(Canvas, values->GetItem(first), ChartRect, lastX, lastY, Shadow);
-}
+  const bool area = FLineChartElements.Contains(bcArea);
+  const TStyleRole role = area ? TStyleRole::Fill : TStyleRole::Stroke;
+  const float base = area ? GetAreaBase(Layer) : 0;
+  TCanvas& canvas = Pass.Canvas();
+  TRunPainter painter(canvas, static_cast<size_t>(Pass.Last() - Pass.First()) + 2);
+  TCanvasPoints& scratch = painter.Scratch();
+  TValueStyle run;
+  bool running = false;
+  TPointF previous = Layer.PixelF(Pass.First());
 
-TAlphaColor TQVCustomLineChart::PieceColor(const TQVChartValue* Value, TAlphaColor Series) const {
-  if (Value->GetSelected()) return GetSelectionColor();
-  return GetOptions().Contains(coValueColors) ? Value->GetColor() : Series;
-}
-
-void TQVCustomLineChart::DrawPiece(TCanvas& Canvas, const TQVChartValue* Value, bool Area, TPointF LabelPoint,
-                                   TCanvasPoints& Points, bool HasGeometry, bool Shadow) {
-  if (!Shadow) {
-    if (Area) {
-      Canvas.Stroke()->SetColor(GetPen()->GetColor());
-      Canvas.Fill()->SetColor(PieceColor(Value, GetColor()));
-    } else {
-      Canvas.Stroke()->SetColor(PieceColor(Value, GetPen()->GetColor()));
+  // The piece of value Index runs from the previous position to its own, in its own style.
+  auto piece = [&](int32_t Index) {
+    const TPointF current = Layer.PixelF(Index);
+    const TValueStyle style = Pass.Style(Index, role);
+    const bool geometry = IsFinite(previous) && IsFinite(current) && !PointsEqual(previous, current);
+    if (!style.Drawn || !IsFinite(previous) || !IsFinite(current)) {
+      painter.Flush();
+      running = false;
+    } else if (geometry) {
+      if (area || style.Scale != 1) {
+        // Drawn on its own: an area piece (outlined on every side) or a scaled piece.
+        painter.Flush();
+        running = false;
+        GetPoints(previous, current, base, scratch);
+        if (style.Scale != 1) ScalePoints(scratch, style.Scale, style.Scale);
+        if (area) {
+          if (!Layer.Shadow) {
+            canvas.Stroke()->SetColor(style.Stroke);
+            canvas.Fill()->SetColor(style.Fill);
+          }
+          TFMXCanvasHelper(canvas).Polygon(scratch, style.Opacity);
+        } else {
+          if (!Layer.Shadow) canvas.Stroke()->SetColor(style.Stroke);
+          canvas.DrawPolyline(scratch, style.Opacity);
+        }
+      } else {
+        if (!running || !run.SameRun(style)) {
+          painter.Begin(style, !Layer.Shadow);
+          painter.Add(previous);
+          run = style;
+          running = true;
+        }
+        if (FLineStyle == lcsStepHorizontal)
+          painter.Add({current.X, previous.Y});
+        else if (FLineStyle == lcsStepVertical)
+          painter.Add({previous.X, current.Y});
+        painter.Add(current);
+      }
     }
-  }
-  if (!IsDrawn(Value)) return;
-  if (HasGeometry) {
-    const float scale = Value->GetScale();
-    if (scale != 1) ScalePoints(Points, scale, scale);
-    const float opacity = GetOpacity() * Value->GetOpacity();
-    TFMXCanvasHelper helper(Canvas);
-    if (Area)
-      helper.Polygon(Points, opacity);
-    else
-      helper.Polyline(Points, opacity);
-  }
-  if (!Shadow && GetOptions().Contains(coValueLabels) && IsFinite(LabelPoint))
-    DrawLabel(Canvas, Value, LabelPoint.X, LabelPoint.Y - Canvas.TextHeight(LabelHeightSample));
-}
+    previous = current;
+  };
 
-void TQVCustomLineChart::DrawPieceTo(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ChartRect, bool Area,
-                                     float& LastX, float& LastY, bool Shadow) {
-  const TPointF previous(LastX, LastY);
-  const TPointF current = ValueToPixel(Value, ChartRect);
-  TCanvasPoints points = GetPoints(previous, current, ChartRect);
-  DrawPiece(Canvas, Value, Area, current, points, !PointsEqual(previous, current), Shadow);
-  LastX = current.X;
-  LastY = current.Y;
-}
-
-void TQVCustomLineChart::DrawLine(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ChartRect, float& LastX,
-                                  float& LastY, bool Shadow) {
-  DrawPieceTo(Canvas, Value, ChartRect, false, LastX, LastY, Shadow);
-}
-
-void TQVCustomLineChart::DrawArea(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ChartRect, float& LastX,
-                                  float& LastY, bool Shadow) {
-  DrawPieceTo(Canvas, Value, ChartRect, true, LastX, LastY, Shadow);
-}
-
-void TQVCustomLineChart::DrawSmoothSegment(TCanvas& Canvas, const TQVChartValue* Value, TPointF LabelPoint,
-                                           TCanvasPoints Points, bool Shadow) {
-  // A piece of one point (the first value's) only carries its label; with the area it has two base points.
-  const size_t curve = Points.size() - (FLineChartElements.Contains(bcArea) ? 2 : 0);
-  DrawPiece(Canvas, Value, FLineChartElements.Contains(bcArea), LabelPoint, Points, Points.size() >= 2 && curve >= 2,
-            Shadow);
-}
-
-void TQVCustomLineChart::DrawSmoothline(TCanvas& Canvas, const TRectF& ChartRect, bool Shadow) {
-  if (FLineChartElements.Empty()) return;
-  if (!Shadow) Canvas.Stroke()->SetColor(GetPen()->GetColor());
   const TQVChartValues* values = TQVChart::GetValues();
+  const int32_t first = Pass.First(), last = Pass.Last();
+  const bool sorted = values->GetSorted() && values->GetSortByDimension() == 0 && values->GetSortOrder() == soAscending;
+  if (Decimation && sorted && !FCloseLine && TColumnDecimator::Worthwhile(last - first + 1, Layer.Rect.Width())) {
+    // Dense: one pixel column's first, lowest, highest and last value draw what all of them draw.
+    TColumnDecimator decimator;
+    std::string text;
+    auto emit = [&](int32_t Index) {
+      if (Index != first) piece(Index);
+    };
+    for (int32_t i = first; i <= last; ++i) {
+      const TValueStyle style = Pass.Style(i, role);
+      const bool keep = i == first || !style.Drawn || style.Scale != 1 || Pass.LabelText(i, text);
+      decimator.Push(i, Layer.Pixel(i), StyleKey(style), keep, emit);
+    }
+    decimator.Flush(emit);
+  } else {
+    for (int32_t i = first + 1; i <= last; ++i) piece(i);
+  }
+  if (FCloseLine && FLineChartElements.Contains(bcLine)) piece(first);
+  painter.Flush();
+}
+
+void TQVCustomLineChart::DrawLabels(TSeriesPass& Pass) {
+  if (!Pass.LabelsOn()) return;
+  const TSeriesLayer& layer = Pass.Main();
+  auto label = [&](int32_t Index) { Pass.DrawLabel(Index, TLabelAnchor::Above, layer.Pixel(Index)); };
+  const TQVChartValues* values = TQVChart::GetValues();
+  if (FLineStyle == lcsBezier) {
+    if (FLineChartElements.Empty()) return;
+    // The curve is drawn whole, so a value of no opacity still has its point and its label.
+    for (int32_t i = Pass.First(); i <= Pass.Last(); ++i)
+      if (values->GetItem(i)->GetVisible()) label(i);
+    return;
+  }
+  if (FLineChartElements.Empty()) {
+    // Without elements only the first value is placed.
+    if (!IsSmooth(FLineStyle) && IsDrawn(values->GetItem(Pass.First()))) label(Pass.First());
+    return;
+  }
+  int32_t first = Pass.First(), last = Pass.Last();
+  if (FLineStyle == lcsSmooth && last - first < 2) {
+    // The smooth curve widens a short window by a value on each side, and labels what it draws.
+    first = std::max(0, first - 1);
+    last = std::min(values->Count() - 1, last + 1);
+  }
+  for (int32_t i = first; i <= last; ++i)
+    if (IsDrawn(values->GetItem(i))) label(i);
+}
+
+void TQVCustomLineChart::DrawSmoothPiece(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t Index,
+                                         std::span<const TPointF> Points) {
+  const bool area = FLineChartElements.Contains(bcArea);
+  const TValueStyle style = Pass.Style(Index, area ? TStyleRole::Fill : TStyleRole::Stroke);
+  TCanvas& canvas = Pass.Canvas();
+  if (!Layer.Shadow) {
+    if (area)
+      canvas.Fill()->SetColor(style.Fill);
+    else
+      canvas.Stroke()->SetColor(style.Stroke);
+  }
+  // A piece of one point (the first value's) only carries its label; with the area it has two base points.
+  const size_t curve = Points.size() - (area ? 2 : 0);
+  if (!style.Drawn || Points.size() < 2 || curve < 2) return;
+  TCanvasPoints& scaled = FScratch;
+  if (style.Scale != 1) {
+    scaled.assign(Points.begin(), Points.end());
+    ScalePoints(scaled, style.Scale, style.Scale);
+    Points = scaled;
+  }
+  TFMXCanvasHelper helper(canvas);
+  if (area)
+    helper.Polygon(Points, style.Opacity);
+  else
+    helper.Polyline(Points, style.Opacity);
+}
+
+void TQVCustomLineChart::DrawSmoothLine(TSeriesPass& Pass, const TSeriesLayer& Layer) {
+  TCanvas& canvas = Pass.Canvas();
+  if (!Layer.Shadow) canvas.Stroke()->SetColor(GetPen()->GetColor());
   int32_t first = 0, last = -1;
-  const TCanvasPoints points = BuildPoints(ChartRect, first, last);
+  const TCanvasPoints points = BuildPoints(Pass, Layer, first, last);
   if (points.empty()) return;
 
   if (FLineStyle == lcsBezier) {
-    DrawBezierPolygon(Canvas, points, true, false, false, 1, GetOpacity());
-    if (Shadow || !GetOptions().Contains(coValueLabels)) return;
-    const float lift = Canvas.TextHeight(LabelHeightSample);
-    const int32_t to = std::min(GetLastIndex(), last);
-    for (int32_t i = std::max(GetFirstIndex(), first); i <= to; ++i) {
-      const TQVChartValue* value = values->GetItem(i);
-      const TPointF p = points[static_cast<size_t>(i - first)];
-      if (!value->GetVisible() || !IsFinite(p)) continue;
-      DrawLabel(Canvas, value, p.X, p.Y - lift);
-    }
+    DrawBezierPolygon(canvas, points, true, false, false, 1, GetOpacity());
     return;
   }
 
@@ -296,23 +368,24 @@ void TQVCustomLineChart::DrawSmoothline(TCanvas& Canvas, const TRectF& ChartRect
   const TCanvasPoints curve = BezierPolygonPoints(points, false, false, 1);
   if (curve.empty()) return;
   const bool area = FLineChartElements.Contains(bcArea);
-  const float base = area ? GetAreaBase(ChartRect) : 0;
+  const float base = area ? GetAreaBase(Layer) : 0;
+  TCanvasPoints piece;
+  piece.reserve(curve.size() + 2);
   size_t start = 0, k = 0;
   for (int32_t i = first; i <= last; ++i, ++k) {
     size_t j = start;
     if (IsFinite(points[k]))
       while (j + 1 < curve.size() && !PointsEqual(curve[j], points[k])) ++j;
-    TCanvasPoints piece;
-    piece.reserve(j - start + 3);
+    piece.clear();
     if (area) piece.emplace_back(curve[start].X, base);
     piece.insert(piece.end(), curve.begin() + static_cast<std::ptrdiff_t>(start),
                  curve.begin() + static_cast<std::ptrdiff_t>(j) + 1);
     if (area) piece.emplace_back(curve[j].X, base);
     start = j;
-    DrawSmoothSegment(Canvas, values->GetItem(i), points[k], std::move(piece), Shadow);
+    DrawSmoothPiece(Pass, Layer, i, piece);
     if (i == last && FCloseLine)
-      DrawSmoothSegment(Canvas, values->GetItem(first), points.front(),
-                        TCanvasPoints(curve.begin() + static_cast<std::ptrdiff_t>(start), curve.end()), Shadow);
+      DrawSmoothPiece(Pass, Layer, first,
+                      std::span<const TPointF>(curve.data() + start, curve.size() - start));
   }
 }
 

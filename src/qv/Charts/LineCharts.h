@@ -20,13 +20,16 @@
 // Under the panel's chart shadow (unless coNoShadow) the series first draws the same shapes in the shadow's
 // pen and brush, offset by the shadow.
 //
+// Runs of values of one style are drawn as one polyline; the labels come after all shapes. Dense sorted
+// windows (more values than about two per pixel column) are decimated per column without changing the
+// picture (see TColumnDecimator).
+//
 // Construction: the series' own settings are made in the constructors (see TQVCustomChart). The point family
-// derives from TQVCustomLineChart and reuses the point building and the line walk; a kind that overrides
-// one DrawLine or DrawArea overload adds `using TQVCustomLineChart::DrawLine;` (or DrawArea) to keep the
-// others.
+// derives from TQVCustomLineChart and reuses the point building, the line walk and the hit shapes.
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "qv/Charts/ChartBase.h"
 #include "qv/outside/CanvasHelper.h"
@@ -36,6 +39,9 @@ namespace qv {
 
 class TCanvas;
 class TPropertyList;
+class TSeriesLayer;
+class TSeriesPass;
+class THitShape;
 
 // The pen of every line-family series.
 // The pen of line-family series: 2 pixels thick with round caps and joins, and published with those
@@ -71,7 +77,7 @@ class TQVCustomLineChart : public TQVChart {
   void Assign(const TPersistent* Source) override;
 
  protected:
-  // Nothing for fewer than two values; else the shadow pass, then the series' pass (DrawLine).
+  // Nothing for fewer than two values; else one series pass: the shadow layer, the series layer, the labels.
   void InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) override;
   // A TQVLineChartPen, solid opaque black.
   std::unique_ptr<TStrokeBrush> CreatePen() override;
@@ -81,50 +87,42 @@ class TQVCustomLineChart : public TQVChart {
   // the series is being loaded.
   void CreatePreviewValues() override;
 
-  // The pixel positions of the values First..Last (the index window, widened by one value on each side when
-  // it holds fewer than three), closed with a copy of the first point when the line is closed.
-  virtual TCanvasPoints BuildPoints(const TRectF& ChartRect, int32_t& First, int32_t& Last);
-  // Draws Value's piece of the area from (LastX, LastY), then moves (LastX, LastY) to Value's position.
-  virtual void DrawArea(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ChartRect, float& LastX,
-                        float& LastY, bool Shadow);
+  // ---- drawing through the series pass (see SeriesPass.h)
+  // The pixel positions (on Layer) of the values First..Last: the pass' window, widened by one value on each
+  // side when it holds fewer than three; closed with a copy of the first point when the line is closed.
+  TCanvasPoints BuildPoints(const TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t& First,
+                            int32_t& Last) const;
+  // The points of one piece from Prev to Current in the line style into Points (emptied first); for the
+  // area they start and end on Base.
+  void GetPoints(TPointF Prev, TPointF Current, float Base, TCanvasPoints& Points) const;
+  // One layer (shadow or series) of the line or area: runs of values of one style as one polyline each
+  // (the line), a polygon per value (the area), or the smooth curve. Dense sorted windows are decimated per
+  // pixel column. Shadow layers set no colours.
+  virtual void DrawSeries(TSeriesPass& Pass, const TSeriesLayer& Layer);
   // The smooth styles: the whole curve (lcsBezier) or one piece per value (lcsSmooth).
-  virtual void DrawSmoothline(TCanvas& Canvas, const TRectF& ChartRect, bool Shadow);
-  // The points of one piece from Prev to Current in the line style; for the area they start and end on the
-  // base.
-  virtual TCanvasPoints GetPoints(TPointF Prev, TPointF Current, const TRectF& ChartRect);
-  // The walk over the index window: value by value (or the smooth curve), the closing segment last.
-  virtual void DrawLine(TCanvas& Canvas, const TRectF& ChartRect, bool Shadow);
-  // Draws Value's piece of the line from (LastX, LastY), then moves (LastX, LastY) to Value's position. A
-  // piece that starts where it ends only places the value's label.
-  void DrawLine(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ChartRect, float& LastX, float& LastY,
-                bool Shadow);
-  // Draws one piece of the smooth curve for Value, with its label at LabelPoint.
-  void DrawSmoothSegment(TCanvas& Canvas, const TQVChartValue* Value, TPointF LabelPoint, TCanvasPoints Points,
-                         bool Shadow);
-
+  virtual void DrawSmoothLine(TSeriesPass& Pass, const TSeriesLayer& Layer);
+  // The value labels above their points, after the shapes, for the values the drawing placed: every drawn
+  // value of the window (lcsBezier: every visible one; with no elements only the first, none when smooth).
+  virtual void DrawLabels(TSeriesPass& Pass);
+  // A value's hit shape: its point, or for marker values (a point-chart collection with an owner) the
+  // marker's pixel rectangle, of a pixel size or of a size in axis units mapped at the value.
+  bool HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const override;
   // The pixel position of a value: X on the horizontal axis, Y plus the vertical offset on the vertical one.
   TPointF ValueToPixel(const TQVChartValue* Value, const TRectF& ChartRect) const;
-  // The pixel line the area is filled down (or up) to.
-  float GetAreaBase(const TRectF& ChartRect) const;
-
+  // The pixel line the area is filled down (or up) to on Layer.
+  float GetAreaBase(const TSeriesLayer& Layer) const;
   // Join the last point back to the first (the scatter series sets it; not published).
   bool FCloseLine = false;
+  // Dense sorted windows are decimated per pixel column (the picture stays the same); off, every value is
+  // drawn (for comparisons).
+  bool Decimation = true;
   // SetOptions removes coReserved2 from every Options written.
   bool EnforceSingleOption = false;
 
  private:
-  // The colours of one piece (a line piece strokes in its value's colour; an area piece fills in it and
-  // strokes in the series pen's); then, for a visible value of some opacity, its scaled points (unless the
-  // piece has no geometry) and its label above LabelPoint.
-  void DrawPiece(TCanvas& Canvas, const TQVChartValue* Value, bool Area, TPointF LabelPoint, TCanvasPoints& Points,
-                 bool HasGeometry, bool Shadow);
-  // The piece from (LastX, LastY) to Value's pixel as a line or an area piece; moves (LastX, LastY) there.
-  void DrawPieceTo(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ChartRect, bool Area, float& LastX,
-                   float& LastY, bool Shadow);
-  // The colour of a value's piece: the selection colour when selected, the value's colour under
-  // coValueColors, else Series.
-  TAlphaColor PieceColor(const TQVChartValue* Value, TAlphaColor Series) const;
-
+  // One piece of the smooth curve for value Index, in its style.
+  void DrawSmoothPiece(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t Index, std::span<const TPointF> Points);
+  TCanvasPoints FScratch;  // scaled smooth pieces, reused from draw to draw
   TLineChartStyle FLineStyle = lcsStraight;
   TBasicCharts FLineChartElements;
 };

@@ -60,39 +60,13 @@ TOffscreenHost::TOffscreenHost(TControl* ARoot) { SetRoot(ARoot); }
 
 TOffscreenHost::TOffscreenHost(std::unique_ptr<TControl> ARoot) { SetRoot(std::move(ARoot)); }
 
-TOffscreenHost::~TOffscreenHost() { Detach(); }
-
-TControl* TOffscreenHost::Root() const noexcept { return FRouter.GetRoot(); }
-
-void TOffscreenHost::Attach(TControl* Value) {
-  FRouter.SetRoot(Value);
-  if (Value != nullptr) Value->SetRepaintHandler([this](TObject*) { FDirty = true; });
-  FDirty = true;
-}
-
-void TOffscreenHost::Detach() {
-  if (TControl* root = FRouter.GetRoot()) root->SetRepaintHandler(nullptr);
-  FRouter.SetRoot(nullptr);
-}
-
-void TOffscreenHost::SetRoot(TControl* Value) {
-  if (Value == Root() && FOwnedRoot == nullptr) return;
-  Detach();
-  if (FOwnedRoot.get() != Value) FOwnedRoot.reset();
-  Attach(Value);
-}
-
-void TOffscreenHost::SetRoot(std::unique_ptr<TControl> Value) {
-  Detach();
-  FOwnedRoot = std::move(Value);
-  Attach(FOwnedRoot.get());
-}
+TOffscreenHost::~TOffscreenHost() = default;
 
 void TOffscreenHost::SetScale(float Value) {
   if (!std::isfinite(Value) || Value <= 0) throw EInvalidArgument("The scale must be a positive number");
   if (Value == FScale) return;
   FScale = Value;
-  FDirty = true;
+  Repaint();
 }
 
 TControl* TOffscreenHost::CheckedRoot() const {
@@ -104,19 +78,20 @@ TControl* TOffscreenHost::CheckedRoot() const {
 // ---- frames
 
 bool TOffscreenHost::ProcessFrame() {
-  if (!FDirty) return false;
-  FDirty = false;
+  if (!IsDirty()) return false;
   TControl* root = Root();
-  if (root == nullptr || !(root->GetWidth() >= 1) || !(root->GetHeight() >= 1)) return false;
+  if (root == nullptr || !(root->GetWidth() >= 1) || !(root->GetHeight() >= 1)) {
+    MarkClean();
+    return false;
+  }
   const int32_t w = ImageSide(root->GetWidth()), h = ImageSide(root->GetHeight());
   if (FFrameCanvas == nullptr || FFrameCanvas->GetWidth() != float(w) || FFrameCanvas->GetHeight() != float(h) ||
       FFrameCanvas->Scale() != FScale)
     FFrameCanvas = TCairoCanvas::CreateImage(w, h, FScale);
   FFrameCanvas->Clear(TAlphaColors::Null);
-  root->PaintTree(*FFrameCanvas, false);
+  PaintFrame(*FFrameCanvas);
   if (FFrame == nullptr) FFrame = std::make_unique<TBitmap>();
   FFrameCanvas->CopyToBitmap(*FFrame);
-  ++FFrameCount;
   return true;
 }
 
@@ -185,32 +160,5 @@ void TOffscreenHost::RenderDocument(const std::string& Path, bool Pdf, float AWi
     throw;
   }
 }
-
-// ---- mouse
-
-void TOffscreenHost::MouseDown(float X, float Y, TMouseButton Button, TShiftState Shift) {
-  FRouter.MouseDown({X, Y}, Button, Shift);
-}
-
-void TOffscreenHost::MouseMove(float X, float Y, TShiftState Shift) { FRouter.MouseMove({X, Y}, Shift); }
-
-void TOffscreenHost::MouseUp(float X, float Y, TMouseButton Button, TShiftState Shift) {
-  FRouter.MouseUp({X, Y}, Button, Shift);
-}
-
-void TOffscreenHost::Click(float X, float Y, TShiftState Shift) {
-  MouseDown(X, Y, mbLeft, Shift);
-  MouseUp(X, Y, mbLeft, Shift);
-}
-
-bool TOffscreenHost::MouseWheel(float X, float Y, int32_t WheelDelta, TShiftState Shift) {
-  return FRouter.MouseWheel({X, Y}, Shift, WheelDelta);
-}
-
-void TOffscreenHost::MouseLeave() { FRouter.MouseLeave(); }
-
-TControl* TOffscreenHost::Hovered() const noexcept { return FRouter.Hovered(); }
-
-TControl* TOffscreenHost::Captured() const noexcept { return FRouter.Captured(); }
 
 }  // namespace qv

@@ -2,18 +2,15 @@
 // TOffscreenHost: hosts a control tree without a window, for the command-line program and the tests.
 //
 // The host paints its root control (at the root's local coordinates, whatever the root's Position) into any
-// canvas, into an image or into a PNG, SVG or PDF file. It installs itself as the root's repaint handler: a
-// Repaint anywhere in the tree marks the host dirty, and ProcessFrame paints one frame into the host's own
-// image (its "screen") when it is dirty. Mouse events injected in root coordinates go through a TMouseRouter.
-//
-// The root is either owned (given as a unique_ptr) or watched: a root destroyed elsewhere leaves the host
-// without a root.
+// canvas, into an image or into a PNG, SVG or PDF file. As every host (qv/ui/ControlHost.h) it is the root's
+// repaint handler: a Repaint anywhere in the tree marks the host dirty, and ProcessFrame paints one frame into
+// the host's own image (its "screen") when it is dirty. Mouse events are injected in root coordinates.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "qv/ui/Controls.h"
+#include "qv/ui/ControlHost.h"
 
 namespace qv {
 
@@ -21,21 +18,14 @@ class TBitmap;
 class TCanvas;
 class TCairoCanvas;
 
-class TOffscreenHost {
+class TOffscreenHost : public TControlHost {
  public:
   TOffscreenHost();
   // Hosts ARoot without owning it.
   explicit TOffscreenHost(TControl* ARoot);
   // Hosts and owns ARoot.
   explicit TOffscreenHost(std::unique_ptr<TControl> ARoot);
-  ~TOffscreenHost();
-  TOffscreenHost(const TOffscreenHost&) = delete;
-  TOffscreenHost& operator=(const TOffscreenHost&) = delete;
-
-  TControl* Root() const noexcept;
-  // Hosts Value without owning it (an owned former root is deleted); null leaves the host empty.
-  void SetRoot(TControl* Value);
-  void SetRoot(std::unique_ptr<TControl> Value);
+  ~TOffscreenHost() override;
 
   // Output pixels per canvas pixel for ProcessFrame and the image renders without an explicit scale;
   // positive and finite, else EInvalidArgument. Default 1.
@@ -43,15 +33,11 @@ class TOffscreenHost {
   void SetScale(float Value);
 
   // ---- frames
-  // Marks the host dirty.
-  void Repaint() noexcept { FDirty = true; }
-  bool IsDirty() const noexcept { return FDirty; }
   // When dirty and a root of at least 1 x 1 pixel is hosted: paints the tree into the frame image and answers
   // true; otherwise false. The host is clean afterwards either way.
   bool ProcessFrame();
   // The last painted frame, or null before the first.
   const TBitmap* Frame() const noexcept { return FFrame.get(); }
-  int32_t FrameCount() const noexcept { return FFrameCount; }
 
   // ---- painting and rendering
   // Paints the tree into Canvas at its current matrix, as an image (controls see IsPaintingToBitmap).
@@ -69,31 +55,14 @@ class TOffscreenHost {
   void RenderToFile(const std::string& Path);
   void RenderToFile(const std::string& Path, float AWidth, float AHeight, float AScale = 1);
 
-  // ---- mouse, in root coordinates
-  void MouseDown(float X, float Y, TMouseButton Button = mbLeft, TShiftState Shift = {});
-  void MouseMove(float X, float Y, TShiftState Shift = {});
-  void MouseUp(float X, float Y, TMouseButton Button = mbLeft, TShiftState Shift = {});
-  // A left press and release at one point.
-  void Click(float X, float Y, TShiftState Shift = {});
-  bool MouseWheel(float X, float Y, int32_t WheelDelta, TShiftState Shift = {});
-  void MouseLeave();
-  TControl* Hovered() const noexcept;
-  TControl* Captured() const noexcept;
-
  private:
-  void Attach(TControl* Value);
-  void Detach();
   TControl* CheckedRoot() const;
   void RenderPng(const std::string& Path, float AWidth, float AHeight, float AScale);
   void RenderDocument(const std::string& Path, bool Pdf, float AWidth, float AHeight);
 
-  TMouseRouter FRouter;                  // watches the root
-  std::unique_ptr<TControl> FOwnedRoot;  // when owned
   std::unique_ptr<TCairoCanvas> FFrameCanvas;
   std::unique_ptr<TBitmap> FFrame;
   float FScale = 1;
-  bool FDirty = true;
-  int32_t FFrameCount = 0;
 };
 
 }  // namespace qv

@@ -1,0 +1,107 @@
+#include "qv/ChartPanel/AxisMapping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "qv/ChartPanel/ChartAxis.h"
+
+namespace qv {
+
+bool TPointD::IsFinite() const noexcept { return std::isfinite(X) && std::isfinite(Y); }
+
+TRectD TRectD::Normalised() const noexcept {
+  return {std::min(Left, Right), std::min(Top, Bottom), std::max(Left, Right), std::max(Top, Bottom)};
+}
+
+bool TRectD::Contains(TPointD P) const noexcept {
+  const TRectD r = Normalised();
+  return P.X >= r.Left && P.X <= r.Right && P.Y >= r.Top && P.Y <= r.Bottom;
+}
+
+bool TRectD::Intersects(const TRectD& R) const noexcept {
+  const TRectD a = Normalised(), b = R.Normalised();
+  return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+}
+
+// ---- TAxisMapping
+
+TAxisMapping::TAxisMapping(const TQVChartAxis& Axis, const TRectF& ChartRect) : FChartRect(ChartRect), FIdentity(false) {
+  float s, e;
+  Axis.GetPixelSpan(ChartRect, s, e);
+  FStart = s;
+  FEnd = e;
+  FLo = Axis.GetZoomMinimum();
+  FHi = Axis.GetZoomMaximum();
+  FMirror = Axis.IsVertical() != Axis.GetOptions().Contains(aoInverted);
+  if (Axis.GetOptions().Contains(aoLogarithmic) && FLo != FHi) FAxis = &Axis;
+}
+
+double TAxisMapping::ToExactPixel(double Value) const noexcept {
+  if (FIdentity) return Value;
+  double p;
+  if (FAxis != nullptr) {
+    // The axis rounds inside its logarithmic pieces; the exact position is the rounded one there.
+    p = FAxis->AxisToPixel(Value, FChartRect);
+    return p;
+  }
+  double d = Value - FLo;
+  if (FHi != FLo) d /= (FHi - FLo);
+  p = FStart + d * (FEnd - FStart);
+  return FMirror ? FEnd - (p - FStart) : p;
+}
+
+double TAxisMapping::ToPixel(double Value) const noexcept {
+  if (FIdentity || FAxis != nullptr) return ToExactPixel(Value);
+  // Rounded before mirroring, in the axis' order, so that the pixel is the axis' own to the last bit.
+  double d = Value - FLo;
+  if (FHi != FLo) d /= (FHi - FLo);
+  const double p = std::round(FStart + d * (FEnd - FStart));
+  return FMirror ? FEnd - (p - FStart) : p;
+}
+
+double TAxisMapping::ToValue(double Pixel) const noexcept {
+  if (FIdentity) return Pixel;
+  if (FAxis != nullptr) return FAxis->PixelToAxis(static_cast<float>(Pixel), FChartRect, false);
+  if (std::isnan(Pixel)) return Pixel;
+  if (FMirror) Pixel = FEnd - (Pixel - FStart);
+  if (Pixel <= FStart) return FLo;
+  if (Pixel >= FEnd) return FHi;
+  return FLo + (Pixel - FStart) / (FEnd - FStart) * (FHi - FLo);
+}
+
+// ---- TAxesMapping
+
+TAxesMapping::TAxesMapping(const TQVChartAxis* Horizontal, const TQVChartAxis* Vertical, const TRectF& ChartRect) {
+  if (Horizontal != nullptr) X = TAxisMapping(*Horizontal, ChartRect);
+  if (Vertical != nullptr) Y = TAxisMapping(*Vertical, ChartRect);
+}
+
+TRectD TAxesMapping::ToAxesRect(const TRectD& PixelRect) const noexcept {
+  return TRectD{X.ToValue(PixelRect.Left), Y.ToValue(PixelRect.Bottom), X.ToValue(PixelRect.Right),
+                Y.ToValue(PixelRect.Top)}
+      .Normalised();
+}
+
+// ---- TPolarMapping
+
+TPolarMapping TPolarMapping::Fit(const TRectF& ChartRect, double Margin) noexcept {
+  TPolarMapping m;
+  m.Centre = {(double(ChartRect.Left) + ChartRect.Right) / 2, (double(ChartRect.Top) + ChartRect.Bottom) / 2};
+  m.Radius = std::max(0.0, std::min(double(ChartRect.Right) - ChartRect.Left, double(ChartRect.Bottom) - ChartRect.Top) / 2 - Margin);
+  return m;
+}
+
+TPointD TPolarMapping::ToPixel(double AngleDegrees, double R) const noexcept {
+  const double a = AngleDegrees * std::numbers::pi / 180;
+  return {Centre.X + R * std::cos(a), Centre.Y - R * std::sin(a)};
+}
+
+void TPolarMapping::ToPolar(TPointD Pixel, double& AngleDegrees, double& R) const noexcept {
+  const double dx = Pixel.X - Centre.X, dy = Centre.Y - Pixel.Y;
+  R = std::hypot(dx, dy);
+  AngleDegrees = std::atan2(dy, dx) * 180 / std::numbers::pi;
+  if (AngleDegrees < 0) AngleDegrees += 360;
+}
+
+}  // namespace qv

@@ -1,0 +1,92 @@
+#pragma once
+// Value-to-pixel mappings taken once per draw: TAxisMapping for one axis, TAxesMapping for the pair a series
+// draws on, TPolarMapping for kinds laid out around a centre (pie, donut). All in double precision.
+//
+// A snapshot copies what the axis needs to map (window, pixel span, direction, logarithmic settings) over
+// one plot rectangle, so a series maps thousands of values without asking the axis again. ToPixel gives
+// exactly the pixel TQVChartAxis::AxisToPixel gives (pixels are whole, as the axis rounds them), so drawing
+// through a snapshot changes no picture; ToExactPixel is the same position before rounding, for hit tests;
+// ToValue is the inverse of ToExactPixel, limited to the axis window as PixelToAxis is.
+//
+// Linear axes (also inverted and vertical ones) are mapped inline. Logarithmic axes (normal, reversed, split,
+// with or without log cycles) go through the axis' own routine, so every mapping the axis knows is covered
+// by one code path; the axis must then outlive the snapshot (it does for the length of one draw or one hit
+// test).
+#include <cstdint>
+
+#include "qv/ui/Graphics.h"
+
+namespace qv {
+
+class TQVChartAxis;
+
+// A point in pixels or axis units, in double precision.
+struct TPointD {
+  double X = 0, Y = 0;
+  bool IsFinite() const noexcept;
+  friend bool operator==(const TPointD&, const TPointD&) = default;
+};
+
+// A rectangle in pixels or axis units, in double precision. Normalised() orders the edges.
+struct TRectD {
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;
+  TRectD Normalised() const noexcept;
+  // Edges included; a NaN coordinate is never inside.
+  bool Contains(TPointD P) const noexcept;
+  bool Intersects(const TRectD& R) const noexcept;
+  static TRectD From(const TRectF& R) noexcept { return {R.Left, R.Top, R.Right, R.Bottom}; }
+  friend bool operator==(const TRectD&, const TRectD&) = default;
+};
+
+class TAxisMapping {
+ public:
+  // An identity mapping (pixel = value): what a series without that axis uses.
+  TAxisMapping() = default;
+  // Axis over ChartRect (its zoom window when zoomed).
+  TAxisMapping(const TQVChartAxis& Axis, const TRectF& ChartRect);
+
+  // The pixel TQVChartAxis::AxisToPixel(Value, ChartRect) gives; NaN for NaN.
+  double ToPixel(double Value) const noexcept;
+  // The same position before rounding to whole pixels.
+  double ToExactPixel(double Value) const noexcept;
+  // The axis value at Pixel, within the window; the inverse of ToExactPixel.
+  double ToValue(double Pixel) const noexcept;
+  // The whole value range moves linearly with the pixels (no logarithmic scale).
+  bool IsLinear() const noexcept { return FAxis == nullptr; }
+  // The pixel ends of the window along the axis (Start <= End before mirroring).
+  double SpanStart() const noexcept { return FStart; }
+  double SpanEnd() const noexcept { return FEnd; }
+
+ private:
+  const TQVChartAxis* FAxis = nullptr;  // set for the mappings computed by the axis itself
+  TRectF FChartRect;
+  double FLo = 0, FHi = 1, FStart = 0, FEnd = 1;
+  bool FMirror = false;  // pixels run from End to Start (vertical xor inverted)
+  bool FIdentity = true;
+};
+
+// The two mappings of a Cartesian series: X on the horizontal axis, Y on the vertical one.
+struct TAxesMapping {
+  TAxisMapping X, Y;
+  TAxesMapping() = default;
+  // Either axis may be null (identity on that side).
+  TAxesMapping(const TQVChartAxis* Horizontal, const TQVChartAxis* Vertical, const TRectF& ChartRect);
+  TPointD ToPixel(double AX, double AY) const noexcept { return {X.ToPixel(AX), Y.ToPixel(AY)}; }
+  TPointD ToExactPixel(double AX, double AY) const noexcept { return {X.ToExactPixel(AX), Y.ToExactPixel(AY)}; }
+  // A pixel rectangle in axis units, edges ordered (Left <= Right, Top <= Bottom in value order).
+  TRectD ToAxesRect(const TRectD& PixelRect) const noexcept;
+};
+
+// Polar layout for kinds drawn around a centre: angles in degrees, counter-clockwise from 3 o'clock (screen
+// Y grows downwards, so the point of angle A is Centre + R (cos A, -sin A)).
+struct TPolarMapping {
+  TPointD Centre;
+  double Radius = 0;
+  // The largest circle centred in ChartRect, shrunk by Margin pixels.
+  static TPolarMapping Fit(const TRectF& ChartRect, double Margin = 0) noexcept;
+  TPointD ToPixel(double AngleDegrees, double R) const noexcept;
+  // The angle (0 <= A < 360) and the distance from the centre of a pixel.
+  void ToPolar(TPointD Pixel, double& AngleDegrees, double& R) const noexcept;
+};
+
+}  // namespace qv

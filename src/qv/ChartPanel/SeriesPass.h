@@ -1,0 +1,241 @@
+#pragma once
+// The per-draw series pass: what every series kind draws, labels and hit-tests through.
+//
+// A kind never loops over its values, maps them or tests hits itself. In its InternalDraw it builds one
+// TSeriesPass and hands it the geometry of one value or one run of values:
+//
+//   void TMyChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
+//     TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::Zoom);   // window + mapping, once
+//     if (pass.Empty()) return;
+//     pass.DrawLayers([&](const TSeriesLayer& Layer) {                 // shadow first, then the series
+//       for (int32_t i = pass.First(); i <= pass.Last(); ++i) {
+//         const TValueStyle style = pass.Style(i, TStyleRole::Fill);
+//         if (!style.Drawn) continue;
+//         const TPointD p = Layer.Pixel(i);                            // X, Y + vertical offset, mapped
+//         if (!Layer.Shadow) Canvas.Fill()->SetColor(style.Fill);       // the shadow keeps its brush
+//         Canvas.FillRect(..., style.Opacity);
+//       }
+//     });
+//     for (int32_t i = pass.First(); i <= pass.Last(); ++i)                // after the shapes
+//       pass.DrawLabel(i, TLabelAnchor::Above, pass.Main().Pixel(i));
+//   }
+//
+// and for hit tests overrides TQVCustomChart::HitShape to say which pixel shape value i covers.
+//
+// Lifetime: a pass lives for one draw; it refers to the series, the canvas and the axes, and allocates only
+// its reusable point buffer (TRunPainter), never per value.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "qv/ChartPanel/AxisMapping.h"
+#include "qv/ui/Graphics.h"
+
+namespace qv {
+
+class TCanvas;
+class TQVCustomChart;
+class TQVChartValue;
+class TQVChartValues;
+
+// Which values a kind draws: the base window of the horizontal zoom (one value beyond each end of the zoomed
+// range on sorted values, so lines reach the plot edges), or every value.
+enum class TWindowRule { Zoom, All };
+
+// Which colour a value's own colour (coValueColors), the selection colour and the selection brush go to:
+// the stroke (lines) or the fill (areas, bars, slices, markers).
+enum class TStyleRole { Stroke, Fill };
+
+// The resolved look of one value. Two values with equal styles can be drawn in one run.
+struct TValueStyle {
+  TAlphaColor Fill = 0;    // Fill role: selection colour (selected), value colour (coValueColors), else the
+                           // series colour; Stroke role: the same as Stroke
+  TAlphaColor Stroke = 0;  // Stroke role: as Fill but from the pen colour; Fill role: the series pen colour
+  float Thickness = 0;     // the canvas stroke thickness of the series (zoom pen) plus 1 when selected under
+                           // coSelectionPen
+  float Opacity = 1;       // series opacity x value opacity
+  float Scale = 1;         // the value's Scale
+  bool Drawn = false;      // visible and of some opacity; a value not drawn leaves a gap
+  bool SameRun(const TValueStyle& O) const noexcept {
+    return Fill == O.Fill && Stroke == O.Stroke && Thickness == O.Thickness && Opacity == O.Opacity &&
+           Scale == 1 && O.Scale == 1 && Drawn && O.Drawn;
+  }
+};
+
+// One drawing of the series: the shadow layer (drawn first, in the shadow's pen and brush, through the
+// shadow's offset rectangle) or the series layer. Geometry from Pixel() is already in the layer's place.
+class TSeriesLayer {
+ public:
+  TSeriesLayer(const TQVCustomChart& Series, const TRectF& ARect);
+  bool Shadow = false;
+  TRectF Rect;          // the plot rectangle of this layer (offset for the shadow)
+  TAxesMapping Mapping;  // the series' axes over Rect
+  // Value i's pixel: X = dimension 0, Y = dimension 1 plus the series' vertical offset (NaN maps to NaN).
+  TPointD Pixel(int32_t Index) const;
+  TPointF PixelF(int32_t Index) const;
+  // The pixel of an axis value on the vertical axis (for area bases, bar bottoms).
+  double YPixel(double Value) const { return Mapping.Y.ToPixel(Value); }
+
+ private:
+  const TQVChartValues* FValues;
+  double FOffset;
+};
+
+// Where a value's label sits relative to the anchor geometry a kind passes.
+enum class TLabelAnchor {
+  Above,      // centred one text line above a point (line, point, bubble)
+  Centre,     // centred on a point (inside a bar or a marker)
+  InRect,     // wrapped and centred in a rectangle (bars, cells)
+  OutsideAngle,  // beyond a slice: on the ray of the anchor angle, just outside the radius (pie, donut)
+};
+
+class TSeriesPass {
+ public:
+  // Computes the index window by Rule and the mapping snapshot of the series' axes over ChartRect. Empty()
+  // when the series lacks an axis or has nothing to draw.
+  TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& ChartRect, TWindowRule Rule);
+  TSeriesPass(const TSeriesPass&) = delete;
+  TSeriesPass& operator=(const TSeriesPass&) = delete;
+
+  bool Empty() const noexcept { return FLast < FFirst; }
+  int32_t First() const noexcept { return FFirst; }
+  int32_t Last() const noexcept { return FLast; }
+  const TQVChartValue& Value(int32_t Index) const;
+  TQVCustomChart& Series() const noexcept { return FSeries; }
+  TCanvas& Canvas() const noexcept { return FCanvas; }
+  // The series layer (no shadow).
+  const TSeriesLayer& Main() const noexcept { return FMain; }
+
+  // The one rule for a value's look (see TValueStyle). A selected value takes the selection colour; with
+  // SelectionUnderBrush only while coSelectionBrush is set (the base series' rule for fills; the line
+  // family selects regardless).
+  TValueStyle Style(int32_t Index, TStyleRole Role, bool SelectionUnderBrush = false) const;
+
+  // Runs Draw for the shadow layer (when the panel's chart shadow is visible and coNoShadow is clear; canvas
+  // resources are the shadow's brush and pen) and then for the series layer (the series' resources without
+  // value). In the shadow layer a kind sets no colours of its own: Layer.Shadow tells it so.
+  template <class F>
+  void DrawLayers(F&& Draw) {
+    if (BeginShadow()) Draw(static_cast<const TSeriesLayer&>(FShadow));
+    BeginMain();
+    Draw(static_cast<const TSeriesLayer&>(FMain));
+  }
+
+  // ---- labels
+  // Whether the series prints value labels at all (coValueLabels).
+  bool LabelsOn() const noexcept { return FLabelsOn; }
+  // Value i's label text into Text; false (and no measuring) when the value has none or labels are off.
+  bool LabelText(int32_t Index, std::string& Text) const;
+  // The height of one label line in the canvas font, measured at the first call of a draw.
+  float LabelHeight();
+  // Draws value Index's label, if it has text, at Anchor: a point for Above and Centre, a rectangle for
+  // InRect; for OutsideAngle, At is the slice's outer point and Angle its direction in degrees.
+  void DrawLabel(int32_t Index, TLabelAnchor Anchor, TPointD At, const TRectD& Rect = {}, double Angle = 0);
+
+ private:
+  bool BeginShadow();
+  void BeginMain();
+  TQVCustomChart& FSeries;
+  TCanvas& FCanvas;
+  const TQVChartValues* FValues;
+  int32_t FFirst = 0, FLast = -1;
+  TSeriesLayer FMain, FShadow;
+  float FLabelHeight = -1;
+  bool FLabelsOn = false;
+  std::string FText;  // reused label text
+};
+
+// Draws runs of points as polylines or polygons with one stroke set-up per run, in chunks of ChunkSize
+// points (the chunks share their end points, so the line is continuous). Its buffer grows once and is
+// reused for every run of the draw.
+class TRunPainter {
+ public:
+  static constexpr size_t ChunkSize = 1024;
+  explicit TRunPainter(TCanvas& Canvas, size_t Reserve = 0);
+  // Starts a run in Style's stroke colour and opacity (pending points of another run are drawn first).
+  void Begin(const TValueStyle& Style, bool SetColor);
+  // Appends a point; an exact repeat of the last one is skipped.
+  void Add(TPointF P);
+  // Draws the pending polyline (when it has two points or more) and empties it.
+  void Flush();
+  // A small reusable buffer for a piece drawn on its own (an area piece, a scaled piece, a marker).
+  std::vector<TPointF>& Scratch() noexcept { return FScratch; }
+
+ private:
+  TCanvas& FCanvas;
+  std::vector<TPointF> FPoints, FScratch;
+  float FOpacity = 1;
+};
+
+// Decimation of dense series sorted along X: of the values falling into one pixel column with the same key,
+// only the first, the lowest, the highest and the last go on (in index order), which draws the same picture
+// as the whole column. A value marked Keep (a gap, a style change, a label, a scaled value, a value with a
+// drawing event) ends the column and goes on by itself, as does a value without a finite position.
+// Line and area feed it; a point or bar kind may, where its picture stays identical.
+class TColumnDecimator {
+ public:
+  // Emit(index) receives the indexes that remain, in order.
+  template <class F>
+  void Push(int32_t Index, TPointD P, uint64_t Key, bool Keep, F&& Emit) {
+    const bool column = !Keep && P.IsFinite();
+    const double c = column ? std::floor(P.X) : 0;
+    if (FCount > 0 && (!column || c != FColumn || Key != FKey)) Flush(Emit);
+    if (!column) {
+      Emit(Index);
+      return;
+    }
+    if (FCount == 0) {
+      FColumn = c;
+      FKey = Key;
+      FFirst = FMin = FMax = Index;
+      FMinY = FMaxY = P.Y;
+    } else {
+      if (P.Y < FMinY) FMinY = P.Y, FMin = Index;
+      if (P.Y > FMaxY) FMaxY = P.Y, FMax = Index;
+    }
+    FLastIndex = Index;
+    ++FCount;
+  }
+  template <class F>
+  void Flush(F&& Emit) {
+    if (FCount == 0) return;
+    int32_t kept[4] = {FFirst, std::min(FMin, FMax), std::max(FMin, FMax), FLastIndex};
+    int32_t previous = -1;
+    for (int32_t k : kept)
+      if (k != previous) Emit(previous = k);
+    FCount = 0;
+  }
+  // Decimation pays when many values share a column: more values than twice the pixel width.
+  static bool Worthwhile(int32_t Values, double PixelWidth) noexcept { return Values > 2 * PixelWidth + 16; }
+
+ private:
+  int32_t FCount = 0, FFirst = 0, FMin = 0, FMax = 0, FLastIndex = 0;
+  double FColumn = 0, FMinY = 0, FMaxY = 0;
+  uint64_t FKey = 0;
+};
+
+// A value's pixel shape for hit tests, answered against a pixel rectangle in double precision.
+class THitShape {
+ public:
+  enum TKind : uint8_t { hsNone, hsPoint, hsRect, hsEllipse, hsPolygon, hsPolyline };
+  static THitShape Point(TPointD P);
+  static THitShape Rect(const TRectD& R);
+  // A marker: the ellipse inscribed in R (a fixed-size marker is R = centre +/- half its pixel size).
+  static THitShape Ellipse(const TRectD& R);
+  // The points are copied into the shape's small store.
+  static THitShape Polygon(std::span<const TPointD> Points);
+  static THitShape Polyline(std::span<const TPointD> Points, double Tolerance);
+  TKind Kind() const noexcept { return FKind; }
+  bool Hits(const TRectD& PixelRect) const;
+
+ private:
+  TKind FKind = hsNone;
+  TRectD FRect;
+  double FTolerance = 0;
+  std::vector<TPointD> FPoints;
+};
+
+}  // namespace qv

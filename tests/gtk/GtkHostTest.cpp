@@ -1,0 +1,182 @@
+// The GTK host in this process on a virtual X display: frames, sizes, mouse and keys, cursors.
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "WindowSupport.h"
+#include "qv/ChartPanel.h"
+#include "qv/gtk/GtkHost.h"
+
+using namespace qv;
+using namespace qvtest;
+
+namespace {
+
+// One display and one GTK for the whole program: GTK cannot survive its display going away, so the server
+// lives until the program ends (and ends with it).
+TVirtualDisplay* SharedDisplay(std::string& Why) {
+  static TVirtualDisplay* display = nullptr;
+  static std::string error;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    if (MissingWindowTools().empty()) {
+      display = new TVirtualDisplay;
+      if (!display->Ok()) {
+        error = "no display server: " + display->Error();
+      } else {
+        ::setenv("DISPLAY", display->Name().c_str(), 1);
+        ::setenv("GDK_BACKEND", "x11", 1);
+        ::setenv("GSK_RENDERER", "cairo", 1);
+        ::setenv("GTK_A11Y", "none", 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        if (!gtk_init_check()) error = "GTK cannot open " + display->Name();
+      }
+    } else {
+      error = "missing Xvfb or xdotool";
+    }
+  }
+  Why = error;
+  return error.empty() ? display : nullptr;
+}
+
+// Runs GTK's main loop until Done answers true or TimeoutMs pass; answers Done().
+template <class F>
+bool IterateUntil(F&& Done, int TimeoutMs = 5000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+  while (!Done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
+  return Done();
+}
+
+// Lets GTK handle what is pending for a while.
+void IterateFor(int Ms) {
+  IterateUntil([] { return false; }, Ms);
+}
+
+struct GtkHostFixture : testing::Test {
+  TVirtualDisplay* X = nullptr;
+  TComponent Form{nullptr};
+  TQVCustomChartPanel* Panel = nullptr;
+  std::unique_ptr<TGtkHost> Host;
+  GtkWidget* Window = nullptr;
+
+  void SetUp() override {
+    std::string why;
+    X = SharedDisplay(why);
+    if (X == nullptr) {
+      if (std::getenv("CI") != nullptr || why.rfind("missing", 0) != 0) FAIL() << why;
+      GTEST_SKIP() << "GTK host test skipped: " << why << " (run scripts/install-deps.sh)";
+    }
+    Panel = new TQVCustomChartPanel(&Form);
+    Host = std::make_unique<TGtkHost>(Panel);
+    Window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(Window), 500, 320);
+    gtk_window_set_child(GTK_WINDOW(Window), Host->Widget());
+    gtk_window_present(GTK_WINDOW(Window));
+    ASSERT_TRUE(IterateUntil([&] { return Host->FrameCount() > 0; })) << "the window never painted";
+    IterateFor(200);
+  }
+  void TearDown() override {
+    if (Window != nullptr) gtk_window_destroy(GTK_WINDOW(Window));
+    Host.reset();
+    IterateFor(50);
+  }
+
+  // Runs a command (xdotool) on the display while GTK handles the events it causes.
+  void RunWhileIterating(const std::vector<std::string>& Argv) {
+    TChildProcess child(Argv, {"DISPLAY=" + X->Name()});
+    EXPECT_TRUE(IterateUntil([&] { return child.Wait(0) >= 0; }, 10000)) << Argv[1];
+    IterateFor(150);
+  }
+  unsigned long WindowId() const {
+    bool failed = false;
+    const std::string id = X->Run("xdotool search --onlyvisible --name '^qvchart-gtk-test$'", failed);
+    return failed ? 0 : std::stoul(id);
+  }
+};
+
+}  // namespace
+
+TEST_F(GtkHostFixture, TheRootTakesTheWidgetsSizeAndManyRequestsPaintOnce) {
+  EXPECT_EQ(Panel->GetWidth(), 500);
+  EXPECT_EQ(Panel->GetHeight(), 320);
+  EXPECT_FALSE(Host->IsDirty());
+  const int32_t frames = Host->FrameCount();
+  for (int i = 0; i < 25; ++i) Panel->Invalidate();
+  EXPECT_TRUE(Host->IsDirty());
+  IterateFor(300);
+  EXPECT_EQ(Host->FrameCount(), frames + 1);
+  EXPECT_FALSE(Host->IsDirty());
+
+  gtk_window_set_default_size(GTK_WINDOW(Window), 640, 400);
+  bool failed = false;
+  gtk_window_set_title(GTK_WINDOW(Window), "qvchart-gtk-test");
+  IterateFor(100);
+  X->Run("xdotool search --onlyvisible --name '^qvchart-gtk-test$' windowsize 640 400", failed);
+  EXPECT_FALSE(failed);
+  EXPECT_TRUE(IterateUntil([&] { return Panel->GetWidth() == 640 && Panel->GetHeight() == 400; }));
+  EXPECT_TRUE(IterateUntil([&] { return Host->FrameCount() > frames + 1; }));
+}
+
+TEST_F(GtkHostFixture, ButtonsAndKeysBecomeTheShiftState) {
+  gtk_window_set_title(GTK_WINDOW(Window), "qvchart-gtk-test");
+  IterateFor(100);
+  const unsigned long id = WindowId();
+  ASSERT_NE(id, 0u);
+  std::vector<TShiftState> downs;
+  TMouseButton button = mbLeft;
+  Panel->SetOnMouseDown([&](TObject*, TMouseButton B, TShiftState S, float, float) {
+    downs.push_back(S);
+    button = B;
+  });
+  struct Case {
+    const char* Key;
+    const char* Button;
+    TMouseButton Expected;
+    TShiftState Shift;
+  };
+  const Case cases[] = {
+      {nullptr, "1", mbLeft, {ssLeft}},
+      {"shift", "1", mbLeft, {ssShift, ssLeft}},
+      {"alt", "1", mbLeft, {ssAlt, ssLeft}},
+      {"ctrl", "1", mbLeft, {ssCtrl, ssLeft}},
+      {nullptr, "3", mbRight, {ssRight}},
+      {nullptr, "2", mbMiddle, {ssMiddle}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Key ? c.Key : "no key") + ", button " + c.Button);
+    downs.clear();
+    std::vector<std::string> argv{"xdotool", "mousemove", "--window", std::to_string(id), "250", "160"};
+    if (c.Key != nullptr) argv.insert(argv.end(), {"keydown", c.Key});
+    argv.insert(argv.end(), {"mousedown", c.Button, "mouseup", c.Button});
+    if (c.Key != nullptr) argv.insert(argv.end(), {"keyup", c.Key});
+    RunWhileIterating(argv);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0], c.Shift);
+    EXPECT_EQ(button, c.Expected);
+  }
+  // The pointer over the widget made the host the cursor service; the panel's cursor reaches GTK.
+  EXPECT_EQ(CursorService(), Host.get());
+  Host->SetCursor(crHandPoint);
+  ASSERT_NE(gtk_widget_get_cursor(Host->Widget()), nullptr);
+  EXPECT_STREQ(gdk_cursor_get_name(gtk_widget_get_cursor(Host->Widget())), "pointer");
+  Host->SetCursor(crDefault);
+  EXPECT_EQ(gtk_widget_get_cursor(Host->Widget()), nullptr);
+}
+
+TEST(TGtkHost, MapsModifiersAndCursors) {
+  EXPECT_EQ(TGtkHost::ShiftStateOf(GDK_SHIFT_MASK | GDK_CONTROL_MASK), (TShiftState{ssShift, ssCtrl}));
+  EXPECT_EQ(TGtkHost::ShiftStateOf(GDK_ALT_MASK | GDK_BUTTON1_MASK), (TShiftState{ssAlt, ssLeft}));
+  EXPECT_EQ(TGtkHost::ShiftStateOf(GDK_BUTTON2_MASK | GDK_BUTTON3_MASK), (TShiftState{ssMiddle, ssRight}));
+  EXPECT_EQ(TGtkHost::ShiftStateOf(GDK_SUPER_MASK | GDK_LOCK_MASK), TShiftState{});
+  EXPECT_EQ(TGtkHost::CursorName(crDefault), nullptr);
+  EXPECT_STREQ(TGtkHost::CursorName(crHandPoint), "pointer");
+  EXPECT_STREQ(TGtkHost::CursorName(crCross), "crosshair");
+  EXPECT_STREQ(TGtkHost::CursorName(crArrow), "default");
+  EXPECT_STREQ(TGtkHost::CursorName(TCursor(-99)), "default");
+}

@@ -1,0 +1,190 @@
+// qvchart view in a real window on a virtual X display: zoom and unzoom by dragging, pan, resize, close.
+//
+// Without Xvfb and xdotool the test cannot run; outside CI it is skipped with the reason, in CI (CI set in
+// the environment, where scripts/install-deps.sh installs both) it fails. A display server that is installed
+// but does not start is always a failure.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "WindowSupport.h"
+
+using namespace qvtest;
+
+namespace {
+
+std::string OutputPath(const std::string& Name) { return std::string(QV_TEST_OUTPUT_DIR) + "/" + Name; }
+
+// The trace lines until one starts with Prefix (the line is answered), or empty after TimeoutMs.
+std::string WaitForLine(TChildProcess& Viewer, const std::string& Prefix, std::vector<std::string>& Seen,
+                        int TimeoutMs = 5000) {
+  std::string line;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now())
+                             .count());
+    if (!Viewer.ReadLine(line, left > 0 ? left : 1)) break;
+    Seen.push_back(line);
+    if (line.rfind(Prefix, 0) == 0) return line;
+  }
+  return {};
+}
+
+// "[min, max]" after Key= in a trace line.
+bool WindowOf(const std::string& Line, const std::string& Key, double& Min, double& Max) {
+  const size_t at = Line.find(Key + "=[");
+  if (at == std::string::npos) return false;
+  return std::sscanf(Line.c_str() + at + Key.size() + 2, "%lf, %lf]", &Min, &Max) == 2;
+}
+
+// Screenshots of the window area until two in a row are the same (the frame has settled).
+std::unique_ptr<qv::TBitmap> SettledShot(const TVirtualDisplay& X, int Left, int Top, int W, int H) {
+  std::unique_ptr<qv::TBitmap> last = X.Screenshot(Left, Top, W, H);
+  for (int i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::unique_ptr<qv::TBitmap> next = X.Screenshot(Left, Top, W, H);
+    if (DifferentShare(*last, *next, 0, 0, W, H) == 0) return next;
+    last = std::move(next);
+  }
+  return last;
+}
+
+}  // namespace
+
+TEST(ViewerWindow, DragZoomUnzoomPanResizeAndClose) {
+  const std::vector<std::string> missing = MissingWindowTools();
+  if (!missing.empty()) {
+    std::string names;
+    for (const std::string& m : missing) names += " " + m;
+    if (std::getenv("CI") != nullptr)
+      FAIL() << "missing" << names << ": CI must run the window test (scripts/install-deps.sh installs them)";
+    GTEST_SKIP() << "window test skipped: missing" << names << " (run scripts/install-deps.sh)";
+  }
+  TVirtualDisplay x;
+  ASSERT_TRUE(x.Ok()) << "no display server: " << x.Error();
+
+  // An example form with selection switched on.
+  std::string text;
+  {
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/forms/airline_passengers_monthly.json");
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t size = text.find("\"Width\": 720,");
+  ASSERT_NE(size, std::string::npos);
+  text.insert(size, "\"UserActions\": [\"uaZoom\", \"uaPan\", \"uaSelect\", \"uaTrack\"], ");
+  const std::string form = OutputPath("viewer_form.json");
+  std::ofstream(form) << text;
+  TChildProcess viewer({QVCHART_TOOL, "view", form, "--trace"},
+                       {"DISPLAY=" + x.Name(), "GDK_BACKEND=x11", "GSK_RENDERER=cairo", "GTK_A11Y=none",
+                        "WAYLAND_DISPLAY", "NO_AT_BRIDGE=1"});
+  bool failed = false;
+  const std::string found =
+      x.Run("xdotool search --sync --onlyvisible --pid " + std::to_string(viewer.Pid()), failed, 15);
+  ASSERT_FALSE(failed) << "the viewer's window did not appear";
+  const unsigned long window = std::stoul(found);
+  int left = 0, top = 0, w = 0, h = 0;
+  ASSERT_TRUE(x.Geometry(window, left, top, w, h));
+  // The window opens at the panel's size.
+  EXPECT_EQ(w, 720);
+  EXPECT_EQ(h, 420);
+  std::vector<std::string> trace;
+
+  // Mouse gestures through xdotool, in window coordinates.
+  auto drag = [&](int X0, int Y0, int X1, int Y1, const std::string& Key) {
+    std::string line = "xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(X0) + " " +
+                       std::to_string(Y0);
+    if (!Key.empty()) line += " keydown " + Key;
+    line += " mousedown 1";
+    for (int i = 1; i <= 8; ++i)
+      line += " mousemove --window " + std::to_string(window) + " " + std::to_string(X0 + (X1 - X0) * i / 8) + " " +
+              std::to_string(Y0 + (Y1 - Y0) * i / 8) + " sleep 0.02";
+    line += " mouseup 1";
+    if (!Key.empty()) line += " keyup " + Key;
+    bool bad = false;
+    x.Run(line, bad);
+    EXPECT_FALSE(bad) << line;
+  };
+
+  std::unique_ptr<qv::TBitmap> before = SettledShot(x, left, top, w, h);
+  before->SaveToFile(OutputPath("viewer_before.png"));
+  // The plot lies in the middle of the window, whatever the axes' bands.
+  const int px = w * 3 / 10, py = h * 3 / 10, pw = w * 2 / 5, ph = h * 2 / 5;
+
+  // Drag to zoom: both axes show a narrower window.
+  drag(w * 3 / 10, h * 3 / 10, w * 6 / 10, h * 6 / 10, "");
+  const std::string zoom = WaitForLine(viewer, "zoom ", trace);
+  ASSERT_FALSE(zoom.empty()) << "no zoom line; trace so far: " << testing::PrintToString(trace);
+  double x0, x1, y0, y1;
+  ASSERT_TRUE(WindowOf(zoom, "x", x0, x1)) << zoom;
+  ASSERT_TRUE(WindowOf(zoom, "y", y0, y1)) << zoom;
+  EXPECT_LT(x0, x1);
+  EXPECT_LT(y0, y1);
+  std::unique_ptr<qv::TBitmap> zoomed = SettledShot(x, left, top, w, h);
+  zoomed->SaveToFile(OutputPath("viewer_zoomed.png"));
+  EXPECT_GT(DifferentShare(*before, *zoomed, px, py, pw, ph), 0.01);
+
+  // Alt-drag pans the zoomed chart.
+  drag(w / 2, h / 2, w / 2 - 60, h / 2, "alt");
+  const std::string pan = WaitForLine(viewer, "pan ", trace);
+  ASSERT_FALSE(pan.empty()) << testing::PrintToString(trace);
+  double p0, p1;
+  ASSERT_TRUE(WindowOf(pan, "x", p0, p1)) << pan;
+  EXPECT_GT(p0, x0) << "dragging leftwards shows later values";
+
+  // Dragging backwards unzooms; the picture is the first one again.
+  drag(w * 6 / 10, h * 3 / 10, w * 3 / 10, h * 6 / 10, "");
+  ASSERT_FALSE(WaitForLine(viewer, "unzoom ", trace).empty()) << testing::PrintToString(trace);
+  // Away from the plot, so that the cross-hair and hint are gone from the picture.
+  bool bad = false;
+  x.Run("xdotool mousemove --window " + std::to_string(window) + " 2 2", bad);
+  std::unique_ptr<qv::TBitmap> unzoomed = SettledShot(x, left, top, w, h);
+  unzoomed->SaveToFile(OutputPath("viewer_unzoomed.png"));
+  EXPECT_LT(DifferentShare(*before, *unzoomed, px, py, pw, ph), 0.01);
+
+  // The wheel zooms about the pointer: a notch away from the user narrows both windows.
+  x.Run("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(w / 2) + " " +
+            std::to_string(h / 2) + " click 4",
+        bad);
+  const std::string wheel = WaitForLine(viewer, "wheel ", trace);
+  ASSERT_FALSE(wheel.empty()) << testing::PrintToString(trace);
+  double w0, w1;
+  ASSERT_TRUE(WindowOf(wheel, "x", w0, w1)) << wheel;
+  EXPECT_GT(w0, 0);
+  EXPECT_LT(w1, 11);
+  drag(w * 6 / 10, h * 3 / 10, w * 3 / 10, h * 6 / 10, "");
+  ASSERT_FALSE(WaitForLine(viewer, "unzoom ", trace).empty()) << testing::PrintToString(trace);
+
+  // Ctrl-drag toggles the selection of the values in the band.
+  drag(w * 3 / 10, h / 10, w * 6 / 10, h * 9 / 10, "ctrl");
+  const std::string selected = WaitForLine(viewer, "select ", trace);
+  ASSERT_FALSE(selected.empty()) << testing::PrintToString(trace);
+  EXPECT_NE(selected.find(" selected"), std::string::npos) << selected;
+
+  // A new size gives a new frame at that size.
+  x.Run("xdotool windowsize " + std::to_string(window) + " 900 560", bad);
+  EXPECT_FALSE(bad);
+  ASSERT_EQ(WaitForLine(viewer, "resize ", trace), "resize 900x560") << testing::PrintToString(trace);
+  ASSERT_TRUE(x.Geometry(window, left, top, w, h));
+  ASSERT_EQ(w, 900);
+  std::unique_ptr<qv::TBitmap> resized = SettledShot(x, left, top, w, h);
+  resized->SaveToFile(OutputPath("viewer_resized.png"));
+  // The panel fills the new area: its right part is no longer the empty screen.
+  EXPECT_GT(DifferentShare(*resized, *x.Screenshot(0, 0, 900, 560), 0, 0, 900, 560), -1);
+  const uint32_t screenBlack = 0xFF000000u;
+  int painted = 0;
+  for (int y = 0; y < 560; y += 7) painted += resized->Pixel(880, y) != screenBlack;
+  EXPECT_GT(painted, 60);
+
+  // Closing the window ends the viewer with status 0.
+  x.RequestClose(window);
+  EXPECT_EQ(viewer.Wait(5000), 0);
+}

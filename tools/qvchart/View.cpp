@@ -1,0 +1,107 @@
+// qvchart view: a form's panel in a GTK 4 window, with all its mouse interaction.
+//
+// The window opens at the panel's size and the panel follows the window's size. The mouse wheel zooms both
+// axes about the pointer (a quarter per notch). With --trace, standard output gets one line per event, each
+// flushed at once so that a script can follow it while the window is open:
+//   zoom|unzoom|pan|wheel x=[MIN, MAX] y=[MIN, MAX]   the bottom and left axes' zoom windows afterwards
+//   select SERIES INDEX selected|unselected           a value's selection changed
+//   resize WIDTHxHEIGHT                               the panel took a new size
+// Closing the window ends the program with status 0.
+
+#include <gtk/gtk.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "Commands.h"
+#include "qv/QVChart.h"
+#include "qv/gtk/GtkHost.h"
+
+namespace qvchart {
+
+namespace {
+
+std::string Window(const qv::TQVChartAxis& Axis) {
+  char text[96];
+  std::snprintf(text, sizeof text, "[%.6g, %.6g]", Axis.GetZoomMinimum(), Axis.GetZoomMaximum());
+  return text;
+}
+
+void TraceLine(const std::string& Line) {
+  std::fputs(Line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void TraceWindows(const char* What, const qv::TQVCustomChartPanel& Panel) {
+  TraceLine(std::string(What) + " x=" + Window(*Panel.GetBottomAxis()) + " y=" + Window(*Panel.GetLeftAxis()));
+}
+
+// The centre and zoom amount that scale Axis' window by Factor while the value under Pixel stays there.
+void ZoomAbout(const qv::TQVChartAxis& Axis, float Pixel, double Factor, float& Center, float& Amount) {
+  const double value = Axis.PixelToAxis(Pixel);
+  const double low = Axis.GetZoomMinimum(), size = Axis.GetSizeZoomed();
+  const double share = size > 0 ? (value - low) / size : 0.5;
+  const double amount = Axis.GetZoomAmount() * Factor;
+  const double newSize = amount > 0 ? Axis.GetSizeUnzoomed() / amount : 0;
+  Center = static_cast<float>(value - share * newSize + newSize / 2);
+  Amount = static_cast<float>(amount);
+}
+
+}  // namespace
+
+int View(const Options& O) {
+  // Bad input is reported before the display is looked for.
+  std::unique_ptr<qv::TForm> form = LoadForm(O);
+  qv::TQVCustomChartPanel* panel = FindPanel(*form, O);
+  if (!gtk_init_check()) throw qv::Exception("cannot open a window: no display (set DISPLAY or WAYLAND_DISPLAY)");
+  const int width = static_cast<int>(std::ceil(panel->GetWidth()));
+  const int height = static_cast<int>(std::ceil(panel->GetHeight()));
+
+  qv::TPointF pointer{panel->GetWidth() / 2, panel->GetHeight() / 2};
+  panel->SetOnMouseMove([&pointer](qv::TObject*, qv::TShiftState, float X, float Y) { pointer = {X, Y}; });
+  panel->SetOnMouseWheel([&](qv::TObject*, qv::TShiftState, int32_t WheelDelta, bool& Handled) {
+    const double factor = std::pow(1.25, WheelDelta / 120.0);
+    float cx, ax, cy, ay;
+    ZoomAbout(*panel->GetBottomAxis(), pointer.X, factor, cx, ax);
+    ZoomAbout(*panel->GetLeftAxis(), pointer.Y, factor, cy, ay);
+    panel->Zoom(qv::TPointF(cx, cy), ax, ay, true, true);
+    Handled = true;
+    if (O.Trace) TraceWindows("wheel", *panel);
+  });
+  if (O.Trace) {
+    panel->SetOnZoom([panel](qv::TObject*) { TraceWindows("zoom", *panel); });
+    panel->SetOnUnzoom([panel](qv::TObject*) { TraceWindows("unzoom", *panel); });
+    panel->SetOnPan([panel](qv::TObject*) { TraceWindows("pan", *panel); });
+    panel->SetOnChartValueSelectionChange([](qv::TObject*, qv::TQVCustomChart* Chart, qv::TQVChartValue* Value) {
+      const std::string name = Chart->GetName().empty() ? Chart->ClassName() : Chart->GetName();
+      TraceLine("select " + name + " " + std::to_string(Value->GetIndex()) + " " +
+                (Value->GetSelected() ? "selected" : "unselected"));
+    });
+    panel->SetOnResize([panel](qv::TObject*) {
+      TraceLine("resize " + std::to_string(std::lround(panel->GetWidth())) + "x" +
+                std::to_string(std::lround(panel->GetHeight())));
+    });
+  }
+
+  bool open = true;
+  {
+    qv::TGtkHost host(panel);
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_title(GTK_WINDOW(window), ("qvchart - " + O.Form).c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+    gtk_window_set_child(GTK_WINDOW(window), host.Widget());
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer Open) { *static_cast<bool*>(Open) = false; }),
+                     &open);
+    gtk_window_present(GTK_WINDOW(window));
+    while (open) g_main_context_iteration(nullptr, TRUE);
+  }
+  // The events refer to this function's locals.
+  panel->SetOnMouseMove(nullptr);
+  panel->SetOnMouseWheel(nullptr);
+  return 0;
+}
+
+}  // namespace qvchart
