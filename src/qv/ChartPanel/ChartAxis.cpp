@@ -447,9 +447,13 @@ void TQVChartAxis::SetZoomMaximum(double Value) {
     UpdateZooming();
     return;
   }
-  // The window stays inside the range and in order.
-  FZoomMaximum = FMinimum <= FMaximum ? std::clamp(Value, FMinimum, FMaximum) : std::min(Value, FMaximum);
-  if (FZoomMinimum > FZoomMaximum) SetZoomMinimum(FZoomMaximum);
+  // The window stays in order: a maximum below the minimum takes the minimum down with it, as far as the
+  // range allows, and the maximum never goes below what the minimum then is.
+  FZoomMaximum = std::min(Value, FMaximum);
+  if (FZoomMinimum > FZoomMaximum) {
+    FZoomMinimum = std::max(FZoomMaximum, FMinimum);
+    if (FZoomMinimum > FZoomMaximum) FZoomMaximum = FZoomMinimum;
+  }
   UpdateZooming();
   Changed();
 }
@@ -465,8 +469,12 @@ void TQVChartAxis::SetZoomMinimum(double Value) {
     UpdateZooming();
     return;
   }
-  FZoomMinimum = FMinimum <= FMaximum ? std::clamp(Value, FMinimum, FMaximum) : std::max(Value, FMinimum);
-  if (FZoomMinimum > FZoomMaximum) SetZoomMaximum(FZoomMinimum);
+  // As for the maximum: a minimum above the maximum takes the maximum up with it, as far as the range allows.
+  FZoomMinimum = std::max(Value, FMinimum);
+  if (FZoomMinimum > FZoomMaximum) {
+    FZoomMaximum = std::min(FZoomMinimum, FMaximum);
+    if (FZoomMinimum > FZoomMaximum) FZoomMinimum = FZoomMaximum;
+  }
   UpdateZooming();
   Changed();
 }
