@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 # Our own builds treat warnings as errors; a plain CMake build of the project does not.
 QV_FLAGS = -DQV_WERROR=ON
 
-.PHONY: all deps configure build demo test test-release test-sanitize bench install clean format
+.PHONY: all deps configure build demo test test-release test-sanitize bench install docs clean format
 
 all: build
 
@@ -44,6 +44,14 @@ bench: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_BENCH=ON $(QV_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/qv_bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# The API reference from the headers, with Doxygen (installed here only, so that building and testing never
+# need it).
+docs:
+	@./scripts/install-deps.sh docs
+	@mkdir -p $(BUILD)/docs
+	@QV_DOCS_DIR=$(abspath $(BUILD))/docs doxygen docs/Doxyfile
+	@echo "docs: API reference written to $(BUILD)/docs/html/index.html"
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)

@@ -12,3 +12,7 @@
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/ChartPanel/QVChartPanel.h"
+#include "qv/ChartPanel/ChartAxisCalendar.h"
+#include "qv/ChartPanel/ChartLook.h"
+#include "qv/ChartPanel/ChartCsv.h"
+#include "qv/ChartPanel/ChartSave.h"

@@ -8,5 +8,6 @@
 #include "qv/rtl/TypeInfo.h"
 #include "qv/rtl/Unwinding.h"
 #include "qv/rtl/DateUtils.h"
+#include "qv/rtl/DateISO.h"
 #include "qv/rtl/MathUtils.h"
 #include "qv/rtl/SysUtils.h"

@@ -316,7 +316,7 @@ TEST(ChartAxisTicks, TickWalkIsBounded) {
   tiny->SetLabelIncrement(0.001);
   const auto ticks = tiny->GetTickValues(canvas, {0, 0, 500, 50});
   ASSERT_FALSE(ticks.empty());
-  EXPECT_LE(ticks.size(), size_t(tiny->MaxTickCount({0, 0, 500, 50})));  // one per pixel
+  EXPECT_LE(ticks.size(), size_t(tiny->MaxTicksAlong({0, 0, 500, 50})));  // one per pixel
   const double step = tiny->GetGrid()->GetMajorGridInterval();
   EXPECT_NEAR(step, 2500, 1e-6);  // 0.001 widened by the round factor 2,500,000
   // The whole window is still covered.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +46,15 @@ TEST(FormRoundTrip, SavingAReadFormAgainGivesTheSameText) {
   for (const std::filesystem::path& path : forms) {
     SCOPED_TRACE(path.filename().string());
     const std::string once = WriteForm(*ReadFormFile(path.string()));
-    const std::string twice = WriteForm(*ReadForm(once));
+    // Read back from a file beside the original: forms name their data files relative to their folder.
+    const std::filesystem::path copy =
+        path.parent_path() / (".roundtrip-" + std::to_string(::getpid()) + "-" + path.filename().string());
+    struct TRemove {
+      std::filesystem::path Path;
+      ~TRemove() { std::filesystem::remove(Path); }
+    } remove{copy};
+    std::ofstream(copy) << once;
+    const std::string twice = WriteForm(*ReadFormFile(copy.string()));
     EXPECT_EQ(twice, once);
   }
 }

@@ -145,6 +145,8 @@ namespace {
 // hand-written one draws (nothing published is lost on the way).
 TEST(Qvchart, ExampleFormsRoundTripWithoutLoss) {
   const fs::path Forms = fs::path(QV_SOURCE_DIR) / "examples" / "forms";
+  // The saved copies name the same CSV files as the originals, relative to their own folder.
+  fs::copy(Forms / "data", fs::path(Out) / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   int Count = 0;
   for (const auto& Entry : fs::directory_iterator(Forms)) {
     if (Entry.path().extension() != ".json") continue;

@@ -311,6 +311,8 @@ void TQVChartAxis::Published(TPropertyList& L) {
   L.Add("SnapGrid", &A::GetSnapGrid, &A::SetSnapGrid).Default(true);
   L.AddObject("Title", &A::GetTitle);
   L.Add("TitleMargin", &A::GetTitleMargin, &A::SetTitleMargin).Default(3);
+  L.Add("CalendarTicks", &A::GetCalendarTicks, &A::SetCalendarTicks).Default(false);
+  L.Add("PaddedRange", &A::GetPaddedRange, &A::SetPaddedRange).Default(false);
   L.AddObject("Brush", &A::GetBrush);
   L.AddObject("Pen", &A::GetPen);
 }
@@ -657,6 +659,7 @@ void TQVChartAxis::UpdateAxisValues() {
   }
 
   FRangeFromData = haveMin || haveMax;
+  if (FPaddedRange) PadRange(autoMin && haveMin, autoMax && haveMax);
   if (!FZooming) {
     FZoomMinimum = FMinimum;
     FZoomMaximum = FMaximum;
@@ -1004,7 +1007,7 @@ double TQVChartAxis::GetMajorGridSpacing(double Step, double PixStep, double End
   return Step;
 }
 
-int32_t TQVChartAxis::MaxTickCount(const TRectF& R) const {
+int32_t TQVChartAxis::MaxTicksAlong(const TRectF& R) const {
   float s, e;
   GetPixelSpan(R, s, e);
   const double pixels = std::fabs(double(e) - s);
@@ -1037,6 +1040,7 @@ std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R
   std::vector<double> ticks;
   double lo, hi;
   GetDisplayWindow(lo, hi);
+  if (CalendarTickPass(Canvas, R, ticks)) return ticks;
   if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
 
   double step;
@@ -1045,7 +1049,7 @@ std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R
     Canvas.SetFont(FLabels->GetFont());
     step = GetLabelSpacing(Canvas, R, lo, hi);
   }
-  const int32_t maxTicks = MaxTickCount(R);
+  const int32_t maxTicks = MaxTicksAlong(R);
   step = LimitTickStep(step, lo, hi, maxTicks);
   FGrid->SetMajorGridInterval(step);
   if (step == 0) return ticks;
@@ -1095,6 +1099,8 @@ void TQVChartAxis::Assign(const TPersistent* Source) {
     FEndPosition = s->FEndPosition;
     FStartPosition = s->FStartPosition;
     FInwardPosition = s->FInwardPosition;
+    FCalendarTicks = s->FCalendarTicks;
+    FPaddedRange = s->FPaddedRange;
     if (s != this) {
       FCharts->Clear();
       for (int32_t i = 0; i < s->FCharts->Count(); ++i) FCharts->Add(s->FCharts->GetItem(i));

@@ -115,6 +115,8 @@ class TQVAxisGrid : public TQVChartGraphic {
   // line and a major tick for each value inside its window, and the minor grid lines and ticks below each one
   // that fall inside the stretch's rectangle. G is the rectangle positions are mapped over.
   virtual void DrawSegment(TCanvas& Canvas, const TRectF& G, const TQVAxisGridSegment& Segment);
+  // Grid lines and ticks at the axis' calendar ticks, minor ticks evenly between them (ChartAxisCalendar.cpp).
+  void DrawCalendarGrid(TCanvas& Canvas, const TRectF& G);
   // The element's handling, then the axis' aoGrid follows Visible.
   void VisibleChanged() override;
 
@@ -335,7 +337,7 @@ class TQVChartAxis : public TQVChartGraphicArea {
                              const TQVLabelMeasure& Measure) const;
   // The tick values of the zoom window over R, from the top of the window downwards, with the labels' font:
   // writes the grid's MajorGridInterval and (with SnapGrid) MajorGridStart. Empty for an empty window or a
-  // step of 0. At most MaxTickCount(R) values: a step that would give more is widened by a round whole
+  // step of 0. At most MaxTicksAlong(R) values: a step that would give more is widened by a round whole
   // factor (2, 5, 10, 25, ...).
   std::vector<double> GetTickValues(TCanvas& Canvas, const TRectF& R);
   // The window the axis shows: the zoom window, or, when that has no width (Minimum = Maximum, or series
@@ -346,7 +348,9 @@ class TQVChartAxis : public TQVChartGraphicArea {
   static void OpenEmptyWindow(double& Lo, double& Hi) noexcept;
   bool ShowsEmptyWindowOpened() const noexcept;
   // The ticks an axis over R can hold: one per pixel along the axis (at least 2).
-  int32_t MaxTickCount(const TRectF& R) const;
+  int32_t MaxTicksAlong(const TRectF& R) const;
+  // Calendar ticks one pass places at most (their steps are chosen by the room for their labels).
+  static constexpr int32_t MaxTickCount = 500;
   // Step widened by a round whole factor when it would give more than MaxTicks ticks from Lo to Hi (an
   // explicit step that fits is kept as it is), and raised to the spacing of the doubles at the window's
   // ends, so that every tick value differs from the next; 0 for a step that is not a positive finite number.
@@ -358,6 +362,28 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // The cycles of Min..Max in LogBase, or false when the range cannot be divided (then the plain logarithmic
   // mapping applies).
   bool TryGetLogCycles(double Min, double Max, TLogCycles& Cycles) const;
+
+  // ---- calendar ticks, padded ranges, labels kept inside (ChartAxisCalendar.cpp)
+  // Off by default. When on and the axis shows date-times, ticks fall on calendar boundaries (whole seconds,
+  // minutes, hours, days, Mondays, months, quarters, years and their multiples), the step is the smallest
+  // whose labels fit, and labels take a format that fits the step ("2004", "Mar 2004", "12 Mar", "14:30",
+  // ISO 8601 "2004-03-12" where a full date is shown). An explicit DateTimeFormat still decides the text.
+  bool GetCalendarTicks() const noexcept { return FCalendarTicks; }
+  void SetCalendarTicks(bool Value);
+  // Off by default. When on, automatic ends are widened so that no value touches the plot's edge: numbers to
+  // the next round step (or by 4 % of the span when that step is far), date-times by 2 % of the span, a
+  // logarithmic range by 4 % of its decades; a range of one value gets a span around it (10 % of the value,
+  // 1 for 0, one day on date-time axes, a factor 2 on logarithmic axes). A positive range is not widened
+  // below 0, nor a negative one above 0.
+  bool GetPaddedRange() const noexcept { return FPaddedRange; }
+  void SetPaddedRange(bool Value);
+  // True when the last tick pass placed calendar ticks (the grid then draws those values).
+  bool UsesCalendarTicks() const noexcept { return !FCalendarTickValues.empty(); }
+  // The calendar ticks of the last pass, from the top of the window downwards.
+  const std::vector<double>& GetCalendarTickValues() const noexcept { return FCalendarTickValues; }
+  // The text of a tick label: the calendar format of the last pass when it placed calendar ticks, else
+  // FormatValue.
+  std::string TickLabel(double Value) const;
 
   // From another axis: minimum separation, title margin, minimum step, label style, log base, log cycles, both
   // formats, options, range, zoom window and zoom state, the three positions, the bound series (the same
@@ -433,6 +459,20 @@ class TQVChartAxis : public TQVChartGraphicArea {
   bool FLogCycles = false;
 
  private:
+  // Calendar ticks for the window over R when they apply (Ticks from the top downwards); false otherwise.
+  bool CalendarTickPass(TCanvas& Canvas, const TRectF& R, std::vector<double>& Ticks);
+  // Widens the automatic ends found (AutoMin, AutoMax) as GetPaddedRange describes.
+  void PadRange(bool AutoMin, bool AutoMax);
+  // How far a label's rectangle must move along the axis to stay inside the panel's content rectangle.
+  TPointF LabelShiftInside(const TRectF& Box) const;
+
+  bool FCalendarTicks = false;
+  bool FPaddedRange = false;
+  std::vector<double> FCalendarTickValues;
+  std::string FCalendarFormat;
+  bool FCalendarMidnightDates = false;
+  std::string FCalendarMidnightFormat;
+
   float LogRawPixel(TQVLogarithmicType Type, double Value, double Lo, double Hi, float Start, float End,
                     int32_t Depth) const;
   double LogRawValue(TQVLogarithmicType Type, float Pixel, double Lo, double Hi, float Start, float End,

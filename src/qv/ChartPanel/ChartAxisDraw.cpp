@@ -283,7 +283,7 @@ TRectF TQVChartAxis::DrawLabels(TCanvas& Canvas, const TRectF& ARect) {
   bool anyDrawn = false;
   TRectF lastDrawn;
   for (const double v : ticks) {
-    const std::string text = captions ? active->GetAxisCaption(this, captionIndex, v) : FormatValue(v);
+    const std::string text = captions ? active->GetAxisCaption(this, captionIndex, v) : TickLabel(v);
     const TSizeF e = helper.TextExtent(text);
     widest = std::max(widest, e.Width);
     // An empty text (a tick without caption) draws nothing and keeps no room from the next label.
@@ -306,6 +306,9 @@ TRectF TQVChartAxis::DrawLabels(TCanvas& Canvas, const TRectF& ARect) {
         break;
     }
     a = {CanvasRound(a.X), CanvasRound(a.Y)};
+    // The first and last labels move inwards rather than be cut by the panel's edge.
+    const TPointF shift = LabelShiftInside(LabelRect(a, e.Width, e.Height, alignment));
+    a = {a.X + shift.X, a.Y + shift.Y};
     const TRectF box = LabelRect(a, e.Width, e.Height, alignment);
     if (anyDrawn && QVIntersectRect(box, lastDrawn)) continue;
     // The text's corner: its rectangle with no extent across the axis, so that it starts at the anchor's
@@ -388,7 +391,9 @@ void TQVAxisGrid::InternalDraw(TCanvas& Canvas, const TRectF& G) {
   const float axisLine = static_cast<float>(FAxisLine);
 
   TLogCycles cycles;
-  if (FAxis->GetOptions().Contains(aoLogarithmic) && FAxis->GetLogCycles() && FAxis->TryGetLogCycles(lo, hi, cycles)) {
+  if (FAxis->UsesCalendarTicks()) {
+    DrawCalendarGrid(Canvas, G);
+  } else if (FAxis->GetOptions().Contains(aoLogarithmic) && FAxis->GetLogCycles() && FAxis->TryGetLogCycles(lo, hi, cycles)) {
     // One stretch per cycle, from the last to the first, each over its own part of the axis (where the
     // mapping puts the cycle's ends) with a step measured for that part.
     const bool vertical = FAxis->IsVertical();
@@ -413,7 +418,7 @@ void TQVAxisGrid::InternalDraw(TCanvas& Canvas, const TRectF& G) {
         Canvas.SetFont(FAxis->GetLabels()->GetFont());
         step = FAxis->GetLabelSpacing(Canvas, segment.Rect, segment.Minimum, segment.Maximum);
       }
-      segment.MaxValues = FAxis->MaxTickCount(segment.Rect) + 4;
+      segment.MaxValues = FAxis->MaxTicksAlong(segment.Rect) + 4;
       segment.Interval = TQVChartAxis::LimitTickStep(step, segment.Minimum, segment.Maximum, segment.MaxValues - 4);
       if (segment.Interval > 0 && segment.Minimum < segment.Maximum) {
         // Each cycle's values are multiples of its own step (or, without snapping, steps down from its top).
@@ -428,7 +433,7 @@ void TQVAxisGrid::InternalDraw(TCanvas& Canvas, const TRectF& G) {
     segment.Rect = G;
     segment.Minimum = lo;
     segment.Maximum = hi;
-    segment.MaxValues = FAxis->MaxTickCount(G) + 4;
+    segment.MaxValues = FAxis->MaxTicksAlong(G) + 4;
     segment.Interval = TQVChartAxis::LimitTickStep(FMajorGridInterval, lo, hi, segment.MaxValues - 4);
     segment.AxisLine = axisLine;
     if (segment.Interval > 0) {
@@ -468,7 +473,9 @@ void TQVAxisGrid::DrawSegment(TCanvas& Canvas, const TRectF& G, const TQVAxisGri
   const auto innerLength = static_cast<float>(FInnerLength);
   const auto minorLength = static_cast<float>(FMinorTickLength);
 
-  for (int32_t i = 0; i < Segment.MaxValues; ++i) {
+  // A stretch that names no bound walks as many values as its rectangle holds ticks.
+  const int32_t maxValues = Segment.MaxValues > 0 ? Segment.MaxValues : FAxis->MaxTicksAlong(Segment.Rect) + 4;
+  for (int32_t i = 0; i < maxValues; ++i) {
     const double u = Segment.Start - i * Segment.Interval;
     if (u < Segment.Minimum) break;
     if (u <= Segment.Maximum) {

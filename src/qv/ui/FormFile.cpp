@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -479,7 +480,17 @@ bool Owns(const TComponent& Owner, const TComponent* C) {
 
 // ---- forms
 
+namespace {
+std::unique_ptr<TForm> ReadFormIn(const std::string& Json, const TFormReadOptions& Options, const std::string& Folder);
+}  // namespace
+
 std::unique_ptr<TForm> ReadForm(const std::string& Json, const TFormReadOptions& Options) {
+  return ReadFormIn(Json, Options, {});
+}
+
+namespace {
+// Folder is the form file's folder (empty for a form read from a string).
+std::unique_ptr<TForm> ReadFormIn(const std::string& Json, const TFormReadOptions& Options, const std::string& Folder) {
   TJson doc = Parse(Json);
   const TPath top{nullptr, "Form file", -1};
   if (!doc.is_object()) WrongKind(top, "a JSON object", doc);
@@ -493,6 +504,7 @@ std::unique_ptr<TForm> ReadForm(const std::string& Json, const TFormReadOptions&
 
   auto form = std::make_unique<TForm>();
   if (Options.Designing) form->SetDesigning(true);
+  form->SetFolder(Folder);
   TFormFiler::SetState(*form, csLoading, true);
   TReader reader(form.get());
   std::vector<std::pair<TComponent*, std::string>> read;  // with the label for messages
@@ -558,6 +570,7 @@ std::unique_ptr<TForm> ReadForm(const std::string& Json, const TFormReadOptions&
   form->Loaded();
   return form;
 }
+}  // namespace
 
 std::unique_ptr<TForm> ReadFormFile(const std::string& Path, const TFormReadOptions& Options) {
   std::ifstream in(Path, std::ios::binary);
@@ -565,8 +578,9 @@ std::unique_ptr<TForm> ReadFormFile(const std::string& Path, const TFormReadOpti
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) throw EReadError(Path + ": cannot read the form file");
+  const std::filesystem::path folder = std::filesystem::path(Path).parent_path();
   try {
-    return ReadForm(text.str(), Options);
+    return ReadFormIn(text.str(), Options, folder.empty() ? std::string(".") : folder.string());
   } catch (const EReadError& e) {
     throw EReadError(Path + ": " + e.Message());
   }

@@ -34,6 +34,12 @@ class TForm : public TComponent {
   QV_CLASS(TForm)
  public:
   explicit TForm(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
+  // The folder of the form's file (empty for a form read from a string): files a form names are found there.
+  const std::string& GetFolder() const noexcept { return FFolder; }
+  void SetFolder(const std::string& Value) { FFolder = Value; }
+
+ private:
+  std::string FFolder;
 };
 
 struct TFormReadOptions {
