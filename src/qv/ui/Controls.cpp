@@ -114,8 +114,8 @@ void TControl::Published(TPropertyList& L) {
   L.Add("ClipChildren", &TControl::GetClipChildren, &TControl::SetClipChildren).Default(false);
   L.Add("Locked", &TControl::GetLocked, &TControl::SetLocked).Default(false);
   L.AddObject("Position", &TControl::GetPosition);
-  L.Add("Width", &TControl::GetWidth, &TControl::SetWidth);
-  L.Add("Height", &TControl::GetHeight, &TControl::SetHeight);
+  L.Add("Width", &TControl::GetWidth, &TControl::SetWidth).Size();
+  L.Add("Height", &TControl::GetHeight, &TControl::SetHeight).Size();
   L.Add("ClipParent", &TControl::GetClipParent, &TControl::SetClipParent).Default(false);
   L.AddObject("Margins", &TControl::GetMargins);
   L.AddObject("Padding", &TControl::GetPadding);
