@@ -259,7 +259,7 @@ bool TQVPieChart::RadiiLoading() const noexcept { return ComponentState().Contai
 void TQVPieChart::SetOuterRadius(float Value) {
   if (std::isnan(Value) || Value == FOuterRadius) return;
   // While a form is read the other radius may still come; Loaded puts the two in order.
-  if (!RadiiLoading() && Value < FInnerRadius) Value = FInnerRadius;
+  if (!RadiiLoading()) Value = std::max(Value, MinOuterRadius());
   Value = std::clamp(Value, 0.0f, 1.0f);
   if (Value == FOuterRadius) return;
   FOuterRadius = Value;
@@ -277,7 +277,7 @@ void TQVPieChart::SetInnerRadius(float Value) {
 
 void TQVPieChart::Loaded() {
   TQVChart::Loaded();
-  FInnerRadius = std::min(FInnerRadius, FOuterRadius);
+  if (MinOuterRadius() > FOuterRadius) FInnerRadius = FOuterRadius;
 }
 
 void TQVPieChart::SetOrigin(const TPosition* Source) {
@@ -395,11 +395,14 @@ void TQVPieChart::SliceHitShape(const TSeriesLayer& Layer, int32_t Index, THitSh
       !SliceGeometry(TSeriesPass::SeriesRect(*this, Layer.Rect, TShadowFit::Inside), Index, slice) ||
       CanvasRound(slice.End) == CanvasRound(slice.Start))
     return;
-  // The figures one after the other: a full ring's hole is a second figure, and the even-odd test of the
-  // polygon leaves it out.
+  // The figures one after the other, each back at its start: a full ring's hole is a second figure joined
+  // to the first by a seam travelled there and back, which the even-odd test of the polygon leaves out.
   std::vector<TPointD> points;
-  for (const TPolygonF& figure : PieSlicePath(slice).Flatten())
+  for (const TPolygonF& figure : PieSlicePath(slice).Flatten()) {
+    if (figure.Points.empty()) continue;
     for (TPointF p : figure.Points) points.push_back({p.X, p.Y});
+    points.push_back({figure.Points.front().X, figure.Points.front().Y});
+  }
   if (points.size() >= 3) Shape = THitShape::Polygon(points);
 }
 

@@ -167,7 +167,7 @@ class TQVPieChart : public TQVChart {
   // remainder with the sign of the value given (370 is stored as 10, -370 as -10).
   int32_t GetOffset() const noexcept { return FOffset; }
   void SetOffset(int32_t Value);
-  // 0..1 of the half width and height; below InnerRadius stores InnerRadius.
+  // 0..1 of the half width and height; below InnerRadius stores InnerRadius (where the kind uses it).
   float GetOuterRadius() const noexcept { return FOuterRadius; }
   void SetOuterRadius(float Value);
   // 0..OuterRadius; 0 is a full pie.
@@ -209,6 +209,8 @@ class TQVPieChart : public TQVChart {
                                double End, TPieSliceOptions SliceOptions);
   // Whether the slices have angles at all: the pie's values must have a finite absolute sum above 0.
   virtual bool HasSlices() const;
+  // The least OuterRadius may be: the series' InnerRadius, where the slices use it.
+  virtual float MinOuterRadius() const { return FInnerRadius; }
   // The slice as drawn, as a polygon in pixels (none when the value is not drawn).
   bool HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const override;
   std::unique_ptr<TQVChartValues> CreateChartValues() override;

@@ -116,6 +116,8 @@ class TQVDonutChartEx : public TQVDonutChart {
  protected:
   // Always: the angles are the values' own.
   bool HasSlices() const override { return true; }
+  // The series' InnerRadius is not used, so it bounds nothing: any OuterRadius scales the rings.
+  float MinOuterRadius() const override { return 0; }
   std::unique_ptr<TQVChartValues> CreateChartValues() override;
   // Seven segments on several rings (Lorem, ipsum, dolor, sit, consectetur, amet, adipiscing).
   void CreatePreviewValues() override;
