@@ -13,6 +13,7 @@
 #include "qv/ui.h"
 #include "qv/ui/FormFile.h"
 #include "qv/ui/RecordingCanvas.h"
+#include "SliceTestSupport.h"
 
 using namespace qv;
 
@@ -21,41 +22,16 @@ namespace {
 constexpr double QNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
-// A pie alone in a 200 x 200 box: centre (100, 100), radius 100. Drawing and hit tests use the same box.
-struct PieFixture : testing::Test {
-  TComponent Form{nullptr};
-  TRecordingCanvas Canvas{200, 200};
-  const TRectF Box{0, 0, 200, 200};
-
+// A pie in the 200 x 200 box, its values captioned v0, v1, ...
+struct PieFixture : qvtest::SliceFixture {
   TQVPieChart* Make(std::initializer_list<double> Values) {
-    auto* pie = new TQVPieChart(&Form);
-    pie->SetBounds(0, 0, 200, 200);
+    auto* pie = MakeSeries<TQVPieChart>();
     for (double v : Values) pie->GetValues()->Add(v, "v" + std::to_string(pie->GetValues()->Count()));
     return pie;
   }
-  std::vector<const TRecordedOp*> Slices(TQVCustomChart* Chart) {
-    Canvas.Clear();
-    Chart->Draw(Canvas, Box);
-    return Canvas.OpsNamed("FillPath");
-  }
-  // The indexes of the selected values after a click (or a drag) at R.
-  static std::vector<int> Selected(TQVCustomChart* Chart, const TRectF& R) {
-    Chart->GetValues()->SelectNone();
-    Chart->Select(R, csaSelect);
-    std::vector<int> out;
-    for (int i = 0; i < Chart->GetValues()->Count(); ++i)
-      if (Chart->GetValues()->GetItem(i)->GetSelected()) out.push_back(i);
-    return out;
-  }
-  static TRectF At(double X, double Y) { return TRectF(float(X), float(Y), float(X), float(Y)); }
 };
 
-void ExpectRectNear(const TRectF& A, const TRectF& B, float Tolerance, const std::string& What) {
-  EXPECT_NEAR(A.Left, B.Left, Tolerance) << What;
-  EXPECT_NEAR(A.Top, B.Top, Tolerance) << What;
-  EXPECT_NEAR(A.Right, B.Right, Tolerance) << What;
-  EXPECT_NEAR(A.Bottom, B.Bottom, Tolerance) << What;
-}
+using qvtest::ExpectRectNear;
 
 }  // namespace
 

@@ -12,37 +12,20 @@
 #include "qv/ui.h"
 #include "qv/ui/FormFile.h"
 #include "qv/ui/RecordingCanvas.h"
+#include "../Charts/SliceTestSupport.h"
 
 using namespace qv;
 
 namespace {
 
-// A series alone in a 200 x 200 box: centre (100, 100), radius 100.
-struct DonutFixture : testing::Test {
-  TComponent Form{nullptr};
-  TRecordingCanvas Canvas{200, 200};
-  const TRectF Box{0, 0, 200, 200};
-
+struct DonutFixture : qvtest::SliceFixture {
   template <class T>
   T* Make() {
-    auto* chart = new T(&Form);
-    chart->SetBounds(0, 0, 200, 200);
-    return chart;
+    return MakeSeries<T>();
   }
-  std::vector<const TRecordedOp*> Slices(TQVCustomChart* Chart) {
-    Canvas.Clear();
-    Chart->Draw(Canvas, Box);
-    return Canvas.OpsNamed("FillPath");
-  }
-  static TRectF At(double X, double Y) { return TRectF(float(X), float(Y), float(X), float(Y)); }
 };
 
-void ExpectRectNear(const TRectF& A, const TRectF& B, float Tolerance, const std::string& What) {
-  EXPECT_NEAR(A.Left, B.Left, Tolerance) << What;
-  EXPECT_NEAR(A.Top, B.Top, Tolerance) << What;
-  EXPECT_NEAR(A.Right, B.Right, Tolerance) << What;
-  EXPECT_NEAR(A.Bottom, B.Bottom, Tolerance) << What;
-}
+using qvtest::ExpectRectNear;
 
 }  // namespace
 
@@ -162,14 +145,7 @@ TEST_F(DonutFixture, HitsFollowEachRingSegment) {
       {"where the inner ring has no segment", 100, 150, {}},
       {"outside", 2, 2, {}},
   };
-  for (const Case& c : cases) {
-    values->SelectNone();
-    ex->Select(At(c.X, c.Y), csaSelect);
-    std::vector<int> hit;
-    for (int i = 0; i < values->Count(); ++i)
-      if (values->GetItem(i)->GetSelected()) hit.push_back(i);
-    EXPECT_EQ(hit, c.Hit) << c.Name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(Selected(ex, At(c.X, c.Y)), c.Hit) << c.Name;
 }
 
 TEST_F(DonutFixture, RadiiOfAValueOfAnotherClassAreAnError) {
