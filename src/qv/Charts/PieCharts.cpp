@@ -96,14 +96,12 @@ void TQVPieChartValue::GetDegrees(double& Start, double& End) const {
     return;
   }
   // Another collection: the running shares up to this value.
-  std::vector<double> numbers(static_cast<size_t>(index) + 1), ends;
-  for (int32_t i = 0; i <= index; ++i) numbers[static_cast<size_t>(i)] = values->GetItem(i)->GetValue(0);
   const double sum = values->GetAbsSum(0);
   if (!std::isfinite(sum) || SameValue(sum, 0)) return;
   double end = 0;
   for (int32_t i = 0; i <= index; ++i) {
     Start = end;
-    const double v = numbers[static_cast<size_t>(i)];
+    const double v = values->GetItem(i)->GetValue(0);
     if (std::isfinite(v)) end += v / sum * 360;
   }
   End = end;
