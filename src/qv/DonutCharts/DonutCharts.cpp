@@ -21,7 +21,7 @@ static const TChartRegistration DonutChartRegistration({TQVDonutChart::StaticCla
 
 namespace {
 
-constexpr int32_t StartDim = 0, SweepDim = 1, InnerDim = 2, OuterDim = 3;
+constexpr int32_t SweepDim = 1, InnerDim = 2, OuterDim = 3;  // StartAngle is dimension 0
 constexpr double RingInner = 0.8, RingOuter = 1, RingStep = 0.2;
 
 }  // namespace
