@@ -5,7 +5,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build demo test test-sanitize bench install clean format
+.PHONY: all deps configure build demo test test-sanitize bench install docs clean format
 
 all: build
 
@@ -35,6 +35,14 @@ bench: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/qv_bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# The API reference from the headers, with Doxygen (installed here only, so that building and testing never
+# need it).
+docs:
+	@./scripts/install-deps.sh docs
+	@mkdir -p $(BUILD)/docs
+	@QV_DOCS_DIR=$(abspath $(BUILD))/docs doxygen docs/Doxyfile
+	@echo "docs: API reference written to $(BUILD)/docs/html/index.html"
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)

@@ -7,5 +7,6 @@
 #include "qv/rtl/Set.h"
 #include "qv/rtl/TypeInfo.h"
 #include "qv/rtl/DateUtils.h"
+#include "qv/rtl/DateISO.h"
 #include "qv/rtl/MathUtils.h"
 #include "qv/rtl/SysUtils.h"

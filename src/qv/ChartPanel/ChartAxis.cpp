@@ -269,6 +269,8 @@ void TQVChartAxis::Published(TPropertyList& L) {
   L.Add("SnapGrid", &A::GetSnapGrid, &A::SetSnapGrid).Default(true);
   L.AddObject("Title", &A::GetTitle);
   L.Add("TitleMargin", &A::GetTitleMargin, &A::SetTitleMargin).Default(3);
+  L.Add("CalendarTicks", &A::GetCalendarTicks, &A::SetCalendarTicks).Default(false);
+  L.Add("PaddedRange", &A::GetPaddedRange, &A::SetPaddedRange).Default(false);
   L.AddObject("Brush", &A::GetBrush);
   L.AddObject("Pen", &A::GetPen);
 }
@@ -561,6 +563,7 @@ void TQVChartAxis::UpdateAxisValues() {
     }
   }
 
+  if (FPaddedRange) PadRange(autoMin && haveMin, autoMax && haveMax);
   if (!FZooming) {
     FZoomMinimum = FMinimum;
     FZoomMaximum = FMaximum;
@@ -897,6 +900,7 @@ double TQVChartAxis::LowerBySteps(double Start, double Step, double Hi) noexcept
 std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R) {
   std::vector<double> ticks;
   const double lo = FZoomMinimum, hi = FZoomMaximum;
+  if (CalendarTickPass(Canvas, R, ticks)) return ticks;
   if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
 
   double step;
@@ -954,6 +958,8 @@ void TQVChartAxis::Assign(const TPersistent* Source) {
     FEndPosition = s->FEndPosition;
     FStartPosition = s->FStartPosition;
     FInwardPosition = s->FInwardPosition;
+    FCalendarTicks = s->FCalendarTicks;
+    FPaddedRange = s->FPaddedRange;
     if (s != this) {
       FCharts->Clear();
       for (int32_t i = 0; i < s->FCharts->Count(); ++i) FCharts->Add(s->FCharts->GetItem(i));

@@ -113,6 +113,8 @@ class TQVAxisGrid : public TQVChartGraphic {
   // line and a major tick for each value inside its window, and the minor grid lines and ticks below each one
   // that fall inside the stretch's rectangle. G is the rectangle positions are mapped over.
   virtual void DrawSegment(TCanvas& Canvas, const TRectF& G, const TQVAxisGridSegment& Segment);
+  // Grid lines and ticks at the axis' calendar ticks, minor ticks evenly between them (ChartAxisCalendar.cpp).
+  void DrawCalendarGrid(TCanvas& Canvas, const TRectF& G);
   // The element's handling, then the axis' aoGrid follows Visible.
   void VisibleChanged() override;
 
@@ -348,6 +350,28 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // mapping applies).
   bool TryGetLogCycles(double Min, double Max, TLogCycles& Cycles) const;
 
+  // ---- calendar ticks, padded ranges, labels kept inside (ChartAxisCalendar.cpp)
+  // Off by default. When on and the axis shows date-times, ticks fall on calendar boundaries (whole seconds,
+  // minutes, hours, days, Mondays, months, quarters, years and their multiples), the step is the smallest
+  // whose labels fit, and labels take a format that fits the step ("2004", "Mar 2004", "12 Mar", "14:30",
+  // ISO 8601 "2004-03-12" where a full date is shown). An explicit DateTimeFormat still decides the text.
+  bool GetCalendarTicks() const noexcept { return FCalendarTicks; }
+  void SetCalendarTicks(bool Value);
+  // Off by default. When on, automatic ends are widened so that no value touches the plot's edge: numbers to
+  // the next round step (or by 4 % of the span when that step is far), date-times by 2 % of the span, a
+  // logarithmic range by 4 % of its decades; a range of one value gets a span around it (10 % of the value,
+  // 1 for 0, one day on date-time axes, a factor 2 on logarithmic axes). A positive range is not widened
+  // below 0, nor a negative one above 0.
+  bool GetPaddedRange() const noexcept { return FPaddedRange; }
+  void SetPaddedRange(bool Value);
+  // True when the last tick pass placed calendar ticks (the grid then draws those values).
+  bool UsesCalendarTicks() const noexcept { return !FCalendarTickValues.empty(); }
+  // The calendar ticks of the last pass, from the top of the window downwards.
+  const std::vector<double>& GetCalendarTickValues() const noexcept { return FCalendarTickValues; }
+  // The text of a tick label: the calendar format of the last pass when it placed calendar ticks, else
+  // FormatValue.
+  std::string TickLabel(double Value) const;
+
   // From another axis: minimum separation, title margin, minimum step, label style, log base, log cycles, both
   // formats, options, range, zoom window and zoom state, the three positions, the bound series (the same
   // objects), title, labels and grid; then the area's settings. Location, dimension, snap grid, label
@@ -413,6 +437,20 @@ class TQVChartAxis : public TQVChartGraphicArea {
   bool FLogCycles = false;
 
  private:
+  // Calendar ticks for the window over R when they apply (Ticks from the top downwards); false otherwise.
+  bool CalendarTickPass(TCanvas& Canvas, const TRectF& R, std::vector<double>& Ticks);
+  // Widens the automatic ends found (AutoMin, AutoMax) as GetPaddedRange describes.
+  void PadRange(bool AutoMin, bool AutoMax);
+  // How far a label's rectangle must move along the axis to stay inside the panel's content rectangle.
+  TPointF LabelShiftInside(const TRectF& Box) const;
+
+  bool FCalendarTicks = false;
+  bool FPaddedRange = false;
+  std::vector<double> FCalendarTickValues;
+  std::string FCalendarFormat;
+  bool FCalendarMidnightDates = false;
+  std::string FCalendarMidnightFormat;
+
   float LogRawPixel(TQVLogarithmicType Type, double Value, double Lo, double Hi, float Start, float End,
                     int32_t Depth) const;
   double LogRawValue(TQVLogarithmicType Type, float Pixel, double Lo, double Hi, float Start, float End,

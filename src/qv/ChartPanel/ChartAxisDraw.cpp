@@ -283,7 +283,7 @@ TRectF TQVChartAxis::DrawLabels(TCanvas& Canvas, const TRectF& ARect) {
   bool anyDrawn = false;
   TRectF lastDrawn;
   for (const double v : ticks) {
-    const std::string text = captions ? active->GetAxisCaption(this, captionIndex, v) : FormatValue(v);
+    const std::string text = captions ? active->GetAxisCaption(this, captionIndex, v) : TickLabel(v);
     const TSizeF e = helper.TextExtent(text);
     widest = std::max(widest, e.Width);
     // An empty text (a tick without caption) draws nothing and keeps no room from the next label.
@@ -306,6 +306,9 @@ TRectF TQVChartAxis::DrawLabels(TCanvas& Canvas, const TRectF& ARect) {
         break;
     }
     a = {CanvasRound(a.X), CanvasRound(a.Y)};
+    // The first and last labels move inwards rather than be cut by the panel's edge.
+    const TPointF shift = LabelShiftInside(LabelRect(a, e.Width, e.Height, alignment));
+    a = {a.X + shift.X, a.Y + shift.Y};
     const TRectF box = LabelRect(a, e.Width, e.Height, alignment);
     if (anyDrawn && QVIntersectRect(box, lastDrawn)) continue;
     // The text's corner: its rectangle with no extent across the axis, so that it starts at the anchor's
@@ -387,7 +390,9 @@ void TQVAxisGrid::InternalDraw(TCanvas& Canvas, const TRectF& G) {
   const float axisLine = static_cast<float>(FAxisLine);
 
   TLogCycles cycles;
-  if (FAxis->GetOptions().Contains(aoLogarithmic) && FAxis->GetLogCycles() && FAxis->TryGetLogCycles(lo, hi, cycles)) {
+  if (FAxis->UsesCalendarTicks()) {
+    DrawCalendarGrid(Canvas, G);
+  } else if (FAxis->GetOptions().Contains(aoLogarithmic) && FAxis->GetLogCycles() && FAxis->TryGetLogCycles(lo, hi, cycles)) {
     // One stretch per cycle, from the last to the first, each over its own part of the axis (where the
     // mapping puts the cycle's ends) with a step measured for that part.
     const bool vertical = FAxis->IsVertical();

@@ -431,7 +431,16 @@ void TQVCustomChartPanel::ChartListNotify(TObject*, TQVCustomChart* Chart, TList
     ChartDeleted(Chart);
 }
 
+void TQVCustomChartPanel::SetLook(TQVChartLook Value) {
+  if (Value == FLook) return;
+  FLook = Value;
+  if (Value == clClean) ApplyCleanLook(*this);
+  Invalidate();
+  Changed();
+}
+
 void TQVCustomChartPanel::ChartAdded(TQVCustomChart* Chart) {
+  if (FLook == clClean) ApplyCleanSeriesLook(*this, *Chart);
   FListeners->ChartAdded(Chart);
   if (!IsDestroying() && FOnAddChart) FOnAddChart(this, Chart);
   InvalidateLegend();

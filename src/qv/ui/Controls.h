@@ -197,6 +197,7 @@ class TControl : public TComponent {
   virtual void Invalidate();
   // Installed by a host on its root; empty removes it.
   void SetRepaintHandler(TRepaintHandler Value) { FRepaintHandler = std::move(Value); }
+  const TRepaintHandler& GetRepaintHandler() const noexcept { return FRepaintHandler; }
 
   // ---- updates
   void BeginUpdate() noexcept { ++FUpdateCount; }
