@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "SliceTestSupport.h"
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
 #include "qv/outside.h"
 #include "qv/ui.h"
 #include "qv/ui/FormFile.h"
 #include "qv/ui/RecordingCanvas.h"
-#include "SliceTestSupport.h"
 
 using namespace qv;
 
@@ -176,7 +176,11 @@ TEST_F(PieFixture, OffsetRadiiExplodeScaleAndOpacityAsDrawn) {
       {"ring 0.5..1", [](TQVPieChart* P) { P->SetInnerRadius(0.5f); }, {100, 0, 200, 100}},
       {"explode 20", [](TQVPieChart* P) { P->GetValues()->GetItem(0)->SetExplode(20); }, {114, -14, 214, 86}},
       {"scale 0.5", [](TQVPieChart* P) { P->GetValues()->GetItem(0)->SetScale(0.5f); }, {100, 50, 150, 100}},
-      {"origin", [](TQVPieChart* P) { P->GetOrigin()->SetPoint({0.1f, 0.05f}); }, {120, 10, 220, 110}},
+      {"origin",
+       [](TQVPieChart* P) {
+         P->GetOrigin()->SetPoint({0.1f, 0.05f});
+       },
+       {120, 10, 220, 110}},
   };
   for (const Case& c : cases) {
     TQVPieChart* pie = Make({1, 1, 2});
@@ -283,8 +287,7 @@ TEST_F(PieFixture, ClicksHitTheSliceAsDrawn) {
     pie->GetValues()->GetItem(0)->SetExplode(c.Explode);
     EXPECT_EQ(Selected(pie, At(c.X, c.Y)), c.Hit) << c.Name;
     EXPECT_EQ(pie->IsSelectable(At(c.X, c.Y)), !c.Hit.empty()) << c.Name << " (hover)";
-    EXPECT_EQ(pie->GetValues()->GetItem(0)->Selectable(At(c.X, c.Y), csaSelect),
-              !c.Hit.empty() && c.Hit[0] == 0)
+    EXPECT_EQ(pie->GetValues()->GetItem(0)->Selectable(At(c.X, c.Y), csaSelect), !c.Hit.empty() && c.Hit[0] == 0)
         << c.Name << " (the value's own test)";
   }
 }
@@ -374,6 +377,13 @@ TEST(PieForms, PreviewValuesAndRoundTrip) {
   ASSERT_EQ(back->GetValues()->Count(), 2);
   EXPECT_FLOAT_EQ(back->GetValues()->GetItem(0)->GetExplode(), 8);
   EXPECT_EQ(WriteForm(*read), json);
+
+  auto* copy = dynamic_cast<TQVPieChart*>(pie->Clone());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetOffset(), 45);
+  EXPECT_FLOAT_EQ(copy->GetOuterRadius(), 0.8f);
+  EXPECT_FLOAT_EQ(copy->GetOrigin()->GetY(), -0.05f);
+  EXPECT_FLOAT_EQ(copy->GetValues()->GetItem(0)->GetExplode(), 8);
 }
 
 TEST(PieRegistry, ChartTypes) {

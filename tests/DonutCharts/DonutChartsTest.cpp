@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
 #include <string>
 #include <vector>
 
+#include "../Charts/SliceTestSupport.h"
 #include "qv/ChartPanel.h"
 #include "qv/DonutCharts.h"
 #include "qv/outside.h"
 #include "qv/ui.h"
 #include "qv/ui/FormFile.h"
 #include "qv/ui/RecordingCanvas.h"
-#include "../Charts/SliceTestSupport.h"
 
 using namespace qv;
 
@@ -47,7 +47,8 @@ TEST_F(DonutFixture, ADonutIsAPieWithAHole) {
   // The label halfway between the radii (0.8) on the middle angle.
   const auto texts = Canvas.OpsNamed("FillText");
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_NEAR((texts[0]->Rect.Left + texts[0]->Rect.Right) / 2, 100 + std::round(80 * std::cos(std::numbers::pi / 4)), 1e-3);
+  EXPECT_NEAR((texts[0]->Rect.Left + texts[0]->Rect.Right) / 2, 100 + std::round(80 * std::cos(std::numbers::pi / 4)),
+              1e-3);
   donut->GetValues()->GetItem(0)->SetValue(0, 0);
   donut->GetValues()->GetItem(1)->SetValue(0, 0);
   EXPECT_TRUE(Slices(donut).empty()) << "a sum of 0 draws nothing";
@@ -119,7 +120,8 @@ TEST_F(DonutFixture, RingSegmentsDrawTheirOwnAnglesAndRadii) {
   ExpectRectNear(slices[1]->Rect, {50, 100, 100, 150}, 0.3f, "wedge");
   const auto texts = Canvas.OpsNamed("FillText");
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_NEAR((texts[1]->Rect.Left + texts[1]->Rect.Right) / 2, 100 - std::round(25 * std::cos(std::numbers::pi / 4)), 1e-3);
+  EXPECT_NEAR((texts[1]->Rect.Left + texts[1]->Rect.Right) / 2, 100 - std::round(25 * std::cos(std::numbers::pi / 4)),
+              1e-3);
   ex->SetOuterRadius(0.5f);
   slices = Slices(ex);
   ExpectRectNear(slices[0]->Rect, {100, 50, 150, 100}, 0.3f, "the series' outer radius halves every ring");
@@ -129,7 +131,7 @@ TEST_F(DonutFixture, RingSegmentsDrawTheirOwnAnglesAndRadii) {
 TEST_F(DonutFixture, HitsFollowEachRingSegment) {
   auto* ex = Make<TQVDonutChartEx>();
   TQVDonutChartExValues* values = ex->GetValues();
-  values->Add(0, 360, 0.8, 1, "ring");    // a whole ring
+  values->Add(0, 360, 0.8, 1, "ring");     // a whole ring
   values->Add(0, 180, 0.4, 0.6, "inner");  // the upper half of an inner ring
   struct Case {
     const char* Name;

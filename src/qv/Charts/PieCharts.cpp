@@ -27,8 +27,8 @@ static const TChartRegistration PieChartRegistration({TQVChart::StaticClass(), T
 
 // ---- slice geometry
 
-TPieSliceGeometry PieSliceGeometry(const TRectF& R, double Start, double End, double Offset, double Inner,
-                                   double Outer, TPointF Origin, double Explode, double Scale) {
+TPieSliceGeometry PieSliceGeometry(const TRectF& R, double Start, double End, double Offset, double Inner, double Outer,
+                                   TPointF Origin, double Explode, double Scale) {
   TPieSliceGeometry g;
   g.Start = Start;
   g.End = End;
@@ -37,7 +37,8 @@ TPieSliceGeometry PieSliceGeometry(const TRectF& R, double Start, double End, do
   g.Outer = Outer;
   TRectF r = R;
   if (Origin.X != 0 || Origin.Y != 0)
-    r = OffsetQVRect(r, CanvasRound(double(QVRectWidth(r)) * Origin.X), CanvasRound(double(QVRectHeight(r)) * Origin.Y));
+    r = OffsetQVRect(r, CanvasRound(double(QVRectWidth(r)) * Origin.X),
+                     CanvasRound(double(QVRectHeight(r)) * Origin.Y));
   g.MidAngle = Offset + Start + (End - Start) / 2;
   double sine = 0, cosine = 1;
   SinCosDegrees(g.MidAngle, sine, cosine);
@@ -152,7 +153,9 @@ TQVPieChartValue* TQVPieChartValues::Add(double Value, const std::string& Captio
   return As<TQVPieChartValue>(TQVChartValues::Add(Value, Caption, Color));
 }
 
-TQVPieChartValue* TQVPieChartValues::Insert(int32_t Index) { return As<TQVPieChartValue>(TQVChartValues::Insert(Index)); }
+TQVPieChartValue* TQVPieChartValues::Insert(int32_t Index) {
+  return As<TQVPieChartValue>(TQVChartValues::Insert(Index));
+}
 
 TQVPieChartValue* TQVPieChartValues::FindItemID(int32_t ID) const {
   return As<TQVPieChartValue>(TQVChartValues::FindItemID(ID));
@@ -162,7 +165,9 @@ TQVPieChartValue* TQVPieChartValues::GetItem(int32_t Index) const {
   return As<TQVPieChartValue>(TQVChartValues::GetItem(Index));
 }
 
-TQVPieChart* TQVPieChartValues::GetOwnerPieChart() const noexcept { return dynamic_cast<TQVPieChart*>(GetOwnerChart()); }
+TQVPieChart* TQVPieChartValues::GetOwnerPieChart() const noexcept {
+  return dynamic_cast<TQVPieChart*>(GetOwnerChart());
+}
 
 void TQVPieChartValues::CalculateMetaData() const {
   TQVChartValues::CalculateMetaData();
@@ -336,7 +341,8 @@ void TQVPieChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::All, TShadowFit::Inside);
   if (pass.Empty() || !HasSlices()) return;
   pass.DrawLayers([&](const TSeriesLayer& Layer) {
-    DrawSlices(pass, Layer, Layer.Shadow ? TPieSliceOptions{psDraw} : TPieSliceOptions{psValueColors, psDraw, psSelection});
+    DrawSlices(pass, Layer,
+               Layer.Shadow ? TPieSliceOptions{psDraw} : TPieSliceOptions{psValueColors, psDraw, psSelection});
   });
   // After every slice, so that no slice covers a label.
   if (pass.LabelsOn()) DrawSlices(pass, pass.Main(), {psLabels});
@@ -355,8 +361,8 @@ void TQVPieChart::DrawSlices(TSeriesPass& Pass, const TSeriesLayer& Layer, TPieS
   }
 }
 
-TPointF TQVPieChart::DrawPieSlice(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t Index, double Start,
-                                  double End, TPieSliceOptions SliceOptions) {
+TPointF TQVPieChart::DrawPieSlice(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t Index, double Start, double End,
+                                  TPieSliceOptions SliceOptions) {
   const TQVChartValue* value = TQVChart::GetValues()->GetItem(Index);
   double inner = 0, outer = 1;
   GetRadius(value, inner, outer);

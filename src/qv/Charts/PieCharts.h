@@ -52,7 +52,7 @@ class THitShape;
 // Where one slice goes, from the rectangle of its layer. Angles are degrees counter-clockwise from 3 o'clock;
 // Start and End count from Offset; radii are fractions of Rect's half width and half height.
 struct TPieSliceGeometry {
-  TRectF Rect;         // the slice's ellipse box: shifted by the origin, moved by the explode, scaled
+  TRectF Rect;  // the slice's ellipse box: shifted by the origin, moved by the explode, scaled
   double Start = 0, End = 0, Offset = 0;
   double Inner = 0, Outer = 1;
   double MidAngle = 0;  // Offset + the middle of Start..End
@@ -65,8 +65,8 @@ struct TPieSliceGeometry {
 //      half height times the middle radius (Inner + Outer) / 2;
 //   3. Explode > 0 moves R by (trunc(cos(mid) Explode), trunc(-sin(mid) Explode)): outward along the middle;
 //   4. a Scale other than 1 grows R about its centre by width x (Scale - 1) and height x (Scale - 1).
-TPieSliceGeometry PieSliceGeometry(const TRectF& R, double Start, double End, double Offset, double Inner,
-                                   double Outer, TPointF Origin, double Explode, double Scale);
+TPieSliceGeometry PieSliceGeometry(const TRectF& R, double Start, double End, double Offset, double Inner, double Outer,
+                                   TPointF Origin, double Explode, double Scale);
 
 // The outline of a slice as a path in pixels, exactly as the drawing services fill it: a wedge from the
 // centre, or a ring segment when Inner > 0 (a full turn of a ring is two figures around the hole).
@@ -205,8 +205,8 @@ class TQVPieChart : public TQVChart {
   // psLabels draws the value labels (with coValueLabels).
   virtual void DrawSlices(TSeriesPass& Pass, const TSeriesLayer& Layer, TPieSliceOptions SliceOptions);
   // Value Index's slice from Start to End degrees on Layer; returns its label point.
-  virtual TPointF DrawPieSlice(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t Index, double Start,
-                               double End, TPieSliceOptions SliceOptions);
+  virtual TPointF DrawPieSlice(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t Index, double Start, double End,
+                               TPieSliceOptions SliceOptions);
   // Whether the slices have angles at all: the pie's values must have a finite absolute sum above 0.
   virtual bool HasSlices() const;
   // The least OuterRadius may be: the series' InnerRadius, where the slices use it.

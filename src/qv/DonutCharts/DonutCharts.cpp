@@ -126,9 +126,7 @@ TQVDonutChartExValue* TQVDonutChartExValues::GetItem(int32_t Index) const {
 
 TQVDonutChartEx::TQVDonutChartEx(TComponent* AOwner) : TQVDonutChart(AOwner) { RecreateChartValues(); }
 
-TQVDonutChartExValues* TQVDonutChartEx::GetValues() const {
-  return As<TQVDonutChartExValues>(TQVChart::GetValues());
-}
+TQVDonutChartExValues* TQVDonutChartEx::GetValues() const { return As<TQVDonutChartExValues>(TQVChart::GetValues()); }
 
 std::unique_ptr<TQVChartValues> TQVDonutChartEx::CreateChartValues() {
   return std::make_unique<TQVDonutChartExValues>(this, TQVDonutChartExValue::StaticClass());
@@ -146,8 +144,8 @@ void TQVDonutChartEx::CreatePreviewValues() {
       const char* Caption;
       double Start, Sweep, Inner, Outer;
     } Segments[] = {
-        {"Lorem", 0, 100, 0.8, 1},       {"ipsum", 100, 30, 0.6, 0.8},        {"dolor", 150, 70, 0, 0.6},
-        {"sit", 200, 30, 0.6, 0.8},      {"consectetur", 290, 60, 0.1, 0.9}, {"amet", 230, 80, 0.2, 0.4},
+        {"Lorem", 0, 100, 0.8, 1},        {"ipsum", 100, 30, 0.6, 0.8},       {"dolor", 150, 70, 0, 0.6},
+        {"sit", 200, 30, 0.6, 0.8},       {"consectetur", 290, 60, 0.1, 0.9}, {"amet", 230, 80, 0.2, 0.4},
         {"adipiscing", 10, 80, 0.4, 0.6},
     };
     TQVDonutChartExValues* values = GetValues();
