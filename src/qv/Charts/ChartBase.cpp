@@ -7,6 +7,7 @@
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/ui/Collection.h"
 #include "qv/ui/Properties.h"
 
 namespace qv {
@@ -41,6 +42,19 @@ namespace {
 // ---- TQVChart
 
 void TQVChart::Published(TPropertyList& List) { TQVCustomChart::PublishChartProperties(List); }
+
+void TQVChart::FillPreviewValues(const std::function<void()>& Fill) {
+  if (ComponentState().Contains(csLoading)) return;
+  try {
+    TCollectionUpdate bracket(*GetValues());
+    Fill();
+  } catch (...) {
+    SetPreview(true);
+    throw;
+  }
+  // Adding values cleared the flag; these are still preview values.
+  SetPreview(true);
+}
 
 // ---- TQV2DChartValue
 

@@ -226,21 +226,8 @@ std::unique_ptr<TQVChartValues> TQVPieChart::CreateChartValues() {
   return std::make_unique<TQVPieChartValues>(this, TQVPieChartValue::StaticClass());
 }
 
-void TQVPieChart::FillPreview(const std::function<void()>& Fill) {
-  if (ComponentState().Contains(csLoading)) return;
-  try {
-    TCollectionUpdate bracket(*TQVChart::GetValues());
-    Fill();
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  // Adding values cleared the flag; these are still preview values.
-  SetPreview(true);
-}
-
 void TQVPieChart::CreatePreviewValues() {
-  FillPreview([this] {
+  FillPreviewValues([this] {
     TQVPieChartValues* values = GetValues();
     values->Add(1000, "Manufacturing");
     values->Add(3000, "Marketing");

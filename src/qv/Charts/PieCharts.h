@@ -216,9 +216,6 @@ class TQVPieChart : public TQVChart {
   std::unique_ptr<TQVChartValues> CreateChartValues() override;
   // Manufacturing 1000, Marketing 3000, Research 500, Development 4000, Purchases 1500; nothing while loading.
   void CreatePreviewValues() override;
-  // Runs Fill (which adds sample values) inside one update bracket of the values and keeps them preview
-  // values, also when Fill raises; nothing while the series is being loaded.
-  void FillPreview(const std::function<void()>& Fill);
 
  private:
   bool RadiiLoading() const noexcept;

@@ -139,7 +139,7 @@ void TQVDonutChartEx::GetRadius(const TQVChartValue* Value, double& InnerRadius,
 }
 
 void TQVDonutChartEx::CreatePreviewValues() {
-  FillPreview([this] {
+  FillPreviewValues([this] {
     static constexpr struct {
       const char* Caption;
       double Start, Sweep, Inner, Outer;
