@@ -26,7 +26,6 @@
 // so a click in a donut's hole or between exploded slices hits nothing.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
