@@ -41,6 +41,15 @@ std::string DrawPanels(qv::TForm& Form) {
   return log;
 }
 
+// The first line where two texts differ, with its number, from both.
+std::string FirstDifference(const std::string& A, const std::string& B) {
+  size_t line = 1, start = 0, i = 0;
+  for (; i < A.size() && i < B.size() && A[i] == B[i]; ++i)
+    if (A[i] == '\n') ++line, start = i + 1;
+  auto rest = [&](const std::string& S) { return S.substr(start, S.find('\n', i) - start); };
+  return "line " + std::to_string(line) + ": " + rest(A) + "\n  read back: " + rest(B);
+}
+
 }  // namespace
 
 int FuzzForm(const uint8_t* Data, size_t Size) {
@@ -61,7 +70,7 @@ int FuzzForm(const uint8_t* Data, size_t Size) {
     Fail("a saved form does not read back", std::string(e.what()) + "\n" + saved);
   }
   const std::string resaved = qv::WriteForm(*again);
-  Check(resaved == saved, "a saved form reads back different", saved + "\n----\n" + resaved);
+  if (resaved != saved) Fail("a saved form reads back different", FirstDifference(saved, resaved));
   // Drawing may refuse what it cannot draw with the library's own error; never with anything else.
   std::string first, second;
   try {
