@@ -9,6 +9,7 @@
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
+#include "qv/outside/DrawingTypes.h"
 #include "qv/ui/Canvas.h"
 
 namespace qv {
@@ -147,6 +148,24 @@ void TSeriesPass::DrawLabel(int32_t Index, TLabelAnchor Anchor, TPointD At, cons
       return;
     }
   }
+}
+
+void TSeriesPass::DrawLabel(int32_t Index, const TRectD& Rect, T2DTextAlignment Alignment, bool GrowToFit) {
+  if (!LabelText(Index, FText)) return;
+  TRectD r = Rect.Normalised();
+  if (GrowToFit) {
+    const double dx = std::max(FCanvas.TextWidth(FText) - (r.Right - r.Left), 0.0) / 2;
+    const double dy = std::max(static_cast<double>(LabelHeight()) - (r.Bottom - r.Top), 0.0) / 2;
+    r = {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
+  }
+  // Rows and columns of the alignment: leading (left, top), centre, trailing (right, bottom).
+  static constexpr TTextAlign Align[3] = {txLeading, txCenter, txTrailing};
+  const int a = Alignment <= tdaBottomRight ? static_cast<int>(Alignment) : static_cast<int>(tdaMiddleCenter);
+  TCanvasStateGuard state(FCanvas);
+  FCanvas.SetFill(FSeries.GetFontFill());
+  FCanvas.FillText(TRectF(static_cast<float>(r.Left), static_cast<float>(r.Top), static_cast<float>(r.Right),
+                          static_cast<float>(r.Bottom)),
+                   FText, true, FSeries.GetOpacity() * Value(Index).GetOpacity(), {}, Align[a % 3], Align[a / 3]);
 }
 
 // ---- TRunPainter

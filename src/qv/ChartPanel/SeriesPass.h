@@ -38,6 +38,7 @@ namespace qv {
 
 class TCanvas;
 class TQVCustomChart;
+enum T2DTextAlignment : uint8_t;
 class TQVChartValue;
 class TQVChartValues;
 
@@ -134,6 +135,10 @@ class TSeriesPass {
   // Draws value Index's label, if it has text, at Anchor: a point for Above and Centre, a rectangle for
   // InRect; for OutsideAngle, At is the slice's outer point and Angle its direction in degrees.
   void DrawLabel(int32_t Index, TLabelAnchor Anchor, TPointD At, const TRectD& Rect = {}, double Angle = 0);
+  // Draws value Index's label, if it has text, wrapped in Rect at Alignment (row and column of the
+  // rectangle). With GrowToFit the rectangle first grows about its centre to the text's width and line
+  // height where it is smaller, so a long label over a small shape is not cut.
+  void DrawLabel(int32_t Index, const TRectD& Rect, T2DTextAlignment Alignment, bool GrowToFit);
 
  private:
   bool BeginShadow();
