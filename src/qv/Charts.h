@@ -4,3 +4,4 @@
 #include "qv/Charts/ChartBase.h"
 #include "qv/Charts/LineCharts.h"
 #include "qv/Charts/PointCharts.h"
+#include "qv/Charts/ShapeCharts.h"
