@@ -1,13 +1,18 @@
-// Value collections: appending (sorted, unsorted, rolling window), changing a value of a large sorted
-// collection and reading its metadata, and the memory a stored two-dimensional value takes.
+// Value collections: appending (sorted, unsorted, rolling window, through a line series with and without an
+// update bracket), changing a value of a large sorted collection and reading its metadata, and the memory a
+// stored two-dimensional value takes (resident bytes per value at 1M and 10M values).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "qv/ChartPanel/ChartValues.h"
+#include "qv/Charts/ChartBase.h"
+#include "qv/Charts/LineCharts.h"
 
 namespace {
 
@@ -56,6 +61,42 @@ BENCHMARK(BM_AppendUnsorted)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AppendRollingWindow10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AppendSortedRollingWindow10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// 1,000,000 values in ascending X added to a sorted line series through its public API, the way an
+// application or a form reader fills it: with State.range(0) in one update bracket, without it one
+// notification of the series per value. Freeing the series is timed apart (BM_FreeLineSeries1M).
+void BM_AddToLineSeries1M(benchmark::State& State) {
+  const bool bracket = State.range(0) != 0;
+  for (auto _ : State) {
+    auto series = std::make_unique<TQVLineChart>(nullptr);
+    TQV2DChartValues* values = series->GetValues();
+    values->SetSorted(true);
+    if (bracket) values->BeginUpdate();
+    for (int32_t i = 0; i < Million; ++i) values->Add(double(i), double(i % 1000));
+    if (bracket) values->EndUpdate();
+    benchmark::DoNotOptimize(values->Count());
+    State.PauseTiming();
+    series.reset();
+    State.ResumeTiming();
+  }
+  State.SetItemsProcessed(State.iterations() * Million);
+}
+BENCHMARK(BM_AddToLineSeries1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FreeLineSeries1M(benchmark::State& State) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto series = std::make_unique<TQVLineChart>(nullptr);
+    TQV2DChartValues* values = series->GetValues();
+    values->BeginUpdate();
+    for (int32_t i = 0; i < Million; ++i) values->Add(double(i), double(i % 1000));
+    values->EndUpdate();
+    State.ResumeTiming();
+    series.reset();
+  }
+  State.SetItemsProcessed(State.iterations() * Million);
+}
+BENCHMARK(BM_FreeLineSeries1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Changes the Y of a value in the middle (the value stays where it is), then reads the maximum, which
 // recomputes the metadata of all values once.
 void BM_ChangeInPlaceThenMaxValue(benchmark::State& State) {
@@ -93,14 +134,54 @@ void BM_MoveFirstValueToEndAndBack(benchmark::State& State) {
 }
 BENCHMARK(BM_MoveFirstValueToEndAndBack);
 
+// The extremes of Y per pixel column of a 1600-pixel-wide frame over 10,000,000 values (what an unzoomed
+// frame of a dense line reads), with the block extremes already made; and remaking them all after a change
+// that shifted every position.
+void BM_ColumnExtremes10M(benchmark::State& State) {
+  auto values = Filled(10 * Million, true);
+  constexpr int32_t Columns = 1600;
+  benchmark::DoNotOptimize(values->GetExtremes(1, 0, values->Count() - 1));
+  for (auto _ : State) {
+    double sum = 0;
+    for (int32_t c = 0; c < Columns; ++c) {
+      int32_t first = int32_t(int64_t(values->Count()) * c / Columns);
+      int32_t last = int32_t(int64_t(values->Count()) * (c + 1) / Columns) - 1;
+      TQVValueExtremes e = values->GetExtremes(1, first, last);
+      sum += e.Maximum - e.Minimum;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_ColumnExtremes10M)->Unit(benchmark::kMillisecond);
+
+void BM_BlockExtremesFirstRequest10M(benchmark::State& State) {
+  auto values = Filled(10 * Million, true);
+  double x = 10 * Million;
+  for (auto _ : State) {
+    State.PauseTiming();
+    // A rolling window's step: the first value goes, which shifts every position.
+    values->Delete(0);
+    values->Add({x += 1, 5});
+    State.ResumeTiming();
+    benchmark::DoNotOptimize(values->GetBlockExtremes(1).size());
+  }
+}
+BENCHMARK(BM_BlockExtremesFirstRequest10M)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Heap bytes in use (small blocks and blocks mapped on their own).
+size_t HeapBytes() {
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
 // Heap bytes per stored two-dimensional value (the value object, its share of the collection's storage and
 // the allocator's overhead).
 void BM_BytesPerValue(benchmark::State& State) {
   double bytesPerValue = 0;
   for (auto _ : State) {
-    size_t before = mallinfo2().uordblks;
+    size_t before = HeapBytes();
     auto values = Filled(Million, false);
-    size_t after = mallinfo2().uordblks;
+    size_t after = HeapBytes();
     bytesPerValue = double(after - before) / Million;
     benchmark::DoNotOptimize(values->Count());
   }
@@ -108,6 +189,39 @@ void BM_BytesPerValue(benchmark::State& State) {
   State.counters["sizeof_value"] = double(sizeof(TQVChartValue));
 }
 BENCHMARK(BM_BytesPerValue)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Resident memory of the process in bytes (the second field of /proc/self/statm, in pages).
+double ResidentBytes() {
+  unsigned long size = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%lu %lu", &size, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// Resident bytes per stored two-dimensional value of a sorted line series, everything counted: the value
+// objects, the collection's index and pools, the allocator's overhead. Freed memory is handed back to the
+// system before the first reading, so that the difference only holds what the values took.
+void BM_ResidentBytesPerValue(benchmark::State& State) {
+  const auto count = static_cast<int32_t>(State.range(0));
+  double perValue = 0;
+  for (auto _ : State) {
+    malloc_trim(0);
+    const double before = ResidentBytes();
+    auto series = std::make_unique<TQVLineChart>(nullptr);
+    TQV2DChartValues* values = series->GetValues();
+    values->SetSorted(true);
+    values->BeginUpdate();
+    for (int32_t i = 0; i < count; ++i) values->Add(double(i), double(i % 1000));
+    values->EndUpdate();
+    perValue = (ResidentBytes() - before) / count;
+    benchmark::DoNotOptimize(values->Count());
+  }
+  State.counters["resident_bytes_per_value"] = perValue;
+  State.counters["sizeof_value"] = double(sizeof(TQV2DChartValue));
+}
+BENCHMARK(BM_ResidentBytesPerValue)->Arg(Million)->Arg(10 * Million)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -3,3 +3,5 @@
 // and area series.
 #include "qv/Charts/ChartBase.h"
 #include "qv/Charts/LineCharts.h"
+#include "qv/Charts/PointCharts.h"
+#include "qv/Charts/ShapeCharts.h"

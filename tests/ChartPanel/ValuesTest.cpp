@@ -8,6 +8,7 @@
 
 #include "ChartTestSupport.h"
 #include "qv/ChartPanel.h"
+#include "qv/Charts/ChartBase.h"
 #include "qv/rtl.h"
 #include "qv/ui.h"
 #include "qv/ui/FormFile.h"
@@ -210,6 +211,34 @@ TEST(TQVChartValues, SortDoesNothingWhenSortedAndSortByDimensionResorts) {
   EXPECT_EQ(Numbers(values), (std::vector<double>{1, 2, 3}));
 }
 
+// A new sort dimension keeps a sorted collection sorted however few values it holds, so that a form that
+// says so reads back sorted and later values go to their place.
+TEST(TQVChartValues, SortByDimensionKeepsSortedWithFewValues) {
+  for (int32_t count : {0, 1, 2}) {
+    SCOPED_TRACE(count);
+    TXYTestValues values;
+    for (int32_t i = 0; i < count; ++i) values.Add({double(i), double(10 - i)});
+    values.SetSorted(true);
+    values.SetSortByDimension(1);
+    EXPECT_TRUE(values.GetSorted());
+    EXPECT_EQ(values.GetSortByDimension(), 1);
+    values.Add({7, 5});
+    values.Add({8, 20});
+    std::vector<double> ys = Numbers(values, 1);
+    EXPECT_TRUE(std::is_sorted(ys.begin(), ys.end()));
+  }
+
+  TQV2DChartValues read(nullptr);
+  ReadProperties(read, R"({"Sorted": true, "SortByDimension": 1})");
+  EXPECT_TRUE(read.GetSorted());
+  EXPECT_EQ(read.GetSortByDimension(), 1);
+  read.Add(1, 3);
+  read.Add(2, 1);
+  read.Add(3, 2);
+  EXPECT_EQ(Numbers(read, 1), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(Numbers(read, 0), (std::vector<double>{2, 3, 1}));
+}
+
 TEST(TQVChartValues, VisibleAndSelectedCountsFollowTheValues) {
   TQVChartValues values(nullptr, TQVChartValue::StaticClass());
   Fill(values, {1, 2, 3});
@@ -389,6 +418,189 @@ TEST(TQVChartValue, MoreThanSixDimensionsAndBackSurviveAssignment) {
   target->Assign(holder.Add(3));
   EXPECT_EQ(target->GetValueCount(), 1);
   EXPECT_EQ(target->GetValue(0), 3);
+}
+
+// Numbers are kept inside the value up to a small count and on the heap beyond it: every count survives
+// assignment in both directions, and a value keeps its own copy.
+TEST(TQVChartValue, EveryDimensionCountSurvivesAssignment) {
+  class TValues : public TQVChartValues {
+   public:
+    explicit TValues(int32_t N) : TQVChartValues(nullptr, TQVChartValue::StaticClass()) { SetDimensionCount(N); }
+  };
+  for (int32_t from : {1, 2, 3, 6}) {
+    for (int32_t to : {1, 2, 3, 6}) {
+      SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+      TValues source(from), target(to);
+      std::vector<double> numbers;
+      for (int32_t i = 0; i < from; ++i) numbers.push_back(i + 0.5);
+      TQVChartValue* s = source.Add(numbers);
+      TQVChartValue* t = target.Add({9, 9, 9, 9, 9, 9});
+      t->Assign(s);
+      ASSERT_EQ(t->GetValueCount(), from);
+      EXPECT_EQ(std::vector<double>(t->GetValueArray().begin(), t->GetValueArray().end()), numbers);
+      t->SetValue(from - 1, -1);
+      EXPECT_EQ(s->GetValue(from - 1), from - 0.5);
+      t->Assign(target.Add({7, 7, 7, 7, 7, 7}));
+      EXPECT_EQ(t->GetValueCount(), to);
+      EXPECT_EQ(t->GetValue(to - 1), 7);
+    }
+  }
+}
+
+// Caption and tag are rare fields: a value without them reads them empty, and assignment copies them both
+// ways, also clearing them.
+TEST(TQVChartValue, CaptionAndTagTravelWithAssignment) {
+  TQVChartValues values(nullptr, TQVChartValue::StaticClass());
+  TQVChartValue* plain = values.Add(1);
+  EXPECT_EQ(plain->GetCaption(), "");
+  EXPECT_EQ(plain->GetTag(), 0);
+  plain->SetTag(0);
+  TQVChartValue* rich = values.Add(2, "two");
+  rich->SetTag(42);
+  TQVChartValue* copy = values.Add(3);
+  copy->Assign(rich);
+  EXPECT_EQ(copy->GetCaption(), "two");
+  EXPECT_EQ(copy->GetTag(), 42);
+  EXPECT_EQ(copy->GetDisplayName(), "two (2.00)");
+  copy->Assign(plain);
+  EXPECT_EQ(copy->GetCaption(), "");
+  EXPECT_EQ(copy->GetTag(), 0);
+  rich->SetCaption("");
+  EXPECT_EQ(rich->GetCaption(), "");
+  EXPECT_EQ(rich->GetTag(), 42);
+}
+
+namespace {
+
+class TWatchingValue : public TQVChartValue {
+  QV_CLASS(TWatchingValue)
+ public:
+  explicit TWatchingValue(TCollection* Collection) : TQVChartValue(Collection) {}
+  TGCollectionItem* Gone = nullptr;
+
+ protected:
+  void Notification(TGCollectionItem* Item) override { Gone = Item; }
+};
+QV_DEFINE_CLASS(TWatchingValue, TQVChartValue, (MakeInstance<TWatchingValue, TCollection>), nullptr, 0)
+
+}  // namespace
+
+// Free notification shares the extension with caption and tag: links work beside them, in either order of
+// deletion, and leave them intact.
+TEST(TQVChartValue, FreeNotificationBesideRareFields) {
+  for (bool watchedFirst : {true, false}) {
+    TQVChartValues values(nullptr, TWatchingValue::StaticClass());
+    auto* watcher = As<TWatchingValue>(values.Add(1, "watcher"));
+    TQVChartValue* watched = values.Add(5, "watched");
+    watched->SetTag(7);
+    watcher->FreeNotification(watched);
+    EXPECT_EQ(watched->GetCaption(), "watched");
+    EXPECT_EQ(watched->GetTag(), 7);
+    if (watchedFirst) {
+      delete watched;
+      EXPECT_EQ(watcher->Gone, watched);
+      EXPECT_EQ(watcher->GetCaption(), "watcher");
+    } else {
+      delete watcher;
+      EXPECT_EQ(values.Count(), 1);
+      EXPECT_EQ(values.GetItem(0)->GetCaption(), "watched");
+    }
+  }
+}
+
+namespace {
+
+// The extremes of dimension D over First..Last, value by value.
+TQVValueExtremes ScanExtremes(const TQVChartValues& Values, int32_t D, int32_t First, int32_t Last) {
+  TQVValueExtremes e{NaN, NaN, -1, -1, 0, 0};
+  for (int32_t i = std::max(First, 0); i <= std::min(Last, Values.Count() - 1); ++i) {
+    const TQVChartValue* v = Values.GetItem(i);
+    double x = v->GetValue(D);
+    if (!v->GetVisible()) ++e.HiddenCount;
+    if (std::isnan(x)) {
+      ++e.NaNCount;
+      continue;
+    }
+    if (e.MinIndex < 0 || x < e.Minimum) e.Minimum = x, e.MinIndex = i;
+    if (e.MaxIndex < 0 || x > e.Maximum) e.Maximum = x, e.MaxIndex = i;
+  }
+  return e;
+}
+
+void ExpectSameExtremes(const TQVValueExtremes& A, const TQVValueExtremes& B) {
+  EXPECT_TRUE(SameNumbers({A.Minimum, A.Maximum}, {B.Minimum, B.Maximum}))
+      << A.Minimum << " " << A.Maximum << " vs " << B.Minimum << " " << B.Maximum;
+  EXPECT_EQ(A.MinIndex, B.MinIndex);
+  EXPECT_EQ(A.MaxIndex, B.MaxIndex);
+  EXPECT_EQ(A.NaNCount, B.NaNCount);
+  EXPECT_EQ(A.HiddenCount, B.HiddenCount);
+}
+
+}  // namespace
+
+// Block extremes answer what a scan of the values answers, through every kind of change: additions at
+// the end and in the middle of a sorted collection, deletions at either end, changed numbers that move a
+// value or keep it in place, NaNs, hidden values, assignment and sorting.
+TEST(TQVChartValues, BlockExtremesFollowEveryChange) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> number(-100, 100);
+  std::uniform_int_distribution<int32_t> percent(0, 99);
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted);
+    TXYTestValues values;
+    values.SetSorted(sorted);
+    for (int32_t i = 0; i < 1000; ++i) values.Add({double(i), number(random)});
+    for (int32_t round = 0; round < 300; ++round) {
+      const int32_t n = values.Count();
+      std::uniform_int_distribution<int32_t> index(0, n - 1);
+      switch (percent(random) % 9) {
+        case 0: values.Add({number(random) * 10, number(random)}); break;
+        case 1: values.Delete(0); break;
+        case 2: values.Delete(n - 1); break;
+        case 3: values.GetItem(index(random))->SetValue(1, number(random)); break;
+        case 4: values.GetItem(index(random))->SetValue(0, number(random) * 10); break;
+        case 5: values.GetItem(index(random))->SetValue(1, NaN); break;
+        case 6: values.GetItem(index(random))->SetVisible(percent(random) < 50); break;
+        case 7: values.GetItem(index(random))->Assign(values.GetItem(index(random))); break;
+        case 8:
+          if (percent(random) < 10) {
+            values.SetSorted(false);
+            values.Sort();
+          }
+          break;
+      }
+      for (int32_t d : {0, 1}) {
+        std::uniform_int_distribution<int32_t> at(-5, values.Count() + 5);
+        int32_t a = at(random), b = at(random);
+        ExpectSameExtremes(values.GetExtremes(d, std::min(a, b), std::max(a, b)),
+                           ScanExtremes(values, d, std::min(a, b), std::max(a, b)));
+      }
+      std::span<const TQVValueExtremes> blocks = values.GetBlockExtremes(1);
+      ASSERT_EQ(blocks.size(), static_cast<size_t>((values.Count() + TQVChartValues::ExtremesBlockSize - 1) /
+                                                   TQVChartValues::ExtremesBlockSize));
+      const int32_t k = static_cast<int32_t>(blocks.size()) / 2;
+      ExpectSameExtremes(blocks[static_cast<size_t>(k)],
+                         ScanExtremes(values, 1, k * TQVChartValues::ExtremesBlockSize,
+                                      (k + 1) * TQVChartValues::ExtremesBlockSize - 1));
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST(TQVChartValues, ExtremesOfEmptyRunsAndOfTheIndexDimension) {
+  TXYTestValues values;
+  EXPECT_TRUE(values.GetBlockExtremes(0).empty());
+  EXPECT_EQ(values.GetExtremes(1, 0, 10).MinIndex, -1);
+  for (int32_t i = 0; i < 200; ++i) values.Add({double(i), 5});
+  TQVValueExtremes index = values.GetExtremes(2, 10, 150);
+  EXPECT_EQ(index.Minimum, 10);
+  EXPECT_EQ(index.Maximum, 150);
+  TQVValueExtremes ties = values.GetExtremes(1, 3, 199);
+  EXPECT_EQ(ties.MinIndex, 3);  // the first of equal extremes
+  EXPECT_EQ(ties.MaxIndex, 3);
+  EXPECT_EQ(values.GetExtremes(1, 150, 10).MinIndex, -1);
+  EXPECT_TRUE(values.GetBlockExtremes(-1).empty());
+  EXPECT_TRUE(values.GetBlockExtremes(2).empty());
 }
 
 TEST(TQVChartValues, NotifyEventsAndStreaming) {

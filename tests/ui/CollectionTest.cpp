@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -278,4 +279,115 @@ TEST(TCollection, NamePathsAndBadClasses) {
     EXPECT_EQ(e.Message(), "Cannot create an item of the abstract class TAbstractThing");
   }
   EXPECT_EQ(abstract.Count(), 0);
+}
+
+// Every change of positions is reported, inside brackets too, with the range of positions that may hold
+// other items (-1: to the end).
+TEST(TCollection, ItemsMovedCoversEveryShiftedPosition) {
+  class TMoves : public TCollection {
+   public:
+    TMoves() : TCollection(TThing::StaticClass()) {}
+    std::vector<std::pair<int32_t, int32_t>> Moves;
+
+   protected:
+    void ItemsMoved(int32_t First, int32_t Last) noexcept override { Moves.emplace_back(First, Last); }
+  } c;
+  using Moves = std::vector<std::pair<int32_t, int32_t>>;
+  c.BeginUpdate();
+  for (int i = 0; i < 5; ++i) c.Add();
+  EXPECT_EQ(c.Moves, (Moves{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}));
+  c.Moves.clear();
+  c.GetItem(4)->SetIndex(1);
+  c.Exchange(0, 3);
+  c.Delete(2);
+  c.Insert(1);
+  c.Sort([](const TCollectionItem* A, const TCollectionItem* B) { return A->GetID() > B->GetID(); });
+  c.EndUpdate();
+  EXPECT_EQ(c.Moves, (Moves{{1, 4}, {0, 0}, {3, 3}, {2, -1}, {4, 4}, {1, 4}, {0, -1}}));
+}
+
+namespace {
+
+// An item whose constructor can fail, and one whose constructor fills another collection.
+int FailNextConstruction = 0;
+class TFragile : public TThing {
+  QV_CLASS(TFragile)
+ public:
+  explicit TFragile(TCollection* C) : TThing(C) {
+    if (FailNextConstruction > 0 && --FailNextConstruction == 0) throw EListError("refused");
+  }
+};
+QV_DEFINE_CLASS(TFragile, TThing, (MakeInstance<TFragile, TCollection>), nullptr, 0)
+
+TCollection* Side = nullptr;
+class TBuilder : public TThing {
+  QV_CLASS(TBuilder)
+ public:
+  explicit TBuilder(TCollection* C) : TThing(C) {
+    if (Side != nullptr) {
+      Side->Add();
+      Extra = std::make_unique<TThing>(nullptr);
+    }
+  }
+  std::unique_ptr<TThing> Extra;
+};
+QV_DEFINE_CLASS(TBuilder, TThing, (MakeInstance<TBuilder, TCollection>), nullptr, 0)
+
+}  // namespace
+
+// Items stay valid wherever they go, whichever collection goes first: moved to another collection, moved out
+// of any, deleted directly, made while another collection is being filled, or refused by their constructor.
+TEST(TCollection, ItemsOutliveTheirCollectionAndLeaveNothingBehind) {
+  for (bool homeGoesFirst : {true, false}) {
+    SCOPED_TRACE(homeGoesFirst);
+    auto home = std::make_unique<TLog>();
+    auto other = std::make_unique<TLog>();
+    for (int i = 0; i < 100; ++i) home->Add();
+    auto* moved = static_cast<TThing*>(home->GetItem(10));
+    auto* loose = static_cast<TThing*>(home->GetItem(20));
+    moved->SetCollection(other.get());
+    loose->SetCollection(nullptr);
+    delete home->GetItem(30);
+    moved->SetWeight(5);
+    loose->SetWeight(6);
+    EXPECT_EQ(home->Count(), 97);
+    if (homeGoesFirst) home.reset();
+    EXPECT_EQ(moved->Weight, 5);
+    EXPECT_EQ(loose->Weight, 6);
+    delete loose;
+    other.reset();
+    home.reset();
+  }
+
+  TLog fragile(TFragile::StaticClass());
+  fragile.Add();
+  FailNextConstruction = 1;
+  EXPECT_THROW(fragile.Add(), EListError);
+  EXPECT_EQ(fragile.Count(), 1);
+  fragile.Add();
+  EXPECT_EQ(Ids(fragile).size(), 2u);
+
+  TLog side;
+  TLog builders(TBuilder::StaticClass());
+  Side = &side;
+  for (int i = 0; i < 40; ++i) builders.Add();
+  Side = nullptr;
+  EXPECT_EQ(side.Count(), 40);
+  EXPECT_EQ(builders.Count(), 40);
+}
+
+// Emptying a collection and filling it again, with deletions in between, keeps every item whole.
+TEST(TCollection, RefillingAfterClearKeepsItemsWhole) {
+  TLog c;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 5000; ++i) static_cast<TThing*>(c.Add())->Weight = i;
+    for (int i = 0; i < 1000; ++i) c.Delete(i);
+    for (int i = 0; i < 500; ++i) static_cast<TThing*>(c.Add())->Weight = -i;
+    int32_t sum = 0;
+    for (const TCollectionItem* item : c) sum += static_cast<const TThing*>(item)->Weight;
+    EXPECT_EQ(c.Count(), 4500);
+    EXPECT_NE(sum, 0);
+    c.Clear();
+    EXPECT_EQ(c.Count(), 0);
+  }
 }

@@ -36,52 +36,94 @@ constexpr uint8_t SelectedBit = 1u << cvoSelected;
 
 }  // namespace
 
-// ---- TQVValueDimensions
+// ---- the numbers and the extension of a value
 
-void TQVValueDimensions::Release() noexcept {
-  if (FCount > InlineCapacity) delete[] FHeap;
-}
+int32_t TQVValueDimensions::Count() const noexcept { return FValue.FValueCount; }
+double* TQVValueDimensions::Data() const noexcept { return FValue.Numbers(); }
+std::span<const double> TQVValueDimensions::Span() const noexcept { return FValue.GetValueArray(); }
+void TQVValueDimensions::Resize(int32_t ACount) const { FValue.ResizeNumbers(ACount); }
+void TQVValueDimensions::Assign(std::span<const double> Source) const { FValue.AssignNumbers(Source); }
 
-void TQVValueDimensions::Resize(int32_t ACount) {
-  ACount = std::max(ACount, 0);
-  if (ACount == FCount) return;
-  if (ACount > InlineCapacity) {
+void TQVChartValue::ResizeNumbers(int32_t ACount) {
+  ACount = std::clamp(ACount, 0, MaxNumbers);
+  const int32_t count = FValueCount;
+  if (ACount == count) return;
+  if (ACount > InlineNumbers) {
     auto* p = new double[static_cast<size_t>(ACount)]();
-    std::copy_n(Data(), std::min(FCount, ACount), p);
-    Release();
-    FHeap = p;
-  } else if (FCount > InlineCapacity) {
-    double keep[InlineCapacity] = {};
-    std::copy_n(FHeap, ACount, keep);
-    delete[] FHeap;
-    std::copy_n(keep, InlineCapacity, FInline);
+    std::copy_n(Numbers(), std::min(count, ACount), p);
+    if (count > InlineNumbers) delete[] FHeapNumbers;
+    FHeapNumbers = p;
+  } else if (count > InlineNumbers) {
+    double* p = FHeapNumbers;
+    std::fill_n(FInlineNumbers, InlineNumbers, 0.0);
+    std::copy_n(p, ACount, FInlineNumbers);
+    delete[] p;
   } else {
-    for (int32_t i = FCount; i < ACount; ++i) FInline[i] = 0;
+    std::fill(FInlineNumbers + ACount, FInlineNumbers + InlineNumbers, 0.0);
   }
-  FCount = ACount;
+  FValueCount = static_cast<uint16_t>(ACount);
 }
 
-void TQVValueDimensions::Assign(std::span<const double> Source) {
-  auto n = static_cast<int32_t>(std::min<size_t>(Source.size(), std::numeric_limits<int32_t>::max()));
-  if (n > InlineCapacity) {
+void TQVChartValue::AssignNumbers(std::span<const double> Source) {
+  const auto n = static_cast<int32_t>(std::min<size_t>(Source.size(), MaxNumbers));
+  if (n > InlineNumbers) {
     auto* p = new double[static_cast<size_t>(n)];
     std::copy_n(Source.data(), n, p);
-    Release();
-    FHeap = p;
+    if (FValueCount > InlineNumbers) delete[] FHeapNumbers;
+    FHeapNumbers = p;
   } else {
-    double keep[InlineCapacity] = {};
+    // Source may be this value's own numbers.
+    double keep[InlineNumbers] = {};
     std::copy_n(Source.data(), n, keep);
-    Release();
-    std::copy_n(keep, InlineCapacity, FInline);
+    if (FValueCount > InlineNumbers) delete[] FHeapNumbers;
+    std::copy_n(keep, InlineNumbers, FInlineNumbers);
   }
-  FCount = n;
+  FValueCount = static_cast<uint16_t>(n);
 }
+
+// The rare fields of a value.
+struct TQVChartValue::TExtension : TGCollectionItemExtension {
+  std::string Caption;
+  intptr_t Tag = 0;
+};
+
+std::unique_ptr<TGCollectionItemExtension> TQVChartValue::CreateExtension() const {
+  return std::make_unique<TExtension>();
+}
+
+const TQVChartValue::TExtension* TQVChartValue::Ext() const noexcept {
+  return static_cast<const TExtension*>(GetExtension());
+}
+
+TQVChartValue::TExtension& TQVChartValue::Ext() { return static_cast<TExtension&>(Extension()); }
 
 // ---- TQVChartValue
 
+// Memory per stored value is a design goal: keep an eye on it when adding fields.
+static_assert(sizeof(void*) != 8 || sizeof(TQVChartValue) <= 72, "a value outgrew its 72 bytes");
+
 TQVChartValue::TQVChartValue(TCollection* Collection) : TGCollectionItem(Collection) {
   TQVChartValues* values = GetCollection();
-  FValues.Resize(values != nullptr ? values->GetDimensionCount() : 1);
+  ResizeNumbers(values != nullptr ? values->GetDimensionCount() : 1);
+}
+
+TQVChartValue::~TQVChartValue() {
+  if (FValueCount > InlineNumbers) delete[] FHeapNumbers;
+}
+
+const std::string& TQVChartValue::GetCaption() const noexcept {
+  static const std::string NoCaption;
+  const TExtension* extension = Ext();
+  return extension != nullptr ? extension->Caption : NoCaption;
+}
+
+intptr_t TQVChartValue::GetTag() const noexcept {
+  const TExtension* extension = Ext();
+  return extension != nullptr ? extension->Tag : 0;
+}
+
+void TQVChartValue::SetTag(intptr_t Value) {
+  if (Value != GetTag()) Ext().Tag = Value;
 }
 
 TQVChartValues* TQVChartValue::GetCollection() const noexcept {
@@ -90,8 +132,8 @@ TQVChartValues* TQVChartValue::GetCollection() const noexcept {
 }
 
 void TQVChartValue::SetCaption(const std::string& Value) {
-  if (Value == FCaption) return;
-  FCaption = Value;
+  if (Value == GetCaption()) return;
+  Ext().Caption = Value;
   if (!Value.empty())
     if (TQVChartValues* values = GetCollection()) values->FHasCaptions = true;
   Changed(false);
@@ -122,13 +164,13 @@ void TQVChartValue::SetDefValue(double Value) {
 
 double TQVChartValue::GetValue(int32_t Index) const noexcept {
   if (Index < 0) return 0;
-  if (Index >= FValues.Count()) return GetIndex();
-  return FValues.Data()[Index];
+  if (Index >= FValueCount) return GetIndex();
+  return Numbers()[Index];
 }
 
 void TQVChartValue::SetValue(int32_t Index, double Value) {
-  if (Index < 0 || Index >= FValues.Count()) return;
-  double& number = FValues.Data()[Index];
+  if (Index < 0 || Index >= FValueCount) return;
+  double& number = Numbers()[Index];
   if (NumSame(number, Value)) return;
   number = Value;
   ValueChanged(Index);
@@ -216,16 +258,17 @@ bool TQVChartValue::Selectable(const TRectF& SelRect, const TRectF& ItemRect, TQ
 
 std::string TQVChartValue::ValuesToString(const std::string& Fmt, bool Parentheses) const {
   std::string text;
-  for (int32_t i = 0; i < FValues.Count(); ++i) {
+  const double* numbers = Numbers();
+  for (int32_t i = 0; i < FValueCount; ++i) {
     if (i > 0) text += ", ";
-    text += FormatFloat(Fmt, FValues.Data()[i]);
+    text += FormatFloat(Fmt, numbers[i]);
   }
   return Parentheses ? "(" + text + ")" : text;
 }
 
 std::string TQVChartValue::GetDisplayName() const {
   std::string text = ValuesToString("0.00", true);
-  if (!FCaption.empty()) text = FCaption + " " + text;
+  if (const std::string& caption = GetCaption(); !caption.empty()) text = caption + " " + text;
   return text.empty() ? TGCollectionItem::GetDisplayName() : text;
 }
 
@@ -236,15 +279,24 @@ void TQVChartValue::Assign(const TPersistent* Source) {
   }
   auto* source = static_cast<const TQVChartValue*>(Source);
   if (source == this) return;
-  FCaption = source->FCaption;
+  const std::string& caption = source->GetCaption();
+  const intptr_t tag = source->GetTag();
+  if (GetExtension() != nullptr || !caption.empty() || tag != 0) {
+    TExtension& extension = Ext();
+    extension.Caption = caption;
+    extension.Tag = tag;
+  }
+  AssignNumbers(source->GetValueArray());
+  const uint8_t oldOptions = FOptions;
   FColor = source->FColor;
   FScale = source->FScale;
   FOpacity = source->FOpacity;
-  FValues = source->FValues;
   // The collection's visible and selected counts follow the copied flags.
-  if (TQVChartValues* values = GetCollection()) values->CountOptions(FOptions, source->FOptions);
   FOptions = source->FOptions;
-  FTag = source->FTag;
+  if (TQVChartValues* values = GetCollection()) {
+    values->CountOptions(oldOptions, FOptions);
+    values->BlockChanged(this);
+  }
   Changed(false);
 }
 
@@ -301,17 +353,30 @@ TQVChartValue* TQVChartValues::Add(std::initializer_list<double> Values, const s
 }
 
 TQVChartValue* TQVChartValues::Add(std::span<const double> Values, const std::string& Caption, TAlphaColor Color) {
-  TCollectionUpdate bracket(*this);
-  auto* value = static_cast<TQVChartValue*>(TGCollection::Add());
-  size_t n = std::min(
-      {Values.size(), static_cast<size_t>(std::max(FNumDimensions, 0)), static_cast<size_t>(value->FValues.Count())});
-  std::copy_n(Values.data(), n, value->FValues.Data());
-  value->SetCaption(Caption);
-  if (Color != 0) value->SetColor(Color);
-  if (FSorted)
-    ValueChanged(value, GetSortByDimension());
-  else
-    FNeedMetaUpdate = true;
+  // The bracket is closed by hand rather than by TCollectionUpdate: this is the path that fills collections
+  // with millions of values, and the guard's bookkeeping of exceptions in flight costs more than the rest.
+  BeginUpdate();
+  TQVChartValue* value;
+  try {
+    value = static_cast<TQVChartValue*>(TGCollection::Add());
+    size_t n = std::min(
+        {Values.size(), static_cast<size_t>(std::max(FNumDimensions, 0)), static_cast<size_t>(value->FValueCount)});
+    std::copy_n(Values.data(), n, value->Numbers());
+    BlockChanged(value);
+    if (!Caption.empty() || value->GetExtension() != nullptr) value->SetCaption(Caption);
+    if (Color != 0) value->SetColor(Color);
+    if (FSorted)
+      ValueChanged(value, GetSortByDimension());
+    else
+      FNeedMetaUpdate = true;
+  } catch (...) {
+    try {
+      EndUpdate();
+    } catch (...) {
+    }
+    throw;
+  }
+  EndUpdate();
   return value;
 }
 
@@ -430,7 +495,7 @@ void TQVChartValues::CalculateMetaData() const {
     auto count = static_cast<size_t>(value->GetValueCount());
     for (size_t d = 0; d < n && d < count; ++d) {
       auto dim = static_cast<int32_t>(d);
-      if (std::isnan(value->FValues.Data()[d])) continue;
+      if (std::isnan(value->Numbers()[d])) continue;
       if (!seen[d]) {
         SetMetaData({vmdMinimum, vmdMaximum}, value, dim);
         seen[d] = 1;
@@ -462,6 +527,149 @@ void TQVChartValues::SetMetaData(TValueMetaData Data, const TQVChartValue* Value
   if (Data.Contains(vmdAbsSum)) FAbsSum[i] += std::fabs(number);
 }
 
+// ---- block extremes
+
+// The kept dimensions and their blocks. Every block from StaleFrom on is stale (never computed, or shifted
+// by an insertion or removal); below it, the blocks listed in Changed (once each: Stale marks them).
+struct TQVChartValues::TBlockExtremes {
+  std::vector<int32_t> Dimensions;
+  std::vector<std::vector<TQVValueExtremes>> Blocks;  // per kept dimension
+  std::vector<uint8_t> Stale;
+  std::vector<int32_t> Changed;
+  int32_t StaleFrom = 0;
+
+  void MarkChanged(int32_t Block) noexcept {
+    if (Block < 0 || Block >= StaleFrom || Stale[static_cast<size_t>(Block)]) return;
+    try {
+      Changed.push_back(Block);
+      Stale[static_cast<size_t>(Block)] = 1;
+    } catch (...) {
+      // Without room to list it, the block and all after it count as stale.
+      StaleFrom = Block;
+    }
+  }
+};
+
+namespace {
+
+constexpr TQVValueExtremes NoExtremes{NaN, NaN, -1, -1, 0, 0};
+
+// Adds the value at Index with Number to the extremes E.
+inline void Extend(TQVValueExtremes& E, double Number, int32_t Index, bool Visible) noexcept {
+  if (!Visible) ++E.HiddenCount;
+  if (std::isnan(Number)) {
+    ++E.NaNCount;
+    return;
+  }
+  if (E.MinIndex < 0 || Number < E.Minimum) {
+    E.Minimum = Number;
+    E.MinIndex = Index;
+  }
+  if (E.MaxIndex < 0 || Number > E.Maximum) {
+    E.Maximum = Number;
+    E.MaxIndex = Index;
+  }
+}
+
+// Adds the extremes B of a run that follows the run of A.
+inline void Extend(TQVValueExtremes& A, const TQVValueExtremes& B) noexcept {
+  A.NaNCount += B.NaNCount;
+  A.HiddenCount += B.HiddenCount;
+  if (B.MinIndex >= 0 && (A.MinIndex < 0 || B.Minimum < A.Minimum)) {
+    A.Minimum = B.Minimum;
+    A.MinIndex = B.MinIndex;
+  }
+  if (B.MaxIndex >= 0 && (A.MaxIndex < 0 || B.Maximum > A.Maximum)) {
+    A.Maximum = B.Maximum;
+    A.MaxIndex = B.MaxIndex;
+  }
+}
+
+}  // namespace
+
+void TQVChartValues::MarkBlockChanged(const TQVChartValue* Value) noexcept {
+  FBlocks->MarkChanged(Value->GetIndex() / ExtremesBlockSize);
+}
+
+void TQVChartValues::ItemsMoved(int32_t First, int32_t Last) noexcept {
+  TGCollection::ItemsMoved(First, Last);
+  if (!FBlocks) return;
+  TBlockExtremes& b = *FBlocks;
+  const int32_t first = std::max(First, 0) / ExtremesBlockSize;
+  if (Last < 0) {
+    b.StaleFrom = std::min(b.StaleFrom, first);
+    return;
+  }
+  const int32_t last = std::min(Last / ExtremesBlockSize, b.StaleFrom - 1);
+  for (int32_t k = first; k <= last; ++k) b.MarkChanged(k);
+}
+
+const std::vector<TQVValueExtremes>& TQVChartValues::RefreshBlocks(int32_t Dimension) const {
+  if (!FBlocks) FBlocks = std::make_unique<TBlockExtremes>();
+  TBlockExtremes& b = *FBlocks;
+  const int32_t count = Count();
+  const int32_t blocks = (count + ExtremesBlockSize - 1) / ExtremesBlockSize;
+  auto compute = [&](std::vector<TQVValueExtremes>& Into, int32_t D, int32_t Block) {
+    TQVValueExtremes e = NoExtremes;
+    const int32_t end = std::min(count, (Block + 1) * ExtremesBlockSize);
+    for (int32_t i = Block * ExtremesBlockSize; i < end; ++i) {
+      auto* value = static_cast<const TQVChartValue*>(ItemAt(i));
+      Extend(e, value->GetValue(D), i, (value->FOptions & VisibleBit) != 0);
+    }
+    Into[static_cast<size_t>(Block)] = e;
+  };
+  if (b.StaleFrom != blocks || !b.Changed.empty()) {
+    const int32_t stale = std::min(b.StaleFrom, blocks);
+    for (size_t k = 0; k < b.Dimensions.size(); ++k) {
+      std::vector<TQVValueExtremes>& into = b.Blocks[k];
+      into.resize(static_cast<size_t>(blocks));
+      for (int32_t block : b.Changed)
+        if (block < stale) compute(into, b.Dimensions[k], block);
+      for (int32_t block = stale; block < blocks; ++block) compute(into, b.Dimensions[k], block);
+    }
+    b.Stale.assign(static_cast<size_t>(blocks), 0);
+    b.Changed.clear();
+    b.StaleFrom = blocks;
+  }
+  auto kept = std::find(b.Dimensions.begin(), b.Dimensions.end(), Dimension);
+  if (kept != b.Dimensions.end()) return b.Blocks[static_cast<size_t>(kept - b.Dimensions.begin())];
+  std::vector<TQVValueExtremes> into(static_cast<size_t>(blocks));
+  for (int32_t block = 0; block < blocks; ++block) compute(into, Dimension, block);
+  b.Dimensions.reserve(b.Dimensions.size() + 1);
+  b.Blocks.push_back(std::move(into));
+  b.Dimensions.push_back(Dimension);
+  return b.Blocks.back();
+}
+
+std::span<const TQVValueExtremes> TQVChartValues::GetBlockExtremes(int32_t Dimension) const {
+  if (Dimension < 0 || Dimension >= FNumDimensions) return {};
+  return RefreshBlocks(Dimension);
+}
+
+TQVValueExtremes TQVChartValues::GetExtremes(int32_t Dimension, int32_t First, int32_t Last) const {
+  First = std::max(First, 0);
+  Last = std::min(Last, Count() - 1);
+  if (Dimension < 0 || First > Last) return NoExtremes;
+  TQVValueExtremes e = NoExtremes;
+  auto scan = [&](int32_t From, int32_t To) {
+    for (int32_t i = From; i <= To; ++i) {
+      auto* value = static_cast<const TQVChartValue*>(ItemAt(i));
+      Extend(e, value->GetValue(Dimension), i, (value->FOptions & VisibleBit) != 0);
+    }
+  };
+  const int32_t firstWhole = (First + ExtremesBlockSize - 1) / ExtremesBlockSize;
+  const int32_t endWhole = (Last + 1) / ExtremesBlockSize;  // blocks firstWhole..endWhole-1 lie inside
+  if (Dimension >= FNumDimensions || firstWhole >= endWhole) {
+    scan(First, Last);
+    return e;
+  }
+  const std::vector<TQVValueExtremes>& blocks = RefreshBlocks(Dimension);
+  scan(First, firstWhole * ExtremesBlockSize - 1);
+  for (int32_t k = firstWhole; k < endWhole; ++k) Extend(e, blocks[static_cast<size_t>(k)]);
+  scan(endWhole * ExtremesBlockSize, Last);
+  return e;
+}
+
 // ---- searching and sorting
 
 int32_t TQVChartValues::IndexOf(double Value, int32_t Dimension) const {
@@ -481,7 +689,7 @@ int32_t TQVChartValues::FindClosest(double Value) const {
   int32_t lo = 0, hi = Count() - 1;
   while (lo <= hi) {
     int32_t mid = lo + (hi - lo) / 2;
-    double number = GetItem(mid)->GetValue(d);
+    double number = static_cast<TQVChartValue*>(ItemAt(mid))->GetValue(d);
     if (NumSame(number, Value)) return mid;
     if (ascending ? NumLess(Value, number) : NumLess(number, Value))
       hi = mid - 1;
@@ -494,7 +702,7 @@ int32_t TQVChartValues::FindClosest(double Value) const {
 bool TQVChartValues::IsOutOfOrder(int32_t Position, double V) const {
   const int32_t d = GetSortByDimension();
   const int32_t n = Count();
-  auto number = [&](int32_t i) { return GetItem(i)->GetValue(d); };
+  auto number = [&](int32_t i) { return static_cast<TQVChartValue*>(ItemAt(i))->GetValue(d); };
   if (FSortOrder == soAscending) {
     if (Position == 0) return NumLess(number(1), V);
     if (Position == n - 1) return NumLess(V, number(n - 2));
@@ -509,7 +717,7 @@ bool TQVChartValues::IsOutOfOrder(int32_t Position, double V) const {
 int32_t TQVChartValues::InsertionIndex(int32_t Position, double V) const {
   const int32_t d = GetSortByDimension();
   const bool ascending = FSortOrder == soAscending;
-  auto number = [&](int32_t j) { return GetItem(j < Position ? j : j + 1)->GetValue(d); };
+  auto number = [&](int32_t j) { return static_cast<TQVChartValue*>(ItemAt(j < Position ? j : j + 1))->GetValue(d); };
   int32_t lo = 0, hi = Count() - 2;
   while (lo <= hi) {
     int32_t mid = lo + (hi - lo) / 2;
@@ -540,6 +748,7 @@ class TFlagGuard {
 
 void TQVChartValues::ValueChanged(TQVChartValue* Value, int32_t Index) {
   FNeedMetaUpdate = true;
+  BlockChanged(Value);
   if (Index == GetSortByDimension() && FSorted && Count() > 1) {
     int32_t position = Value->GetIndex();
     double number = Value->GetValue(Index);
@@ -612,8 +821,11 @@ void TQVChartValues::SetSortByDimension(int32_t Value) {
   if (Value == FSortByDimension) return;
   FSortByDimension = Value;
   if (FSorted) {
+    // Sort orders only a collection that is not sorted yet and of at least two values; a shorter one is in
+    // order already, and any collection stays sorted by the new dimension.
     FSorted = false;
     Sort();
+    FSorted = true;
   }
   Changed();
 }
@@ -637,6 +849,7 @@ void TQVChartValues::SetDateTimeAxes(TQVDateTimeDimensions Value) {
 
 void TQVChartValues::SetDimensionCount(int32_t Value) {
   FNumDimensions = std::max(Value, 1);
+  FBlocks.reset();
   FSortByDimension = std::min(FSortByDimension, FNumDimensions - 1);
   FNeedMetaUpdate = true;
 }
@@ -697,6 +910,7 @@ void TQVChartValues::SelectionChanged(TQVChartValue* Value) {
 }
 
 void TQVChartValues::VisibleChanged(TQVChartValue* Value) {
+  BlockChanged(Value);
   FVisibleCount += Value->GetVisible() ? 1 : -1;
   if (UpdateCount() == 0 && FOwnerChart != nullptr) FOwnerChart->ValueVisibleChanged(Value);
 }

@@ -5,8 +5,13 @@
 // a tag and two flags (visible, selected). Its TQVChartValues collection keeps the values in index order,
 // optionally sorted by one dimension while they change, enforces an optional maximum count (a rolling window:
 // adding past the limit drops the first value), answers searches and keeps per-dimension minimum, maximum,
-// sum and absolute sum, recomputed lazily in one pass when read after a change. Every change is reported to
-// the owning series (TQVCustomChart::Changed(Value)) unless an update bracket is open.
+// sum and absolute sum, recomputed lazily in one pass when read after a change, and per-block extremes for
+// drawing dense series. Every change is reported to the owning series (TQVCustomChart::Changed(Value))
+// unless an update bracket is open.
+//
+// Memory: a value of up to two numbers takes 72 bytes, made in its collection's pool (no allocator header)
+// and listed in the collection's index (8 bytes), 80 bytes a value in all. Caption and tag are kept apart, in
+// an extension made when one of them is first set; more than two numbers go to the heap.
 //
 // Numbers that are not numbers: a NaN is treated as larger than every number (and equal to another NaN) by
 // the sort order, the sorted insertion and the searches, so an ascending collection keeps its NaNs at the
@@ -20,6 +25,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "qv/outside/ChartConsts.h"
 #include "qv/outside/Structures.h"
@@ -36,36 +42,25 @@ class TQVCustomChart;
 // The dimensions that hold date-times: bit n for dimension n (0..7).
 using TQVDateTimeDimensions = TSet<uint8_t>;
 
-// The numbers of one value. Up to six are kept inside the object; more go to the heap.
+class TQVChartValue;
+
+// A handle on the numbers of one value, for derived values that keep another count of numbers than their
+// collection's dimensions (TQVChartValue::Dimensions). Valid while the value lives.
 class TQVValueDimensions {
  public:
-  static constexpr int32_t InlineCapacity = 6;
-
-  TQVValueDimensions() noexcept {}
-  explicit TQVValueDimensions(int32_t ACount) { Resize(ACount); }
-  TQVValueDimensions(const TQVValueDimensions& Other) { Assign(Other.Span()); }
-  TQVValueDimensions& operator=(const TQVValueDimensions& Other) {
-    if (this != &Other) Assign(Other.Span());
-    return *this;
-  }
-  ~TQVValueDimensions() { Release(); }
-
-  int32_t Count() const noexcept { return FCount; }
-  double* Data() noexcept { return FCount > InlineCapacity ? FHeap : FInline; }
-  const double* Data() const noexcept { return FCount > InlineCapacity ? FHeap : FInline; }
-  std::span<const double> Span() const noexcept { return {Data(), static_cast<size_t>(FCount)}; }
-  // Changes the count keeping the leading numbers; new ones are 0. Negative counts count as 0.
-  void Resize(int32_t ACount);
-  // Replaces count and numbers by Source's.
-  void Assign(std::span<const double> Source);
+  int32_t Count() const noexcept;
+  double* Data() const noexcept;
+  std::span<const double> Span() const noexcept;
+  // Changes the count keeping the leading numbers; new ones are 0. Negative counts count as 0, counts above
+  // 65535 as 65535.
+  void Resize(int32_t ACount) const;
+  // Replaces count and numbers by Source's (its first 65535).
+  void Assign(std::span<const double> Source) const;
 
  private:
-  void Release() noexcept;
-  int32_t FCount = 0;
-  union {
-    double FInline[InlineCapacity] = {};
-    double* FHeap;
-  };
+  friend class TQVChartValue;
+  explicit TQVValueDimensions(TQVChartValue& Value) noexcept : FValue(Value) {}
+  TQVChartValue& FValue;
 };
 
 // ---- TQVChartValue
@@ -80,11 +75,12 @@ class TQVChartValue : public TGCollectionItem {
   // Values are made by their collection (Add, Insert); the number of dimensions is the collection's
   // DimensionCount, or 1 in a collection of another class.
   explicit TQVChartValue(TCollection* Collection);
+  ~TQVChartValue() override;
 
   // The collection when it is a TQVChartValues, else null.
   TQVChartValues* GetCollection() const noexcept;
 
-  const std::string& GetCaption() const noexcept { return FCaption; }
+  const std::string& GetCaption() const noexcept;
   // A non-empty caption marks the collection as having captions (see TQVChartValues::GetHasCaptions).
   void SetCaption(const std::string& Value);
   TAlphaColor GetColor() const noexcept { return FColor; }
@@ -101,16 +97,16 @@ class TQVChartValue : public TGCollectionItem {
   void SetValue(int32_t Index, double Value);
   TDateTime GetAsDateTime(int32_t Index = 0) const noexcept { return GetValue(Index); }
   void SetAsDateTime(int32_t Index, TDateTime Value) { SetValue(Index, Value); }
-  int32_t GetValueCount() const noexcept { return FValues.Count(); }
-  std::span<const double> GetValueArray() const noexcept { return FValues.Span(); }
+  int32_t GetValueCount() const noexcept { return FValueCount; }
+  std::span<const double> GetValueArray() const noexcept { return {Numbers(), FValueCount}; }
 
   // Never negative; 0..1.
   float GetScale() const noexcept { return FScale; }
   void SetScale(float Value);
   float GetOpacity() const noexcept { return FOpacity; }
   void SetOpacity(float Value);
-  intptr_t GetTag() const noexcept { return FTag; }
-  void SetTag(intptr_t Value) { FTag = Value; }
+  intptr_t GetTag() const noexcept;
+  void SetTag(intptr_t Value);
 
   TQVChartValueOptions GetOptions() const noexcept { return TQVChartValueOptions::FromInt(FOptions); }
   void SetOptions(TQVChartValueOptions Value);
@@ -150,21 +146,52 @@ class TQVChartValue : public TGCollectionItem {
   virtual void ValueChanged(int32_t Index);
   virtual void VisibleChanged();
   // Direct access for derived values that keep more numbers than the collection's dimensions.
-  TQVValueDimensions& Dimensions() noexcept { return FValues; }
+  TQVValueDimensions Dimensions() noexcept { return TQVValueDimensions(*this); }
+  // The caption and the tag live in the extension, made when one of them is first set.
+  std::unique_ptr<TGCollectionItemExtension> CreateExtension() const override;
 
  private:
   friend class TQVChartValues;
+  friend class TQVValueDimensions;
+  struct TExtension;
 
-  std::string FCaption;
-  TQVValueDimensions FValues;
-  intptr_t FTag = 0;
+  // Up to InlineNumbers numbers are kept inside the value; more go to the heap.
+  static constexpr int32_t InlineNumbers = 2;
+  static constexpr int32_t MaxNumbers = 0xFFFF;
+  double* Numbers() noexcept { return FValueCount > InlineNumbers ? FHeapNumbers : FInlineNumbers; }
+  const double* Numbers() const noexcept { return FValueCount > InlineNumbers ? FHeapNumbers : FInlineNumbers; }
+  void ResizeNumbers(int32_t ACount);
+  void AssignNumbers(std::span<const double> Source);
+  const TExtension* Ext() const noexcept;
+  TExtension& Ext();
+
+  // A stored two-dimensional value takes 72 bytes: 40 of the item bases and these. Keep the small fields
+  // first; they fill the space in front of the numbers.
   TAlphaColor FColor = 0;
   float FOpacity = 1;
   float FScale = 1;
   uint8_t FOptions = static_cast<uint8_t>(TQVChartValueOptions{cvoVisible}.ToInt());
+  uint16_t FValueCount = 0;
+  union {
+    double FInlineNumbers[InlineNumbers] = {};
+    double* FHeapNumbers;
+  };
 };
 
 // ---- TQVChartValues
+
+// The extremes of one dimension over a run of values (TQVChartValues::GetExtremes and GetBlockExtremes).
+// NaNs are left out: a run of NaNs only has NaN extremes and the indexes -1. Among equal extremes the first
+// index is given. Hidden values count like visible ones; HiddenCount and NaNCount say how many the run holds,
+// so that a caller drawing a run as one stroke can tell whether it has gaps.
+struct TQVValueExtremes {
+  double Minimum;
+  double Maximum;
+  int32_t MinIndex;
+  int32_t MaxIndex;
+  int32_t NaNCount;
+  int32_t HiddenCount;
+};
 
 // Item: the value; Action: cnAdded, cnExtracting or cnDeleting.
 using TQVChartValueNotifyEvent = std::function<void(TQVChartValue* Item, TCollectionNotification Action)>;
@@ -266,6 +293,23 @@ class TQVChartValues : public TGCollection {
   bool GetNeedMetaUpdate() const noexcept { return FNeedMetaUpdate; }
   void SetNeedMetaUpdate() noexcept { FNeedMetaUpdate = true; }
 
+  // ---- block extremes, for drawing dense series
+  // The collection cuts its values into blocks of ExtremesBlockSize consecutive indexes (the last block may
+  // be shorter) and keeps, for each dimension that was asked for, the extremes of every block. They are made
+  // on the first request and afterwards recomputed only for the blocks that changed: a changed number,
+  // visibility or assignment marks the value's block, an insertion, removal or move marks the blocks whose
+  // positions it shifted. Numbers written through TQVChartValue::Dimensions are not seen. Costs 32 bytes per
+  // block and dimension asked for (half a byte per value). The extremes are of the stored numbers, not the
+  // GetValueDimMinimum / GetValueDimMaximum contributions.
+  static constexpr int32_t ExtremesBlockSize = 64;
+  // The extremes of Dimension over the values First..Last (clamped to the collection), read from the blocks
+  // that lie inside and from the values of the blocks cut at either end: at most 2 * ExtremesBlockSize values
+  // are read. A dimension at or beyond DimensionCount is the value index. An empty run gives NaN extremes.
+  TQVValueExtremes GetExtremes(int32_t Dimension, int32_t First, int32_t Last) const;
+  // The extremes of every block of Dimension (block k holds the values k * ExtremesBlockSize and on); valid
+  // until the next change of the collection. Empty for a dimension outside 0..DimensionCount-1.
+  std::span<const TQVValueExtremes> GetBlockExtremes(int32_t Dimension) const;
+
   // ---- searching and sorting
   // With Sorted and Dimension = SortByDimension, FindClosest(Value); otherwise the first index whose number
   // in Dimension is the same as Value (SameValue), or -1.
@@ -337,6 +381,7 @@ class TQVChartValues : public TGCollection {
   void AssignTo(TPersistent* Dest) const override;
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
   void Update(TCollectionItem* Item) override;
+  void ItemsMoved(int32_t First, int32_t Last) noexcept override;
 
  private:
   friend class TQVChartValue;
@@ -346,6 +391,14 @@ class TQVChartValues : public TGCollection {
   void QuickSort(int32_t L, int32_t R, TValuesSortCompare SCompare);
   void ExchangeValues(int32_t I, int32_t J);
   void CountOptions(uint8_t OldOptions, uint8_t NewOptions) noexcept;
+  struct TBlockExtremes;
+  // Marks the block of Value as changed.
+  void BlockChanged(const TQVChartValue* Value) noexcept {
+    if (FBlocks) MarkBlockChanged(Value);
+  }
+  void MarkBlockChanged(const TQVChartValue* Value) noexcept;
+  // Brings the blocks of every kept dimension up to date; answers Dimension's, adding it when new.
+  const std::vector<TQVValueExtremes>& RefreshBlocks(int32_t Dimension) const;
 
   TQVCustomChart* FOwnerChart = nullptr;
   int32_t FLimit = 0;
@@ -363,6 +416,7 @@ class TQVChartValues : public TGCollection {
   mutable TQVChartValueTypeArray FAbsSum, FMinValue, FMaxValue, FSum;
   int32_t FDefaultDimension = 0;
   int32_t FTimeDimension = -1;
+  mutable std::unique_ptr<TBlockExtremes> FBlocks;  // made on the first request
 };
 
 }  // namespace qv

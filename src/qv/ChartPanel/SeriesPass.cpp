@@ -195,6 +195,84 @@ void TRunPainter::Flush() {
   FPoints.clear();
 }
 
+// ---- TMarkerStamp
+
+TMarkerStamp::TMarkerStamp(TQVShapeStyle Style, double HalfWidth, double HalfHeight, float FrameWidth, double Margin,
+                           const TRectF& PlotRect, int32_t Values)
+    : FShape(TRectF(static_cast<float>(-HalfWidth), static_cast<float>(-HalfHeight), static_cast<float>(HalfWidth),
+                    static_cast<float>(HalfHeight)),
+             Style, true, TAlphaColors::LightGray, TAlphaColors::Black, FrameWidth),
+      FHalfW(HalfWidth),
+      FHalfH(HalfHeight),
+      FMargin(std::max(Margin, 0.0)) {
+  const double extentW = 2 * (HalfWidth + FMargin), extentH = 2 * (HalfHeight + FMargin);
+  FSkipping = Values >= RepeatsFrom && extentW <= 34 && extentH <= 34 && PlotRect.IsFinite() && !PlotRect.IsEmpty();
+  if (!FSkipping) return;
+  // The grid covers the plot and a marker's reach beyond it.
+  const double reachW = HalfWidth + FMargin + 1, reachH = HalfHeight + FMargin + 1;
+  FGridLeft = static_cast<int32_t>(std::floor(PlotRect.Left - reachW));
+  FGridTop = static_cast<int32_t>(std::floor(PlotRect.Top - reachH));
+  FGridWidth = static_cast<int32_t>(std::ceil(PlotRect.Right + reachW)) - FGridLeft + 1;
+  FGridHeight = static_cast<int32_t>(std::ceil(PlotRect.Bottom + reachH)) - FGridTop + 1;
+  if (double(FGridWidth) * FGridHeight > 64e6) {
+    FSkipping = false;
+    return;
+  }
+  FLastMarker.assign(static_cast<size_t>(FGridWidth) * static_cast<size_t>(FGridHeight), 0);
+  FCentres.reserve(static_cast<size_t>(Values));
+  FKeys.reserve(static_cast<size_t>(Values));
+}
+
+bool TMarkerStamp::Covered(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t Id) const noexcept {
+  for (int32_t y = Y0; y <= Y1; ++y) {
+    const uint32_t* row = FLastMarker.data() + static_cast<size_t>(y) * static_cast<size_t>(FGridWidth);
+    for (int32_t x = X0; x <= X1; ++x)
+      if (row[x] != Id) return false;
+  }
+  return true;
+}
+
+void TMarkerStamp::Cover(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t Id) noexcept {
+  for (int32_t y = Y0; y <= Y1; ++y) {
+    uint32_t* row = FLastMarker.data() + static_cast<size_t>(y) * static_cast<size_t>(FGridWidth);
+    std::fill(row + X0, row + X1 + 1, Id);
+  }
+}
+
+bool TMarkerStamp::Stamp(TCanvas& Canvas, TPointD Centre, float Opacity, uint64_t Key) {
+  if (!Centre.IsFinite()) return false;
+  if (!FSkipping) {
+    FShape.Draw(Canvas, static_cast<float>(Centre.X), static_cast<float>(Centre.Y), Opacity);
+    return true;
+  }
+  // The cells the marker paints, clipped to the grid.
+  const double x0 = std::floor(Centre.X - FHalfW - FMargin) - FGridLeft;
+  const double y0 = std::floor(Centre.Y - FHalfH - FMargin) - FGridTop;
+  const double x1 = std::floor(Centre.X + FHalfW + FMargin) - FGridLeft;
+  const double y1 = std::floor(Centre.Y + FHalfH + FMargin) - FGridTop;
+  const bool inside = x0 >= 0 && y0 >= 0 && x1 < FGridWidth && y1 < FGridHeight;
+  const bool touches = x1 >= 0 && y1 >= 0 && x0 < FGridWidth && y0 < FGridHeight;
+  int64_t cell = -1;
+  // Only a marker at a whole-pixel centre inside the grid can repeat one (the same pixel phase).
+  if (inside && Centre.X == std::floor(Centre.X) && Centre.Y == std::floor(Centre.Y)) {
+    cell = static_cast<int64_t>(Centre.Y - FGridTop) * FGridWidth + static_cast<int64_t>(Centre.X - FGridLeft);
+    const uint32_t last = FLastMarker[static_cast<size_t>(cell)];
+    if (Key != 0 && last != 0 && FCentres[last - 1] == cell && FKeys[last - 1] == Key &&
+        Covered(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
+                static_cast<int32_t>(y1), last))
+      return false;
+  }
+  FShape.Draw(Canvas, static_cast<float>(Centre.X), static_cast<float>(Centre.Y), Opacity);
+  if (touches) {
+    FCentres.push_back(cell);
+    FKeys.push_back(Key);
+    auto clampTo = [](double V, int32_t Hi) { return static_cast<int32_t>(std::clamp(V, 0.0, double(Hi))); };
+    Cover(clampTo(x0, FGridWidth - 1), clampTo(y0, FGridHeight - 1), clampTo(x1, FGridWidth - 1),
+          clampTo(y1, FGridHeight - 1), static_cast<uint32_t>(FCentres.size()));
+  }
+  return true;
+}
+
 // ---- THitShape
 
 THitShape THitShape::Point(TPointD P) {

@@ -18,22 +18,32 @@ void TGCollectionItem::BeforeDestruction() {
   TCollectionItem::BeforeDestruction();
 }
 
+std::unique_ptr<TGCollectionItemExtension> TGCollectionItem::CreateExtension() const {
+  return std::make_unique<TGCollectionItemExtension>();
+}
+
+TGCollectionItemExtension& TGCollectionItem::Extension() {
+  if (!FExtension) FExtension = CreateExtension();
+  return *FExtension;
+}
+
 void TGCollectionItem::NotifyLinks() noexcept {
-  while (FLinks && !FLinks->empty()) {
-    TGCollectionItem* other = FLinks->back();
+  while (FExtension && !FExtension->Links.empty()) {
+    TGCollectionItem* other = FExtension->Links.back();
     Unlink(other);
     other->Notification(this);
   }
-  FLinks.reset();
 }
 
 void TGCollectionItem::FreeNotification(TGCollectionItem* Item) {
   if (Item == nullptr || Item == this) return;
-  if (FLinks && std::find(FLinks->begin(), FLinks->end(), Item) != FLinks->end()) return;
-  if (!FLinks) FLinks = std::make_unique<std::vector<TGCollectionItem*>>();
-  if (!Item->FLinks) Item->FLinks = std::make_unique<std::vector<TGCollectionItem*>>();
-  FLinks->push_back(Item);
-  Item->FLinks->push_back(this);
+  if (FExtension && std::find(FExtension->Links.begin(), FExtension->Links.end(), Item) != FExtension->Links.end())
+    return;
+  std::vector<TGCollectionItem*>& mine = Extension().Links;
+  std::vector<TGCollectionItem*>& theirs = Item->Extension().Links;
+  mine.reserve(mine.size() + 1);
+  theirs.push_back(this);
+  mine.push_back(Item);
 }
 
 void TGCollectionItem::RemoveFreeNotification(TGCollectionItem* Item) {
@@ -41,13 +51,14 @@ void TGCollectionItem::RemoveFreeNotification(TGCollectionItem* Item) {
 }
 
 void TGCollectionItem::Unlink(TGCollectionItem* Item) noexcept {
-  auto drop = [](std::unique_ptr<std::vector<TGCollectionItem*>>& links, TGCollectionItem* i) {
-    if (!links) return;
-    links->erase(std::remove(links->begin(), links->end(), i), links->end());
-    if (links->empty()) links.reset();
+  auto drop = [](TGCollectionItemExtension* extension, TGCollectionItem* i) {
+    if (extension == nullptr) return;
+    std::vector<TGCollectionItem*>& links = extension->Links;
+    links.erase(std::remove(links.begin(), links.end(), i), links.end());
+    if (links.empty()) links.shrink_to_fit();
   };
-  drop(FLinks, Item);
-  drop(Item->FLinks, this);
+  drop(FExtension.get(), Item);
+  drop(Item->FExtension.get(), this);
 }
 
 void TGCollectionItem::Notification(TGCollectionItem*) {}

@@ -14,10 +14,25 @@
 
 namespace qv {
 
+class TGCollectionItem;
+
+// The rare data of a collection item, made on first use so that an item without any costs one pointer: here
+// the items linked by free notification; descendants of TGCollectionItem keep their own rare fields in a
+// descendant of this class (see TGCollectionItem::CreateExtension).
+class TGCollectionItemExtension {
+ public:
+  TGCollectionItemExtension() = default;
+  TGCollectionItemExtension(const TGCollectionItemExtension&) = delete;
+  TGCollectionItemExtension& operator=(const TGCollectionItemExtension&) = delete;
+  virtual ~TGCollectionItemExtension() = default;
+
+  std::vector<TGCollectionItem*> Links;
+};
+
 // A collection item that can watch other items. A->FreeNotification(B) links A and B both ways: whichever is
 // destroyed first calls Notification(itself) on the other, and the link disappears on both sides, so either
-// side may go first. An item that watches nothing costs 8 bytes more than a TCollectionItem (40 in all) and
-// no heap allocation; the link list is allocated with the first link.
+// side may go first. An item costs 8 bytes more than a TCollectionItem (40 in all): one pointer to its
+// extension, allocated with the first link or the first rare field of a descendant.
 class TGCollectionItem : public TCollectionItem {
   QV_CLASS(TGCollectionItem)
  public:
@@ -32,10 +47,19 @@ class TGCollectionItem : public TCollectionItem {
   virtual void Notification(TGCollectionItem* Item);
   void BeforeDestruction() override;
 
+  // Makes the extension of this class. A class with rare fields of its own returns a descendant of its
+  // parent class' extension class. Extensions are made on first use, after construction: a constructor that
+  // sets a rare field would make the extension of its own class, not of the class being constructed.
+  virtual std::unique_ptr<TGCollectionItemExtension> CreateExtension() const;
+  // The extension, or null while the item has none.
+  TGCollectionItemExtension* GetExtension() const noexcept { return FExtension.get(); }
+  // The extension, made when missing.
+  TGCollectionItemExtension& Extension();
+
  private:
   void NotifyLinks() noexcept;
   void Unlink(TGCollectionItem* Item) noexcept;
-  std::unique_ptr<std::vector<TGCollectionItem*>> FLinks;
+  std::unique_ptr<TGCollectionItemExtension> FExtension;
 };
 
 // The owned-collection base of the value collections and the graph links.

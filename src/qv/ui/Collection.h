@@ -16,6 +16,12 @@
 // removing the first or the last item are O(1); inserting or removing in the middle moves the shorter side,
 // O(min(i, Count - i)); FindItemID is a linear search. The base adds 32 bytes to every item (the vtable
 // pointer, the collection, the position and the ID).
+//
+// Memory: the items that Add and Insert make come from a pool that the collection owns, in blocks of many
+// items without a per-item allocator header; a deleted item's place is reused by the next one, and the blocks
+// go back to the system when the last pooled item is freed or the collection is destroyed. An item stays where
+// it was made whatever happens to it (its address is stable): one moved to another collection, or out of any,
+// keeps its pool alive until it is freed. Items made with `new` use the global heap.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +37,7 @@
 namespace qv {
 
 class TCollectionItem;
+class TItemPool;
 
 enum TCollectionNotification : uint8_t { cnAdded, cnExtracting, cnDeleting };
 QV_ENUM_NAMES(TCollectionNotification, "cnAdded", "cnExtracting", "cnDeleting")
@@ -87,8 +94,14 @@ class TCollection : public TPersistent {
 
  protected:
   virtual void Notify(TCollectionItem* Item, TCollectionNotification Action);
+  // The item at Index, unchecked: Index must lie in 0..Count-1.
+  TCollectionItem* ItemAt(int32_t Index) const noexcept { return FItems[static_cast<size_t>(Index)]; }
   // Item changed (null: the whole collection); called outside update brackets only.
   virtual void Update(TCollectionItem* Item);
+  // The positions First..Last (Last -1: to the end) may hold other items than before: called after every
+  // insertion, removal, move, exchange and sort, inside update brackets too, for descendants that keep data
+  // by position.
+  virtual void ItemsMoved(int32_t First, int32_t Last) noexcept;
 
  private:
   friend class TCollectionItem;
@@ -103,8 +116,12 @@ class TCollection : public TPersistent {
   void Renumber(size_t First, size_t Last) noexcept;
   void CheckIndex(int32_t Index) const;
 
+  // Frees Item (out of its collection, or leaving it in BeforeDestruction) to Pool, or to the heap.
+  static void DestroyItem(TCollectionItem* Item, TItemPool* Pool) noexcept;
+
   TClass FItemClass;
   TPersistent* FOwner;
+  TItemPool* FPool = nullptr;  // made with the first item; shared with the items that moved out
   TItems FItems;
   int64_t FFront = 0;  // position of the item at index 0
   int32_t FNextID = 0;
@@ -157,10 +174,15 @@ class TCollectionItem : public TPersistent {
   // Takes the item, which is being freed, out of its collection: cnExtracting, then cnDeleting and a change
   // when it was announced.
   void LeaveCollectionFreed();
+  // The pool the item's memory came from, with a reference for the caller, or null for the heap. Home is
+  // the pool of the collection the item is in (or was in, just before it was taken out to be freed).
+  TItemPool* TakeHomePool(TItemPool* Home) noexcept;
   int64_t FPosition = 0;  // index = FPosition - the collection's front position
   TCollection* FCollection = nullptr;
   int32_t FID = 0;
   bool FAnnounced = false;  // cnAdded was sent
+  bool FPooled = false;     // made in a collection's pool
+  bool FEmigrant = false;   // pooled, and not (or not only) in the collection that made it: see the registry
 };
 
 // Keeps a collection in an update bracket for a scope. When the scope is left by an exception, an error
