@@ -4,4 +4,5 @@
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
 #include "qv/BubbleCharts.h"
+#include "qv/GraphCharts.h"
 #include "qv/ChartFunction.h"
