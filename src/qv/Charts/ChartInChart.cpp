@@ -95,6 +95,12 @@ void TQVChartInChartValue::Assign(const TPersistent* Source) {
 
 void TQVChartInChartValue::Published(TPropertyList& List) {
   using V = TQVChartInChartValue;
+  // New values take the default shape's style, size and alignment, not the streaming defaults: always
+  // written.
+  List.Find("Style")->NoDefault();
+  List.Find("Width")->NoDefault();
+  List.Find("Height")->NoDefault();
+  List.Find("Alignment")->NoDefault();
   List.Add("TextBoxAlignment", &V::GetTextBoxAlignment, &V::SetTextBoxAlignment).Default(tdaBottomCenter);
   List.Add("SubChartType", &V::GetSubChartType, &V::SetSubChartType);
   List.AddReference("SubChart", &V::GetSubChartReference, &V::SetSubChart).Stored(&V::IsSubChartReferenceStored);
@@ -238,7 +244,9 @@ bool TQVChartInChart::UpdateAxis(TQVChartAxis* Axis) {
 
 void TQVChartInChart::Notification(TComponent* AComponent, TOperation Operation) {
   TQVCustomShapeChart::Notification(AComponent, Operation);
-  if (Operation != opRemove || AComponent == this || NotificationsOff()) return;
+  // Also while the series itself is being destroyed (its owner going takes everything down together): a
+  // value must never keep a sub-chart that is gone.
+  if (Operation != opRemove || AComponent == this) return;
   for (TQVChartInChartValue* value : *GetValues())
     if (value->GetSubChart() == AComponent) value->SetSubChart(nullptr);
 }

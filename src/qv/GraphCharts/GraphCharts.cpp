@@ -310,6 +310,12 @@ void TQVGraphChartValue::Loaded() {
 
 void TQVGraphChartValue::Published(TPropertyList& List) {
   using V = TQVGraphChartValue;
+  // New values take the default shape's style, size and alignment, not the streaming defaults: always
+  // written.
+  List.Find("Style")->NoDefault();
+  List.Find("Width")->NoDefault();
+  List.Find("Height")->NoDefault();
+  List.Find("Alignment")->NoDefault();
   List.Add("Level", &V::GetLevel, &V::SetLevel);
   List.AddObject("Links", &V::GetLinks);
 }
