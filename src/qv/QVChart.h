@@ -3,6 +3,7 @@
 #include "qv/outside.h"
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
+#include "qv/BarCharts.h"
 #include "qv/BubbleCharts.h"
 #include "qv/GraphCharts.h"
 #include "qv/ChartFunction.h"
