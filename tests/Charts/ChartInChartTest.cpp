@@ -168,7 +168,7 @@ TEST(TQVChartInChart, SubChartsByTypeAreOwnedAndBorrowedOnesOnlyReferred) {
   delete borrowed;
   EXPECT_EQ(value->GetSubChart(), nullptr);
   EXPECT_EQ(other->GetSubChart(), nullptr);
-  EXPECT_THROW(value->SetSubChartType(ctCandleStick), EConvertError);
+  EXPECT_THROW(value->SetSubChartType(static_cast<TQVChartType>(200)), EConvertError);  // no such kind
 }
 
 TEST(TQVChartInChart, AssigningAValueCopiesItsSubChart) {
