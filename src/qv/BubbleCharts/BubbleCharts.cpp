@@ -8,6 +8,7 @@
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/ChartPanel/SeriesPass.h"
+#include "qv/Charts/PointCharts.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/outside/Painters.h"
 #include "qv/rtl/Exceptions.h"
@@ -383,7 +384,7 @@ void TQVBubbleChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
         }
       }
       DrawShape(Canvas, rect, nullptr, FStyle, true, TAlphaColors::LightGray, TAlphaColors::Black,
-                std::max(std::fabs(rect.Width()) / 20.0f, 1.0f), s.Opacity);
+                TQVCustomChartPointInfo::FrameWidthFor(std::fabs(rect.Width())), s.Opacity);
     }
     Canvas.Stroke()->SetThickness(thickness);
   });
@@ -411,23 +412,10 @@ bool TQVBubbleChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShap
 
 void TQVBubbleChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
   if (Value == nullptr) return;
-  std::unique_ptr<TBrush> brush;
-  std::unique_ptr<TFont> font;
-  std::unique_ptr<TStrokeBrush> pen;
-  SaveCanvasResources(Canvas, brush, font, pen);
-  try {
-    SetCanvasResources(Canvas, Value, false, false);
-    DrawShape(Canvas, ARect, nullptr, FStyle, true, TAlphaColors::LightGray, TAlphaColors::Black,
-              std::max(std::fabs(ARect.Width()) / 20.0f, 1.0f), GetOpacity() * Value->GetOpacity());
-  } catch (...) {
-    Canvas.SetFill(brush.get());
-    Canvas.SetFont(font.get());
-    Canvas.SetStroke(pen.get());
-    throw;
-  }
-  Canvas.SetFill(brush.get());
-  Canvas.SetFont(font.get());
-  Canvas.SetStroke(pen.get());
+  TCanvasStateGuard state(Canvas);
+  SetCanvasResources(Canvas, Value, false, false);
+  DrawShape(Canvas, ARect, nullptr, FStyle, true, TAlphaColors::LightGray, TAlphaColors::Black,
+            TQVCustomChartPointInfo::FrameWidthFor(std::fabs(ARect.Width())), GetOpacity() * Value->GetOpacity());
 }
 
 void TQVBubbleChart::Published(TPropertyList& List) {
