@@ -5,3 +5,4 @@
 #include "qv/Charts/LineCharts.h"
 #include "qv/Charts/PointCharts.h"
 #include "qv/Charts/ShapeCharts.h"
+#include "qv/Charts/ArrowCharts.h"
