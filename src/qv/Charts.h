@@ -6,3 +6,4 @@
 #include "qv/Charts/PointCharts.h"
 #include "qv/Charts/ShapeCharts.h"
 #include "qv/Charts/ArrowCharts.h"
+#include "qv/Charts/GuideCharts.h"
