@@ -10,6 +10,7 @@
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/ui/Canvas.h"
+#include "qv/ui/PathData.h"
 
 namespace qv {
 
@@ -290,6 +291,17 @@ THitShape THitShape::Polyline(std::span<const TPointD> Points, double Tolerance)
   return s;
 }
 
+THitShape THitShape::Figures(const std::vector<TPolygonF>& Figures) {
+  THitShape s;
+  s.FKind = hsPolygon;
+  for (const TPolygonF& f : Figures) {
+    if (f.Points.empty()) continue;
+    s.FFigureStarts.push_back(s.FPoints.size());
+    for (TPointF p : f.Points) s.FPoints.push_back({p.X, p.Y});
+  }
+  return s;
+}
+
 namespace {
 
 // The distance of P from the segment AB.
@@ -309,10 +321,10 @@ bool SegmentsMeet(TPointD A, TPointD B, TPointD C, TPointD D) {
          SegmentDistance(D, A, B) == 0;
 }
 
-// Even-odd point in polygon.
-bool InPolygon(TPointD P, const std::vector<TPointD>& Poly) {
+// Even-odd point in the polygon Poly[From, To).
+bool InPolygon(TPointD P, const std::vector<TPointD>& Poly, size_t From, size_t To) {
   bool in = false;
-  for (size_t i = 0, j = Poly.size() - 1; i < Poly.size(); j = i++) {
+  for (size_t i = From, j = To - 1; i < To; j = i++) {
     const TPointD a = Poly[i], b = Poly[j];
     if ((a.Y > P.Y) != (b.Y > P.Y) && P.X < (b.X - a.X) * (P.Y - a.Y) / (b.Y - a.Y) + a.X) in = !in;
   }
@@ -346,16 +358,31 @@ bool THitShape::Hits(const TRectD& PixelRect) const {
       for (const TPointD& p : FPoints)
         if (g.Contains(p)) return true;
       const TPointD corners[4] = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
-      if (FKind == hsPolygon && FPoints.size() >= 3 && InPolygon(corners[0], FPoints)) return true;
-      const size_t segments = FKind == hsPolygon ? FPoints.size() : FPoints.size() - 1;
-      for (size_t i = 0; i < segments; ++i) {
-        const TPointD a = FPoints[i], b = FPoints[(i + 1) % FPoints.size()];
-        for (int e = 0; e < 4; ++e) {
-          const TPointD c = corners[e], d = corners[(e + 1) % 4];
-          if (SegmentsMeet(a, b, c, d)) return true;
-          if (FTolerance > 0 && (SegmentDistance(c, a, b) <= FTolerance || SegmentDistance(a, c, d) <= FTolerance ||
-                                 SegmentDistance(b, c, d) <= FTolerance))
-            return true;
+      // The figures: one for a plain polygon or polyline.
+      const size_t figures = std::max<size_t>(FFigureStarts.size(), 1);
+      if (FKind == hsPolygon && FPoints.size() >= 3) {
+        bool in = false;
+        for (size_t f = 0; f < figures; ++f) {
+          const size_t from = FFigureStarts.empty() ? 0 : FFigureStarts[f];
+          const size_t to = f + 1 < FFigureStarts.size() ? FFigureStarts[f + 1] : FPoints.size();
+          if (to - from >= 3 && InPolygon(corners[0], FPoints, from, to)) in = !in;
+        }
+        if (in) return true;
+      }
+      for (size_t f = 0; f < figures; ++f) {
+        const size_t from = FFigureStarts.empty() ? 0 : FFigureStarts[f];
+        const size_t to = f + 1 < FFigureStarts.size() ? FFigureStarts[f + 1] : FPoints.size();
+        const size_t n = to - from;
+        const size_t segments = FKind == hsPolygon ? n : n - 1;
+        for (size_t i = 0; i < segments; ++i) {
+          const TPointD a = FPoints[from + i], b = FPoints[from + (i + 1) % n];
+          for (int e = 0; e < 4; ++e) {
+            const TPointD c = corners[e], d = corners[(e + 1) % 4];
+            if (SegmentsMeet(a, b, c, d)) return true;
+            if (FTolerance > 0 && (SegmentDistance(c, a, b) <= FTolerance || SegmentDistance(a, c, d) <= FTolerance ||
+                                   SegmentDistance(b, c, d) <= FTolerance))
+              return true;
+          }
         }
       }
       return false;

@@ -41,6 +41,7 @@ class TCanvas;
 class TQVCustomChart;
 class TQVChartValue;
 class TQVChartValues;
+struct TPolygonF;
 
 // Which values a kind draws: the base window of the horizontal zoom (one value beyond each end of the zoomed
 // range on sorted values, so lines reach the plot edges), or every value.
@@ -264,6 +265,8 @@ class THitShape {
   // The points are copied into the shape's small store.
   static THitShape Polygon(std::span<const TPointD> Points);
   static THitShape Polyline(std::span<const TPointD> Points, double Tolerance);
+  // A filled outline of several figures (a flattened path): hit inside by the even-odd rule or on an edge.
+  static THitShape Figures(const std::vector<TPolygonF>& Figures);
   TKind Kind() const noexcept { return FKind; }
   bool Hits(const TRectD& PixelRect) const;
 
@@ -272,6 +275,7 @@ class THitShape {
   TRectD FRect;
   double FTolerance = 0;
   std::vector<TPointD> FPoints;
+  std::vector<size_t> FFigureStarts;  // for several figures: where each starts in FPoints
 };
 
 }  // namespace qv
