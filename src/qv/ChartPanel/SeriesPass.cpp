@@ -187,6 +187,7 @@ TMarkerStamp::TMarkerStamp(TQVShapeStyle Style, double HalfWidth, double HalfHei
       FHalfW(HalfWidth),
       FHalfH(HalfHeight),
       FMargin(std::max(Margin, 0.0)) {
+  FStamped = FShape.AddOutline(FOutline);
   const double extentW = 2 * (HalfWidth + FMargin), extentH = 2 * (HalfHeight + FMargin);
   FSkipping = Values >= RepeatsFrom && extentW <= 34 && extentH <= 34 && PlotRect.IsFinite() && !PlotRect.IsEmpty();
   if (!FSkipping) return;
@@ -221,10 +222,18 @@ void TMarkerStamp::Cover(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_
   }
 }
 
+void TMarkerStamp::Draw(TCanvas& Canvas, TPointD Centre, float Opacity) {
+  const TPointF at(static_cast<float>(Centre.X), static_cast<float>(Centre.Y));
+  if (FStamped)
+    Canvas.StampPath(FOutline, std::span<const TPointF>(&at, 1), true, true, Opacity);
+  else
+    FShape.Draw(Canvas, at.X, at.Y, Opacity);
+}
+
 bool TMarkerStamp::Stamp(TCanvas& Canvas, TPointD Centre, float Opacity, uint64_t Key) {
   if (!Centre.IsFinite()) return false;
   if (!FSkipping) {
-    FShape.Draw(Canvas, static_cast<float>(Centre.X), static_cast<float>(Centre.Y), Opacity);
+    Draw(Canvas, Centre, Opacity);
     return true;
   }
   // The cells the marker paints, clipped to the grid.
@@ -244,7 +253,7 @@ bool TMarkerStamp::Stamp(TCanvas& Canvas, TPointD Centre, float Opacity, uint64_
                 static_cast<int32_t>(y1), last))
       return false;
   }
-  FShape.Draw(Canvas, static_cast<float>(Centre.X), static_cast<float>(Centre.Y), Opacity);
+  Draw(Canvas, Centre, Opacity);
   if (touches) {
     FCentres.push_back(cell);
     FKeys.push_back(Key);

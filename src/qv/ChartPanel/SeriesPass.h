@@ -33,6 +33,7 @@
 
 #include "qv/ChartPanel/AxisMapping.h"
 #include "qv/outside/Painters.h"
+#include "qv/ui/PathData.h"
 #include "qv/ui/Graphics.h"
 
 namespace qv {
@@ -243,7 +244,10 @@ class TMarkerStamp {
  private:
   bool Covered(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t Id) const noexcept;
   void Cover(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t Id) noexcept;
+  void Draw(TCanvas& Canvas, TPointD Centre, float Opacity);
   TShapeStamp FShape;
+  TPathData FOutline;  // the plain shape's outline around (0, 0), stamped through the canvas
+  bool FStamped = false;
   double FHalfW, FHalfH, FMargin;
   // The pixel map: the number (from 1) of the marker drawn last over each pixel, and each marker's centre
   // cell and key.

@@ -292,8 +292,11 @@ void TQVPointChartValues::CalculateMetaData() const {
   TQV2DImageChartValues::CalculateMetaData();
   double w = 10, h = 10;
   if (const IQVPointChartOwner* owner = GetPointOwner()) {
-    w = owner->GetPointWidth() / 2.0;
-    h = owner->GetPointHeight() / 2.0;
+    // A size in pixels says nothing about axis units: a 6-pixel marker must not widen data of 0..1 to
+    // -3..4. Fixed-size markers get no widening.
+    const bool pixels = owner->GetFixedSizePoints();
+    w = pixels ? 0 : owner->GetPointWidth() / 2.0;
+    h = pixels ? 0 : owner->GetPointHeight() / 2.0;
   }
   TQVChartValueTypeArray& minimum = MinValues();
   TQVChartValueTypeArray& maximum = MaxValues();

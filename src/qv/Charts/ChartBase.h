@@ -312,8 +312,8 @@ class TQVPointChartValues : public TQV2DImageChartValues {
   // not a point series.
   const IQVPointChartOwner* GetPointOwner() const;
 
-  // The base metadata, then X widened by half the marker width and Y by half its height (the stored sizes,
-  // as axis units, also for fixed-size points), or both by 10 without an owning series.
+  // The base metadata, then X widened by half the marker width and Y by half its height (sizes in axis
+  // units; fixed-size points in pixels widen nothing), or both by 10 without an owning series.
   void CalculateMetaData() const override;
 };
 
