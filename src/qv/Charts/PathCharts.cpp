@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qv/ChartPanel/ChartRegistry.h"
+#include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/SeriesPass.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/ui/Canvas.h"
@@ -95,7 +96,10 @@ void TQVPathChartValue::SetData(const TQVPathData* Source) { FData->Assign(Sourc
 
 void TQVPathChartValue::SetColor(TAlphaColor Value) {
   TQV2DChartValue::SetColor(Value);
-  FBrush->SetColor(Value);
+  // A form read back restores the brush as it was written, whatever the colour.
+  const TQVChartValues* values = GetCollection();
+  const TQVCustomChart* chart = values != nullptr ? values->GetOwnerChart() : nullptr;
+  if (chart == nullptr || !chart->ComponentState().Contains(csLoading)) FBrush->SetColor(Value);
 }
 
 TQVPathData TQVPathChartValue::FittedPath(const TRectF& ARect, bool PreserveAspectRatio) const {

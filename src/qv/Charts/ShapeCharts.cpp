@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qv/ChartPanel/ChartRegistry.h"
+#include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/SeriesPass.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/outside/Painters.h"
@@ -116,7 +117,10 @@ void TQVShapeChartValue::SetFont(const TFont* Source) { FFont->Assign(Source); }
 
 void TQVShapeChartValue::SetColor(TAlphaColor Value) {
   TQVPointChartValue::SetColor(Value);
-  FBrush->SetColor(Value);
+  // A form read back restores the brush as it was written, whatever the colour.
+  const TQVChartValues* values = GetCollection();
+  const TQVCustomChart* chart = values != nullptr ? values->GetOwnerChart() : nullptr;
+  if (chart == nullptr || !chart->ComponentState().Contains(csLoading)) FBrush->SetColor(Value);
 }
 
 TRectF TQVShapeChartValue::GetShapeRect() const noexcept {
