@@ -7,12 +7,7 @@ set(prefix ${QV_BUILD_DIR}/${EXAMPLE}-test/prefix)
 set(build ${QV_BUILD_DIR}/${EXAMPLE}-test/build)
 file(REMOVE_RECURSE ${QV_BUILD_DIR}/${EXAMPLE}-test)
 
-function(run)
-  execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "command failed (${rc}): ${ARGV}\n${out}\n${err}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/RunChecked.cmake)
 
 run(${CMAKE_COMMAND} --install ${QV_BUILD_DIR} --prefix ${prefix})
 run(${CMAKE_COMMAND} -S ${QV_SOURCE_DIR}/examples/${EXAMPLE} -B ${build} -G Ninja -DCMAKE_PREFIX_PATH=${prefix})

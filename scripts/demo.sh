@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Renders the demonstration outputs into BUILD/demo and prints their paths: the drawing and axes sheets, the
-# gallery of series kinds (one picture per kind, with its preview values) and every form in examples/forms.
+# gallery of series kinds (one picture per kind, with its preview values), every form in examples/forms (as
+# PNG, SVG and PDF) and the example chart programs of examples/charts and examples/quickstart.
 set -euo pipefail
 build=${1:-build}
 out="$build/demo"
 sheets="$build/tools/demo/qv_demo"
 qvchart="$build/tools/qvchart/qvchart"
-for program in "$sheets" "$qvchart"; do
+examples="$build/examples/charts"
+for program in "$sheets" "$qvchart" "$examples/price_line" "$examples/degree_shares"; do
   if [ ! -x "$program" ]; then
     echo "demo: $program was not built" >&2
     exit 1
   fi
 done
 rm -rf "$out"
-mkdir -p "$out"
+mkdir -p "$out/examples"
 "$sheets" "$out"
 "$qvchart" gallery -o "$out/gallery" >/dev/null
 for form in examples/forms/*.json; do
@@ -23,5 +25,12 @@ for form in examples/forms/*.json; do
   "$qvchart" render "$form" -o "$out/$name.svg"
   "$qvchart" render "$form" -o "$out/$name.pdf"
 done
+data=examples/forms/data
+"$examples/price_line" "$data/goog_daily_ohlc.csv" "$out/examples/price_line.png"
+"$examples/degree_shares" "$data/percent_bachelors_degrees_women_usa.csv" "$out/examples/degree_shares.png"
+if [ -x "$build/examples/quickstart/quickstart" ]; then
+  quickstart="$(cd "$build" && pwd)/examples/quickstart/quickstart"
+  (cd "$out/examples" && "$quickstart")
+fi
 echo "demo: outputs written to $out:"
 find "$out" -type f | sort | sed "s|^|  |"

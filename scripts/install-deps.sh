@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Installs the system packages QVChart needs to build, test and render.
 # Does nothing when everything is already present; uses sudo when not root.
+# With the argument "docs" it also installs what the API reference needs (Doxygen).
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev pkg-config make ccache
   libcairo2-dev libpango1.0-dev libpng-dev zlib1g-dev
   nlohmann-json3-dev fonts-dejavu-core fontconfig
+  libcsv-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-4-dev xvfb xdotool x11-utils
 )
+if [ "${1:-}" = docs ]; then
+  packages+=(doxygen)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

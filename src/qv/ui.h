@@ -20,3 +20,4 @@
 #include "qv/ui/ListBox.h"
 #include "qv/ui/ControlHost.h"
 #include "qv/ui/OffscreenHost.h"
+#include "qv/ui/CsvFile.h"

@@ -36,6 +36,13 @@ void* operator new(std::size_t Size) {
 }
 void operator delete(void* P) noexcept { std::free(P); }
 void operator delete(void* P, std::size_t) noexcept { std::free(P); }
+// The library's temporary buffers (std::stable_sort) come from the nothrow form: it must pair with the same
+// free, also when a sanitizer provides the other forms.
+void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
+  if (Counting.load(std::memory_order_relaxed)) Allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(Size == 0 ? 1 : Size);
+}
+void operator delete(void* P, const std::nothrow_t&) noexcept { std::free(P); }
 
 using namespace qv;
 

@@ -43,6 +43,8 @@ struct TQVAxisGridSegment {
   double Interval = 0;
   // Distance of the axis line from the band edge of Rect.
   float AxisLine = 0;
+  // Major values walked at most (the ticks the stretch can hold, one above its window and a margin).
+  int32_t MaxValues = 0;
 };
 
 // Grid lines, ticks and the origin line of an axis. Lines run from the axis line into the plot area, ticks
@@ -113,6 +115,8 @@ class TQVAxisGrid : public TQVChartGraphic {
   // line and a major tick for each value inside its window, and the minor grid lines and ticks below each one
   // that fall inside the stretch's rectangle. G is the rectangle positions are mapped over.
   virtual void DrawSegment(TCanvas& Canvas, const TRectF& G, const TQVAxisGridSegment& Segment);
+  // Grid lines and ticks at the axis' calendar ticks, minor ticks evenly between them (ChartAxisCalendar.cpp).
+  void DrawCalendarGrid(TCanvas& Canvas, const TRectF& G);
   // The element's handling, then the axis' aoGrid follows Visible.
   void VisibleChanged() override;
 
@@ -333,13 +337,24 @@ class TQVChartAxis : public TQVChartGraphicArea {
                              const TQVLabelMeasure& Measure) const;
   // The tick values of the zoom window over R, from the top of the window downwards, with the labels' font:
   // writes the grid's MajorGridInterval and (with SnapGrid) MajorGridStart. Empty for an empty window or a
-  // step of 0. At most MaxTickCount values: a step that would give more is widened by a round whole
+  // step of 0. At most MaxTicksAlong(R) values: a step that would give more is widened by a round whole
   // factor (2, 5, 10, 25, ...).
   std::vector<double> GetTickValues(TCanvas& Canvas, const TRectF& R);
+  // The window the axis shows: the zoom window, or, when that has no width (Minimum = Maximum, or series
+  // whose values are all equal), a window a tenth of the value wide on either side of it (1 around 0), so
+  // that the value is drawn and labelled in the middle. Mapping, ticks, labels and grid use it; the stored
+  // range and zoom window stay as they are. An automatic range that no series gave stays empty.
+  void GetDisplayWindow(double& Lo, double& Hi) const noexcept;
+  static void OpenEmptyWindow(double& Lo, double& Hi) noexcept;
+  bool ShowsEmptyWindowOpened() const noexcept;
+  // The ticks an axis over R can hold: one per pixel along the axis (at least 2).
+  int32_t MaxTicksAlong(const TRectF& R) const;
+  // Calendar ticks one pass places at most (their steps are chosen by the room for their labels).
   static constexpr int32_t MaxTickCount = 500;
-  // Step widened by a round whole factor when it would give more than MaxTickCount ticks from Lo to Hi; 0
-  // for a step that is not a positive finite number.
-  static double LimitTickStep(double Step, double Lo, double Hi) noexcept;
+  // Step widened by a round whole factor when it would give more than MaxTicks ticks from Lo to Hi (an
+  // explicit step that fits is kept as it is), and raised to the spacing of the doubles at the window's
+  // ends, so that every tick value differs from the next; 0 for a step that is not a positive finite number.
+  static double LimitTickStep(double Step, double Lo, double Hi, int32_t MaxTicks) noexcept;
   // Start lowered by whole steps of Step (> 0) until it is at most Hi, a value that misses Hi by rounding
   // only counting as on it.
   static double LowerBySteps(double Start, double Step, double Hi) noexcept;
@@ -348,11 +363,37 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // mapping applies).
   bool TryGetLogCycles(double Min, double Max, TLogCycles& Cycles) const;
 
+  // ---- calendar ticks, padded ranges, labels kept inside (ChartAxisCalendar.cpp)
+  // Off by default. When on and the axis shows date-times, ticks fall on calendar boundaries (whole seconds,
+  // minutes, hours, days, Mondays, months, quarters, years and their multiples), the step is the smallest
+  // whose labels fit, and labels take a format that fits the step ("2004", "Mar 2004", "12 Mar", "14:30",
+  // ISO 8601 "2004-03-12" where a full date is shown). An explicit DateTimeFormat still decides the text.
+  bool GetCalendarTicks() const noexcept { return FCalendarTicks; }
+  void SetCalendarTicks(bool Value);
+  // Off by default. When on, automatic ends are widened so that no value touches the plot's edge: numbers to
+  // the next round step (or by 4 % of the span when that step is far), date-times by 2 % of the span, a
+  // logarithmic range by 4 % of its decades; a range of one value gets a span around it (10 % of the value,
+  // 1 for 0, one day on date-time axes, a factor 2 on logarithmic axes). A positive range is not widened
+  // below 0, nor a negative one above 0.
+  bool GetPaddedRange() const noexcept { return FPaddedRange; }
+  void SetPaddedRange(bool Value);
+  // True when the last tick pass placed calendar ticks (the grid then draws those values).
+  bool UsesCalendarTicks() const noexcept { return !FCalendarTickValues.empty(); }
+  // The calendar ticks of the last pass, from the top of the window downwards.
+  const std::vector<double>& GetCalendarTickValues() const noexcept { return FCalendarTickValues; }
+  // The text of a tick label: the calendar format of the last pass when it placed calendar ticks, else
+  // FormatValue.
+  std::string TickLabel(double Value) const;
+
   // From another axis: minimum separation, title margin, minimum step, label style, log base, log cycles, both
   // formats, options, range, zoom window and zoom state, the three positions, the bound series (the same
   // objects), title, labels and grid; then the area's settings. Location, dimension, snap grid, label
   // increment and logarithmic type stay.
   void Assign(const TPersistent* Source) override;
+  // Called by the owner panel once a form has been read: the range and window as written, put in order
+  // (minimum at most maximum; a window read is kept inside the fixed ends, a range read without a window
+  // is the window).
+  void Loaded();
 
   // The element's Changed, then UpdateChartAxisInfo.
   void Changed() override;
@@ -372,6 +413,9 @@ class TQVChartAxis : public TQVChartGraphicArea {
   virtual void ChartListNotify(TQVCustomChart* Chart);
   // The zoom state after a change of the range or the window.
   void UpdateZooming();
+  // While the owner panel is read from a form, range and window are stored as written (the file may name
+  // them in any order); Loaded then puts them in order.
+  bool IsLoading() const;
   void MarkStaleIfAuto();
 
   // Mapping pieces, in unmirrored pixel space from Start to End along the axis.
@@ -402,6 +446,8 @@ class TQVChartAxis : public TQVChartGraphicArea {
   int32_t FTitleMargin = 3;
   bool FNeedAxisUpdate = false;
   bool FZooming = false;
+  bool FZoomRead = false;       // a zoom end was read while loading
+  bool FRangeFromData = false;  // the last automatic range came from values
   double FZoomMaximum = 0;
   double FZoomMinimum = 0;
   std::unique_ptr<TQVAxisGrid> FGrid;
@@ -413,6 +459,20 @@ class TQVChartAxis : public TQVChartGraphicArea {
   bool FLogCycles = false;
 
  private:
+  // Calendar ticks for the window over R when they apply (Ticks from the top downwards); false otherwise.
+  bool CalendarTickPass(TCanvas& Canvas, const TRectF& R, std::vector<double>& Ticks);
+  // Widens the automatic ends found (AutoMin, AutoMax) as GetPaddedRange describes.
+  void PadRange(bool AutoMin, bool AutoMax);
+  // How far a label's rectangle must move along the axis to stay inside the panel's content rectangle.
+  TPointF LabelShiftInside(const TRectF& Box) const;
+
+  bool FCalendarTicks = false;
+  bool FPaddedRange = false;
+  std::vector<double> FCalendarTickValues;
+  std::string FCalendarFormat;
+  bool FCalendarMidnightDates = false;
+  std::string FCalendarMidnightFormat;
+
   float LogRawPixel(TQVLogarithmicType Type, double Value, double Lo, double Hi, float Start, float End,
                     int32_t Depth) const;
   double LogRawValue(TQVLogarithmicType Type, float Pixel, double Lo, double Hi, float Start, float End,

@@ -431,7 +431,16 @@ void TQVCustomChartPanel::ChartListNotify(TObject*, TQVCustomChart* Chart, TList
     ChartDeleted(Chart);
 }
 
+void TQVCustomChartPanel::SetLook(TQVChartLook Value) {
+  if (Value == FLook) return;
+  FLook = Value;
+  if (Value == clClean) ApplyCleanLook(*this);
+  Invalidate();
+  Changed();
+}
+
 void TQVCustomChartPanel::ChartAdded(TQVCustomChart* Chart) {
+  if (FLook == clClean) ApplyCleanSeriesLook(*this, *Chart);
   FListeners->ChartAdded(Chart);
   if (!IsDestroying() && FOnAddChart) FOnAddChart(this, Chart);
   InvalidateLegend();
@@ -465,6 +474,11 @@ void TQVCustomChartPanel::GetLegendStrings(TStrings* Strings) {
 
 void TQVCustomChartPanel::Invalidate() {
   if (!IsDestroying()) TPanel::Invalidate();
+}
+
+void TQVCustomChartPanel::Loaded() {
+  TPanel::Loaded();
+  for (TQVChartAxis* axis : {FLeftAxis.get(), FRightAxis.get(), FTopAxis.get(), FBottomAxis.get()}) axis->Loaded();
 }
 
 void TQVCustomChartPanel::Notification(TComponent* AComponent, TOperation Operation) {

@@ -40,6 +40,7 @@
 #include <memory>
 #include <string>
 
+#include "qv/ChartPanel/ChartLook.h"
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/outside/ChartConsts.h"
@@ -158,6 +159,11 @@ class TQVCustomChartPanel : public TPanel {
   // without some parts); the panel's own areas are put back afterwards, also when drawing raises.
   virtual void Draw(TCanvas& Canvas, const TRectF& ARect, TChartPanelAreas Areas);
   // The parts a paint draws; all twelve at first.
+  // The look the panel was given (ChartLook.h): clClean applies its settings once, here and to series
+  // attached later; clStandard changes nothing.
+  TQVChartLook GetLook() const noexcept { return FLook; }
+  void SetLook(TQVChartLook Value);
+
   TChartPanelAreas GetDrawAreas() const noexcept { return FDrawAreas; }
   void SetDrawAreas(TChartPanelAreas Value) { FDrawAreas = Value; }
 
@@ -247,6 +253,8 @@ class TQVCustomChartPanel : public TPanel {
   virtual void GetLegendStrings(TStrings* Strings);
   void Invalidate() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // After a form was read: the axes put the range and window they read in order.
+  void Loaded() override;
 
   // ---- events
   const TNotifyEvent& GetOnChange() const noexcept { return FOnChange; }
@@ -395,6 +403,7 @@ class TQVCustomChartPanel : public TPanel {
   TColorList FChartColorList{};
   std::unique_ptr<TChartPanelListeners> FListeners;
   TChartPanelAreas FDrawAreas = AllChartPanelAreas;
+  TQVChartLook FLook = clStandard;
   TQVHintWindow* FHintWindow = nullptr;  // the overlay controls are owned as components of the panel
   std::unique_ptr<TFont> FFont;
   TLayout* FGUIChartLayout = nullptr;

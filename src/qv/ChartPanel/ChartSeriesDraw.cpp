@@ -15,6 +15,7 @@
 #include "qv/ui/Graphics.h"
 #include "qv/ui/PathData.h"
 #include "qv/ui/Platform.h"
+#include "qv/rtl/Unwinding.h"
 
 namespace qv {
 
@@ -135,6 +136,12 @@ void TQVCustomChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
   FVisibleCount = n == 0 ? 0 : std::max(0, FLastIndex - FFirstIndex + 1);
 }
 
+void TQVCustomChart::SetIndexWindow(int32_t First, int32_t Last) noexcept {
+  FFirstIndex = First;
+  FLastIndex = Last;
+  FVisibleCount = FValues->Count() == 0 ? 0 : std::max(0, Last - First + 1);
+}
+
 // ---- painting and drawing
 
 void TQVCustomChart::Paint() {
@@ -202,10 +209,11 @@ void TQVCustomChart::Draw(TCanvas& Canvas, const TRectF& ARect, TQVChartAxis* Ve
           C.FSuppressAxesChange = false;
         }
       } last{FChart, FOnChange};
-      FChart.SetVerticalAxis(FVertical);
-      FChart.SetHorizontalAxis(FHorizontal);
+      // Each step on its own, so that a failing one leaves the others done.
+      FUnwinding.Close([this] { FChart.SetVerticalAxis(FVertical); });
+      FUnwinding.Close([this] { FChart.SetHorizontalAxis(FHorizontal); });
       // The window was computed for the substituted horizontal axis.
-      FChart.DoUpdateAxisInfo(FChart.FHorizontalAxis);
+      FUnwinding.Close([this] { FChart.DoUpdateAxisInfo(FChart.FHorizontalAxis); });
     }
     TRestore(const TRestore&) = delete;
     TRestore& operator=(const TRestore&) = delete;
@@ -215,6 +223,7 @@ void TQVCustomChart::Draw(TCanvas& Canvas, const TRectF& ARect, TQVChartAxis* Ve
     TQVChartAxis* FVertical;
     TQVChartAxis* FHorizontal;
     TNotifyEvent FOnChange;
+    TUnwindingCheck FUnwinding;
   } restore(*this, SuppressEvents);
 
   // Binding must not change what the caller made visible or invisible.

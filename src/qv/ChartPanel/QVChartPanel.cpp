@@ -20,6 +20,8 @@ static const TClassRegistration ChartPanelRegistration(TQVChartPanel::StaticClas
 
 void TQVChartPanel::Published(TPropertyList& L) {
   using P = TQVChartPanel;
+  // First, so that a form sets it before the settings it would otherwise override.
+  L.Add("Look", &P::GetLook, &P::SetLook).Default(clStandard);
   L.Add("ChartColorScheme", &P::GetChartColorScheme, &P::SetChartColorScheme).Default(csDefault);
   L.AddObject("ChartShadow", &P::GetChartShadow);
   L.AddObject("Background", &P::GetBackground);

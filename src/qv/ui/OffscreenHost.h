@@ -1,5 +1,7 @@
 #pragma once
-// TOffscreenHost: hosts a control tree without a window, for the command-line program and the tests.
+// TOffscreenHost: hosts a control tree without a window: for programs that draw charts into files or images
+// (SaveChartToFile in qv/ChartPanel/ChartSave.h is the one-call form for a chart panel), the command-line
+// program and the tests.
 //
 // The host paints its root control (at the root's local coordinates, whatever the root's Position) into any
 // canvas, into an image or into a PNG, SVG or PDF file. As every host (qv/ui/ControlHost.h) it is the root's
