@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartsTestSupport.h"
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
 #include "qv/ui.h"
@@ -14,34 +15,14 @@
 #include "qv/ui/RecordingCanvas.h"
 
 using namespace qv;
-
-namespace {
-
-void SetRange(TQVChartAxis* Axis, double Min, double Max) {
-  Axis->SetOptions(Axis->GetOptions() - aoAutoMinimum - aoAutoMaximum);
-  Axis->SetMaximum(Max);
-  Axis->SetMinimum(Min);
-}
-
-// A series of its own over a 100 x 100 plot, X and Y 0..10: 10 pixels a unit, y = 100 - 10 Y.
-template <class T>
-T* MakeChart(TComponent& Form) {
-  auto* chart = new T(&Form);
-  chart->SetBounds(0, 0, 100, 100);
-  SetRange(chart->GetHorizontalAxis(), 0, 10);
-  SetRange(chart->GetVerticalAxis(), 0, 10);
-  return chart;
-}
-
-const TRectF Plot(0, 0, 100, 100);
-
-}  // namespace
+using qvtest::MakeSeries;
+using qvtest::SeriesPlot;
 
 // ---- guides
 
 TEST(TQVGuideChart, GuidesSpanThePlotWhateverTheZoom) {
   TComponent form(nullptr);
-  auto* chart = MakeChart<TQVGuideChart>(form);
+  auto* chart = MakeSeries<TQVGuideChart>(form);
   chart->SetOptions(chart->GetOptions() - coValueLabels);
   chart->GetValues()->Add(5, 3, "", 0, {loHorizontal});
   chart->GetValues()->Add(2, 0, "", 0, {loVertical});
@@ -53,7 +34,7 @@ TEST(TQVGuideChart, GuidesSpanThePlotWhateverTheZoom) {
   EXPECT_EQ(chart->GetLastIndex(), 3);
   chart->GetHorizontalAxis()->Unzoom();
   TRecordingCanvas canvas(100, 100);
-  chart->Draw(canvas, Plot);
+  chart->Draw(canvas, SeriesPlot);
   std::vector<std::vector<TPointF>> lines;
   for (const TRecordedOp* op : canvas.OpsNamed("DrawLine")) lines.push_back(op->Points);
   const std::vector<std::vector<TPointF>> want = {
@@ -85,13 +66,13 @@ TEST(TQVGuideChart, HitWidthsInPixels) {
   };
   for (const TCase& c : cases) {
     TComponent form(nullptr);
-    auto* chart = MakeChart<TQVGuideChart>(form);
+    auto* chart = MakeSeries<TQVGuideChart>(form);
     chart->GetValues()->Add(5, 5, "", 0, c.Orientation);  // lines through (50, 50)
     EXPECT_EQ(chart->IsSelectable(c.Rect), c.Hit) << c.Name;
   }
   // The value's own test in axis units widens a click by 0.1.
   TComponent form(nullptr);
-  auto* chart = MakeChart<TQVGuideChart>(form);
+  auto* chart = MakeSeries<TQVGuideChart>(form);
   const TQVGuideChartValue* v = chart->GetValues()->Add(3, 5, "", 0, {loHorizontal});
   EXPECT_TRUE(v->Selectable(TRectF(1, 5, 1, 5), csaSelect));
   EXPECT_TRUE(v->Selectable(TRectF(1, 4, 2, 6), csaSelect));
@@ -160,12 +141,12 @@ TEST(TQVPathChart, PathsAreFittedIntoTheirBoxes) {
   };
   for (const TCase& c : cases) {
     TComponent form(nullptr);
-    auto* chart = MakeChart<TQVPathChart>(form);
+    auto* chart = MakeSeries<TQVPathChart>(form);
     if (c.Keep) chart->SetPathOptions({poPreserveAspectRatio});
     chart->GetValues()->Add(TRectF(c.Box.Left, c.Box.Top, c.Box.Left + c.Box.Right, c.Box.Top + c.Box.Bottom),
                             c.Path);
     TRecordingCanvas canvas(100, 100);
-    chart->Draw(canvas, Plot);
+    chart->Draw(canvas, SeriesPlot);
     ASSERT_EQ(canvas.CountOf("DrawPath"), 1) << c.Name;
     EXPECT_TRUE(EqualsRect(canvas.OpsNamed("DrawPath")[0]->Rect, c.Want, 0.01f)) << c.Name;
   }
@@ -173,7 +154,7 @@ TEST(TQVPathChart, PathsAreFittedIntoTheirBoxes) {
 
 TEST(TQVPathChart, AddTakesThePathsBoundsAndPathsAreFittedAgainOnlyWhenNeeded) {
   TComponent form(nullptr);
-  auto* chart = MakeChart<TQVPathChart>(form);
+  auto* chart = MakeSeries<TQVPathChart>(form);
   TQVPathChartValue* star = chart->GetValues()->Add(
       "M350,75 L379,161 L469,161 L397,215 L423,301 L350,250 L277,301 L303,215 L231,161 L321,161 Z", "Star");
   EXPECT_EQ(star->GetX(), 231);
@@ -187,7 +168,7 @@ TEST(TQVPathChart, AddTakesThePathsBoundsAndPathsAreFittedAgainOnlyWhenNeeded) {
   TQVPathChartValue* a = chart->GetValues()->Add(TRectF(1, 1, 3, 3), "M0,0 L1,0 L1,1 Z");
   TQVPathChartValue* b = chart->GetValues()->Add(TRectF(5, 5, 7, 7), "M0,0 L1,0 L1,1 Z");
   TRecordingCanvas canvas(100, 100);
-  chart->Draw(canvas, Plot);
+  chart->Draw(canvas, SeriesPlot);
   EXPECT_FALSE(a->GetNeedPathUpdate());
   EXPECT_FALSE(b->GetNeedPathUpdate());
   b->SetWidth(3);
@@ -195,7 +176,7 @@ TEST(TQVPathChart, AddTakesThePathsBoundsAndPathsAreFittedAgainOnlyWhenNeeded) {
   EXPECT_TRUE(b->GetNeedPathUpdate());
   b->GetData()->SetPathString("M0,0 L2,0 L2,2 Z");
   EXPECT_TRUE(b->GetNeedPathUpdate());
-  chart->Draw(canvas, Plot);
+  chart->Draw(canvas, SeriesPlot);
   EXPECT_FALSE(b->GetNeedPathUpdate());
   // A new plot rectangle fits every path again; so does a legend glyph afterwards.
   const TRectF before = a->GetCurrent()->GetBounds();
@@ -208,7 +189,7 @@ TEST(TQVPathChart, AddTakesThePathsBoundsAndPathsAreFittedAgainOnlyWhenNeeded) {
 
 TEST(TQVPathChart, ClicksHitThePathWhereItIsDrawn) {
   TComponent form(nullptr);
-  auto* chart = MakeChart<TQVPathChart>(form);
+  auto* chart = MakeSeries<TQVPathChart>(form);
   // A triangle with its right angle at the top right of the box (path y runs down): pixels (10..50, 20..60).
   chart->GetValues()->Add(TRectF(1, 4, 5, 8), "M0,0 L10,0 L10,10 Z");
   EXPECT_TRUE(chart->IsSelectable(TRectF(45, 25, 45, 25)));   // inside, near the right angle

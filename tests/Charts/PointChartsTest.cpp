@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartsTestSupport.h"
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
 #include "qv/ui.h"
@@ -15,24 +16,10 @@
 #include "qv/ui/RecordingCanvas.h"
 
 using namespace qv;
+using qvtest::MakeSeries;
+using qvtest::SeriesPlot;
 
 namespace {
-
-void SetRange(TQVChartAxis* Axis, double Min, double Max) {
-  Axis->SetOptions(Axis->GetOptions() - aoAutoMinimum - aoAutoMaximum);
-  Axis->SetMaximum(Max);
-  Axis->SetMinimum(Min);
-}
-
-// A series of its own (no panel) over a 100 x 100 plot: X and Y 0..10 map to 10 pixels a unit.
-template <class T>
-T* MakeChart(TComponent& Form, double VMin = 0, double VMax = 10) {
-  auto* chart = new T(&Form);
-  chart->SetBounds(0, 0, 100, 100);
-  SetRange(chart->GetHorizontalAxis(), 0, 10);
-  SetRange(chart->GetVerticalAxis(), VMin, VMax);
-  return chart;
-}
 
 // The rectangles of the filled marker shapes, in drawing order.
 std::vector<TRectF> FilledRects(const TRecordingCanvas& Canvas) {
@@ -64,7 +51,7 @@ TEST(TQVPointChart, MarkerRectanglesInBothSizeModesAreDrawnAndHit) {
   };
   for (const TCase& c : cases) {
     TComponent form(nullptr);
-    auto* chart = MakeChart<TQVPointChart>(form, c.Log ? 1 : 0, c.Log ? 1000 : 10);
+    auto* chart = MakeSeries<TQVPointChart>(form, c.Log ? 1 : 0, c.Log ? 1000 : 10);
     TQVChartAxis* v = chart->GetVerticalAxis();
     if (c.Log) v->SetOptions(v->GetOptions() + aoLogarithmic);
     chart->SetFixedSizePoints(c.Fixed);
@@ -96,7 +83,7 @@ TEST(TQVPointChart, MarkerRectanglesInBothSizeModesAreDrawnAndHit) {
 TEST(TQVPointChart, EveryShapeStyleIsDrawnInTheMarkerRectangle) {
   for (int style = ssRectangle; style <= ssFramedDiamond; ++style) {
     TComponent form(nullptr);
-    auto* chart = MakeChart<TQVPointChart>(form);
+    auto* chart = MakeSeries<TQVPointChart>(form);
     chart->SetFixedSizePoints(true);
     chart->GetPointsInfo()->SetStyle(static_cast<TQVShapeStyle>(style));
     chart->GetPointsInfo()->SetWidth(20);
@@ -113,7 +100,7 @@ TEST(TQVPointChart, EveryShapeStyleIsDrawnInTheMarkerRectangle) {
 
 TEST(TQVPointChart, OneValueDrawsItsMarkerAndLabelsComeFromTheMarkers) {
   TComponent form(nullptr);
-  auto* chart = MakeChart<TQVPointChart>(form);
+  auto* chart = MakeSeries<TQVPointChart>(form);
   chart->GetValues()->Add(5, 5, "five");
   TRecordingCanvas canvas(100, 100);
   chart->Draw(canvas, TRectF(0, 0, 100, 100));
@@ -139,7 +126,7 @@ TEST(TQVPointChart, OneValueDrawsItsMarkerAndLabelsComeFromTheMarkers) {
 
 TEST(TQVPointChart, ACustomDrawingHandlerSeesTheMarkerAndCanLeaveItOut) {
   TComponent form(nullptr);
-  auto* chart = MakeChart<TQVPointChart>(form);
+  auto* chart = MakeSeries<TQVPointChart>(form);
   chart->SetFixedSizePoints(true);
   chart->GetValues()->Add(2, 2, "a");
   chart->GetValues()->Add(6, 6, "b");
@@ -166,7 +153,7 @@ TEST(TQVPointChart, RepeatsAtOnePixelAreLeftOutOnlyWhereNoPixelChanges) {
   } cases[] = {{"plain", 1, false, 2}, {"translucent", 0.5f, false, 400}, {"labelled", 1, true, 400}};
   for (const TCase& c : cases) {
     TComponent form(nullptr);
-    auto* chart = MakeChart<TQVPointChart>(form);
+    auto* chart = MakeSeries<TQVPointChart>(form);
     chart->SetFixedSizePoints(true);
     chart->SetOptions(chart->GetOptions() - coValueColors);
     chart->SetOpacity(c.Opacity);
@@ -179,7 +166,7 @@ TEST(TQVPointChart, RepeatsAtOnePixelAreLeftOutOnlyWhereNoPixelChanges) {
   }
   // A marker drawn over the first one in between: the repeat after it is drawn again, on top.
   TComponent form(nullptr);
-  auto* chart = MakeChart<TQVPointChart>(form);
+  auto* chart = MakeSeries<TQVPointChart>(form);
   chart->SetFixedSizePoints(true);
   chart->SetOptions(chart->GetOptions() - coValueColors);
   for (int i = 0; i < 300; ++i) chart->GetValues()->Add(i == 150 ? 5.3 : 5, 5);
@@ -193,7 +180,7 @@ TEST(TQVPointChart, StampedMarkersPaintWhatDrawnShapesPaint) {
   // few levels of rounding).
   auto render = [](bool Stamped) {
     TComponent form(nullptr);
-    auto* chart = MakeChart<TQVPointChart>(form);
+    auto* chart = MakeSeries<TQVPointChart>(form);
     chart->SetFixedSizePoints(true);
     chart->SetOptions(chart->GetOptions() - coValueColors);
     chart->SetColor(0xFF2060C0);
@@ -253,7 +240,7 @@ TEST(TQVPointChart, SettingsDefaultsAndAssignment) {
 
 TEST(TQVScatterChart, FillsOneClosedOutlineUnderItsMarkersAndDrawsStepsStraight) {
   TComponent form(nullptr);
-  auto* chart = MakeChart<TQVScatterChart>(form);
+  auto* chart = MakeSeries<TQVScatterChart>(form);
   chart->SetOptions(chart->GetOptions() - coValueColors);  // one run for the outline
   EXPECT_EQ(chart->GetLineStyle(), lcsSmooth);
   EXPECT_EQ(chart->GetLineChartElements(), TBasicCharts{bcArea});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartsTestSupport.h"
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
 #include "qv/ui.h"
@@ -14,28 +15,8 @@
 #include "qv/ui/RecordingCanvas.h"
 
 using namespace qv;
-
-namespace {
-
-void SetRange(TQVChartAxis* Axis, double Min, double Max) {
-  Axis->SetOptions(Axis->GetOptions() - aoAutoMinimum - aoAutoMaximum);
-  Axis->SetMaximum(Max);
-  Axis->SetMinimum(Min);
-}
-
-// A series of its own over a 100 x 100 plot, X and Y 0..10: 10 pixels a unit, y = 100 - 10 Y.
-template <class T>
-T* MakeChart(TComponent& Form) {
-  auto* chart = new T(&Form);
-  chart->SetBounds(0, 0, 100, 100);
-  SetRange(chart->GetHorizontalAxis(), 0, 10);
-  SetRange(chart->GetVerticalAxis(), 0, 10);
-  return chart;
-}
-
-const TRectF Plot(0, 0, 100, 100);
-
-}  // namespace
+using qvtest::MakeSeries;
+using qvtest::SeriesPlot;
 
 // ---- shapes
 
@@ -51,12 +32,12 @@ TEST(TQVShapeChart, ShapeRectanglesAreUprightInAxisUnits) {
   };
   for (const TCase& c : cases) {
     TComponent form(nullptr);
-    auto* chart = MakeChart<TQVShapeChart>(form);
+    auto* chart = MakeSeries<TQVShapeChart>(form);
     chart->SetOptions(chart->GetOptions() - coValueLabels);
     TQVShapeChartValue* v = chart->GetValues()->Add(TRectF(float(c.X), float(c.Y), float(c.W), float(c.H)), ssRectangle);
     v->SetScale(c.Scale);
     TRecordingCanvas canvas(100, 100);
-    chart->Draw(canvas, Plot);
+    chart->Draw(canvas, SeriesPlot);
     ASSERT_EQ(canvas.CountOf("FillRect"), 1);
     EXPECT_EQ(canvas.OpsNamed("FillRect")[0]->Rect, c.Want) << c.Y << " " << c.H << " " << c.Scale;
     // Hit inside the drawn rectangle, missed just beside it.
@@ -68,7 +49,7 @@ TEST(TQVShapeChart, ShapeRectanglesAreUprightInAxisUnits) {
 
 TEST(TQVShapeChart, NewValuesTakeTheDefaultShape) {
   TComponent form(nullptr);
-  auto* chart = MakeChart<TQVShapeChart>(form);
+  auto* chart = MakeSeries<TQVShapeChart>(form);
   TQVCustomDefaultShape* shape = chart->GetDefaultShape();
   EXPECT_EQ(shape->GetWidth(), 25);
   shape->SetStyle(ssStar);
@@ -98,7 +79,7 @@ TEST(TQVShapeChart, NewValuesTakeTheDefaultShape) {
 
 TEST(TQVShapeChart, RadiusAndRanges) {
   TComponent form(nullptr);
-  auto* chart = MakeChart<TQVShapeChart>(form);
+  auto* chart = MakeSeries<TQVShapeChart>(form);
   TQVShapeChartValue* v = chart->GetValues()->Add(TRectF(0, 10, 3, 4), ssRectangle);
   EXPECT_DOUBLE_EQ(v->GetRadius(), 5);
   v->SetRadius(10);
@@ -118,12 +99,12 @@ TEST(TQVShapeChart, RadiusAndRanges) {
 
 TEST(TQVShapeChart, LabelsSitAtTheValuesAlignmentInTheirFont) {
   TComponent form(nullptr);
-  auto* chart = MakeChart<TQVShapeChart>(form);
+  auto* chart = MakeSeries<TQVShapeChart>(form);
   TQVShapeChartValue* v = chart->GetValues()->Add(TRectF(1, 2, 6, 4), ssRectangle, "label");
   v->SetAlignment(tdaTopLeft);
   v->GetFont()->SetSize(10);
   TRecordingCanvas canvas(100, 100);
-  chart->Draw(canvas, Plot);
+  chart->Draw(canvas, SeriesPlot);
   ASSERT_EQ(canvas.CountOf("FillText"), 1);
   const TRecordedOp* text = canvas.OpsNamed("FillText")[0];
   EXPECT_EQ(text->Text, "label");
@@ -160,7 +141,7 @@ TEST(TQVShapeChart, FormsRoundTrip) {
 
 TEST(TQVArrowChart, ArrowsRunBetweenTheirPointsAndTheRangeHoldsThem) {
   TComponent form(nullptr);
-  auto* chart = MakeChart<TQVArrowChart>(form);
+  auto* chart = MakeSeries<TQVArrowChart>(form);
   chart->GetValues()->Add(0, 10, 5, -3);
   EXPECT_EQ(chart->GetValues()->GetMinValue(0), 0);
   EXPECT_EQ(chart->GetValues()->GetMaxValue(0), 5);
@@ -172,7 +153,7 @@ TEST(TQVArrowChart, ArrowsRunBetweenTheirPointsAndTheRangeHoldsThem) {
   chart->GetPen()->SetThickness(1);
   chart->GetValues()->Add(1, 1, 9, 1, "flow");
   TRecordingCanvas canvas(100, 100);
-  chart->Draw(canvas, Plot);
+  chart->Draw(canvas, SeriesPlot);
   // The shaft in the series colour from (10, 90) towards (90, 90); a filled head in the same colour.
   ASSERT_GE(canvas.CountOf("DrawLine") + canvas.CountOf("DrawPolyline"), 1);
   bool shaft = false;
@@ -193,7 +174,7 @@ TEST(TQVArrowChart, ArrowsRunBetweenTheirPointsAndTheRangeHoldsThem) {
   chart->SetOptions(chart->GetOptions() - coValueLabels);
   EXPECT_FALSE(chart->GetArrowOptions().Contains(arwCaption));
   canvas.Clear();
-  chart->Draw(canvas, Plot);
+  chart->Draw(canvas, SeriesPlot);
   EXPECT_EQ(canvas.CountOf("FillText"), 0);
   chart->SetArrowOptions(chart->GetArrowOptions() + arwCaption);
   EXPECT_TRUE(chart->GetOptions().Contains(coValueLabels));
@@ -201,7 +182,7 @@ TEST(TQVArrowChart, ArrowsRunBetweenTheirPointsAndTheRangeHoldsThem) {
 
 TEST(TQVArrowChart, HeadsFollowTheZoomAndSelectedArrowsTakeTheSelectionColour) {
   TComponent form(nullptr);
-  auto* chart = MakeChart<TQVArrowChart>(form);
+  auto* chart = MakeSeries<TQVArrowChart>(form);
   EXPECT_EQ(chart->GetDrawnHeadSize(), 5);
   chart->GetHorizontalAxis()->SetZoomMinimum(2.5);
   chart->GetHorizontalAxis()->SetZoomMaximum(7.5);
@@ -214,7 +195,7 @@ TEST(TQVArrowChart, HeadsFollowTheZoomAndSelectedArrowsTakeTheSelectionColour) {
   v->SetSelected(true);
   chart->SetSelectionColor(0xFFAA0000);
   TRecordingCanvas canvas(100, 100);
-  chart->Draw(canvas, Plot);
+  chart->Draw(canvas, SeriesPlot);
   for (const TRecordedOp& op : canvas.Ops())
     if (op.Op != "FillText") {
       EXPECT_EQ(op.Color, 0xFFAA0000u) << op.Op;
@@ -223,7 +204,7 @@ TEST(TQVArrowChart, HeadsFollowTheZoomAndSelectedArrowsTakeTheSelectionColour) {
 
 TEST(TQVArrowChart, ArrowsAreHitNearTheirShaft) {
   TComponent form(nullptr);
-  auto* chart = MakeChart<TQVArrowChart>(form);
+  auto* chart = MakeSeries<TQVArrowChart>(form);
   chart->GetValues()->Add(1, 5, 9, 5);  // (10, 50) to (90, 50)
   EXPECT_TRUE(chart->IsSelectable(TRectF(50, 52, 50, 52)));
   EXPECT_FALSE(chart->IsSelectable(TRectF(50, 56, 50, 56)));

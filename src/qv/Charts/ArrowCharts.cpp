@@ -60,25 +60,21 @@ TQVArrowChartValue* TQVArrowChartValues::GetItem(int32_t Index) const {
 }
 
 double TQVArrowChartValues::GetValueDimMaximum(const TQVChartValue* Value, int32_t Index) const {
-  if (Index == FXDim) return std::max(Value->GetValue(FXDim), Value->GetValue(FEndXDim));
-  if (Index == FYDim) return std::max(Value->GetValue(FYDim), Value->GetValue(FEndYDim));
+  if (Index == FXDim) return ExtentMaximum(Value, Index, FEndXDim, false);
+  if (Index == FYDim) return ExtentMaximum(Value, Index, FEndYDim, false);
   return Value->GetValue(Index);
 }
 
 double TQVArrowChartValues::GetValueDimMinimum(const TQVChartValue* Value, int32_t Index) const {
-  if (Index == FXDim) return std::min(Value->GetValue(FXDim), Value->GetValue(FEndXDim));
-  if (Index == FYDim) return std::min(Value->GetValue(FYDim), Value->GetValue(FEndYDim));
+  if (Index == FXDim) return ExtentMinimum(Value, Index, FEndXDim, false);
+  if (Index == FYDim) return ExtentMinimum(Value, Index, FEndYDim, false);
   return Value->GetValue(Index);
 }
 
 void TQVArrowChartValues::SetMetaData(TValueMetaData Data, const TQVChartValue* Value, int32_t Index) const {
   TQVChartValues::SetMetaData(Data - vmdMinimum - vmdMaximum, Value, Index);
-  TQVChartValueTypeArray& minimum = MinValues();
-  TQVChartValueTypeArray& maximum = MaxValues();
-  if (Index < 0 || static_cast<size_t>(Index) >= minimum.size()) return;
-  const auto i = static_cast<size_t>(Index);
-  if (Data.Contains(vmdMinimum)) minimum[i] = GetValueDimMinimum(Value, Index);
-  if (Data.Contains(vmdMaximum)) maximum[i] = GetValueDimMaximum(Value, Index);
+  StoreExtent(Data, Index, GetValueDimMinimum(Value, Index), GetValueDimMaximum(Value, Index), MinValues(),
+              MaxValues());
 }
 
 // ---- TQVArrowChart
@@ -173,15 +169,9 @@ float TQVArrowChart::GetDrawnHeadSize() const {
 }
 
 void TQVArrowChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
-  TQVChart::SetCanvasResources(Canvas, GetBrush(), GetPen(), GetFont(), FontFlag, PenFlag);
+  const TAlphaColor color = ApplyValueResources(Canvas, GetBrush(), GetPen(), GetFont(), Value, FontFlag, PenFlag);
   if (Value == nullptr) return;
-  const TChartOptions options = GetOptions();
-  const bool selected = Value->GetSelected();
-  if (PenFlag && selected && options.Contains(coSelectionPen))
-    Canvas.Stroke()->SetThickness(Canvas.Stroke()->GetThickness() + 1);
-  const TAlphaColor color = selected && options.Contains(coSelectionBrush) ? GetSelectionColor()
-                            : options.Contains(coValueColors)              ? Value->GetColor()
-                                                                           : GetColor();
+  // Head and shaft in one colour.
   Canvas.Stroke()->SetColor(color);
   Canvas.Fill()->SetColor(color);
 }

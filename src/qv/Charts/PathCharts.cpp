@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "qv/ChartPanel/ChartRegistry.h"
@@ -27,13 +28,6 @@ namespace {
 TRectF ToRectF(const TRectD& R) noexcept {
   return {static_cast<float>(R.Left), static_cast<float>(R.Top), static_cast<float>(R.Right),
           static_cast<float>(R.Bottom)};
-}
-
-void TextAlignments(T2DTextAlignment A, TTextAlign& H, TTextAlign& V) noexcept {
-  const int a = std::clamp(static_cast<int>(A), 0, 8);
-  static constexpr TTextAlign Order[3] = {txLeading, txCenter, txTrailing};
-  H = Order[a % 3];
-  V = Order[a / 3];
 }
 
 }  // namespace
@@ -69,14 +63,9 @@ TRectF TQVPathChartValue::GetShapeRect() const noexcept {
 }
 
 void TQVPathChartValue::SetShapeRect(const TRectF& Value) {
-  TQVChartValues* values = GetCollection();
-  if (values != nullptr) values->BeginUpdate();
-  struct TEnd {
-    TQVChartValues* V;
-    ~TEnd() {
-      if (V != nullptr) V->EndUpdate();
-    }
-  } end{values};
+  // One change report, when the value is in a collection.
+  std::optional<TCollectionUpdate> bracket;
+  if (TQVChartValues* values = GetCollection()) bracket.emplace(*values);
   SetX(Value.Left);
   SetY(Value.Top);
   SetWidth(Value.Width());
@@ -182,27 +171,21 @@ TQVPathChartValue* TQVPathChartValues::GetItem(int32_t Index) const {
 }
 
 double TQVPathChartValues::GetValueDimMaximum(const TQVChartValue* Value, int32_t Index) const {
-  const double v = Value->GetValue(Index);
-  if (Index == FXDim) return std::max(v, v + Value->GetValue(FWidthDim));
-  if (Index == FYDim) return std::max(v, v + Value->GetValue(FHeightDim));
-  return v;
+  if (Index == FXDim) return ExtentMaximum(Value, Index, FWidthDim, true);
+  if (Index == FYDim) return ExtentMaximum(Value, Index, FHeightDim, true);
+  return Value->GetValue(Index);
 }
 
 double TQVPathChartValues::GetValueDimMinimum(const TQVChartValue* Value, int32_t Index) const {
-  const double v = Value->GetValue(Index);
-  if (Index == FXDim) return std::min(v, v + Value->GetValue(FWidthDim));
-  if (Index == FYDim) return std::min(v, v + Value->GetValue(FHeightDim));
-  return v;
+  if (Index == FXDim) return ExtentMinimum(Value, Index, FWidthDim, true);
+  if (Index == FYDim) return ExtentMinimum(Value, Index, FHeightDim, true);
+  return Value->GetValue(Index);
 }
 
 void TQVPathChartValues::SetMetaData(TValueMetaData Data, const TQVChartValue* Value, int32_t Index) const {
   TQVChartValues::SetMetaData(Data - vmdMinimum - vmdMaximum, Value, Index);
-  TQVChartValueTypeArray& minimum = MinValues();
-  TQVChartValueTypeArray& maximum = MaxValues();
-  if (Index < 0 || static_cast<size_t>(Index) >= minimum.size()) return;
-  const auto i = static_cast<size_t>(Index);
-  if (Data.Contains(vmdMinimum)) minimum[i] = GetValueDimMinimum(Value, Index);
-  if (Data.Contains(vmdMaximum)) maximum[i] = GetValueDimMaximum(Value, Index);
+  StoreExtent(Data, Index, GetValueDimMinimum(Value, Index), GetValueDimMaximum(Value, Index), MinValues(),
+              MaxValues());
 }
 
 // ---- TQVPathChart
@@ -271,17 +254,11 @@ TRectF TQVPathChart::GetShapeRect(const TRectF& ChartRect, const TQVChartValue* 
 void TQVPathChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
   auto* path = dynamic_cast<const TQVPathChartValue*>(Value);
   if (path == nullptr) {
-    TQVChart::SetCanvasResources(Canvas, GetBrush(), GetPen(), GetFont(), FontFlag, PenFlag);
+    ApplyValueResources(Canvas, GetBrush(), GetPen(), GetFont(), nullptr, FontFlag, PenFlag);
     return;
   }
-  TQVChart::SetCanvasResources(Canvas, path->GetBrush(), path->GetPen(), path->GetFont(), FontFlag, PenFlag);
-  const TChartOptions options = GetOptions();
-  const bool selected = path->GetSelected();
-  if (PenFlag && selected && options.Contains(coSelectionPen))
-    Canvas.Stroke()->SetThickness(Canvas.Stroke()->GetThickness() + 1);
-  Canvas.Fill()->SetColor(selected && options.Contains(coSelectionBrush) ? GetSelectionColor()
-                          : options.Contains(coValueColors)              ? path->GetColor()
-                                                                         : GetColor());
+  Canvas.Fill()->SetColor(
+      ApplyValueResources(Canvas, path->GetBrush(), path->GetPen(), path->GetFont(), path, FontFlag, PenFlag));
 }
 
 bool TQVPathChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
@@ -339,13 +316,8 @@ void TQVPathChart::DrawLabel(TCanvas& Canvas, const TQVChartValue* Value, const 
     TQVChart::DrawLabel(Canvas, Value, ARect);
     return;
   }
-  const std::string text = FormatValue(Value, GetValueLabelStyle());
-  if (text.empty()) return;
-  TTextAlign h, v;
-  TextAlignments(path->GetAlignment(), h, v);
-  TCanvasStateGuard state(Canvas);
-  Canvas.SetFill(GetFontFill());
-  Canvas.FillText(FixRect(ARect), text, true, GetOpacity() * Value->GetOpacity(), {}, h, v);
+  DrawAlignedLabel(Canvas, FormatValue(Value, GetValueLabelStyle()), ARect, path->GetAlignment(),
+                   GetOpacity() * Value->GetOpacity());
 }
 
 void TQVPathChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
