@@ -11,6 +11,7 @@
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/outside/DrawingTypes.h"
 #include "qv/ui/Canvas.h"
+#include "qv/ui/PathData.h"
 
 namespace qv {
 
@@ -205,6 +206,7 @@ TMarkerStamp::TMarkerStamp(TQVShapeStyle Style, double HalfWidth, double HalfHei
       FHalfW(HalfWidth),
       FHalfH(HalfHeight),
       FMargin(std::max(Margin, 0.0)) {
+  FStamped = FShape.AddOutline(FOutline);
   const double extentW = 2 * (HalfWidth + FMargin), extentH = 2 * (HalfHeight + FMargin);
   FSkipping = Values >= RepeatsFrom && extentW <= 34 && extentH <= 34 && PlotRect.IsFinite() && !PlotRect.IsEmpty();
   if (!FSkipping) return;
@@ -239,10 +241,18 @@ void TMarkerStamp::Cover(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_
   }
 }
 
+void TMarkerStamp::Draw(TCanvas& Canvas, TPointD Centre, float Opacity) {
+  const TPointF at(static_cast<float>(Centre.X), static_cast<float>(Centre.Y));
+  if (FStamped)
+    Canvas.StampPath(FOutline, std::span<const TPointF>(&at, 1), true, true, Opacity);
+  else
+    FShape.Draw(Canvas, at.X, at.Y, Opacity);
+}
+
 bool TMarkerStamp::Stamp(TCanvas& Canvas, TPointD Centre, float Opacity, uint64_t Key) {
   if (!Centre.IsFinite()) return false;
   if (!FSkipping) {
-    FShape.Draw(Canvas, static_cast<float>(Centre.X), static_cast<float>(Centre.Y), Opacity);
+    Draw(Canvas, Centre, Opacity);
     return true;
   }
   // The cells the marker paints, clipped to the grid.
@@ -262,7 +272,7 @@ bool TMarkerStamp::Stamp(TCanvas& Canvas, TPointD Centre, float Opacity, uint64_
                 static_cast<int32_t>(y1), last))
       return false;
   }
-  FShape.Draw(Canvas, static_cast<float>(Centre.X), static_cast<float>(Centre.Y), Opacity);
+  Draw(Canvas, Centre, Opacity);
   if (touches) {
     FCentres.push_back(cell);
     FKeys.push_back(Key);
@@ -309,6 +319,17 @@ THitShape THitShape::Polyline(std::span<const TPointD> Points, double Tolerance)
   return s;
 }
 
+THitShape THitShape::Figures(const std::vector<TPolygonF>& Figures) {
+  THitShape s;
+  s.FKind = hsPolygon;
+  for (const TPolygonF& f : Figures) {
+    if (f.Points.empty()) continue;
+    s.FFigureStarts.push_back(s.FPoints.size());
+    for (TPointF p : f.Points) s.FPoints.push_back({p.X, p.Y});
+  }
+  return s;
+}
+
 namespace {
 
 // The distance of P from the segment AB.
@@ -328,10 +349,10 @@ bool SegmentsMeet(TPointD A, TPointD B, TPointD C, TPointD D) {
          SegmentDistance(D, A, B) == 0;
 }
 
-// Even-odd point in polygon.
-bool InPolygon(TPointD P, const std::vector<TPointD>& Poly) {
+// Even-odd point in the polygon Poly[From, To).
+bool InPolygon(TPointD P, const std::vector<TPointD>& Poly, size_t From, size_t To) {
   bool in = false;
-  for (size_t i = 0, j = Poly.size() - 1; i < Poly.size(); j = i++) {
+  for (size_t i = From, j = To - 1; i < To; j = i++) {
     const TPointD a = Poly[i], b = Poly[j];
     if ((a.Y > P.Y) != (b.Y > P.Y) && P.X < (b.X - a.X) * (P.Y - a.Y) / (b.Y - a.Y) + a.X) in = !in;
   }
@@ -365,16 +386,31 @@ bool THitShape::Hits(const TRectD& PixelRect) const {
       for (const TPointD& p : FPoints)
         if (g.Contains(p)) return true;
       const TPointD corners[4] = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
-      if (FKind == hsPolygon && FPoints.size() >= 3 && InPolygon(corners[0], FPoints)) return true;
-      const size_t segments = FKind == hsPolygon ? FPoints.size() : FPoints.size() - 1;
-      for (size_t i = 0; i < segments; ++i) {
-        const TPointD a = FPoints[i], b = FPoints[(i + 1) % FPoints.size()];
-        for (int e = 0; e < 4; ++e) {
-          const TPointD c = corners[e], d = corners[(e + 1) % 4];
-          if (SegmentsMeet(a, b, c, d)) return true;
-          if (FTolerance > 0 && (SegmentDistance(c, a, b) <= FTolerance || SegmentDistance(a, c, d) <= FTolerance ||
-                                 SegmentDistance(b, c, d) <= FTolerance))
-            return true;
+      // The figures: one for a plain polygon or polyline.
+      const size_t figures = std::max<size_t>(FFigureStarts.size(), 1);
+      if (FKind == hsPolygon && FPoints.size() >= 3) {
+        bool in = false;
+        for (size_t f = 0; f < figures; ++f) {
+          const size_t from = FFigureStarts.empty() ? 0 : FFigureStarts[f];
+          const size_t to = f + 1 < FFigureStarts.size() ? FFigureStarts[f + 1] : FPoints.size();
+          if (to - from >= 3 && InPolygon(corners[0], FPoints, from, to)) in = !in;
+        }
+        if (in) return true;
+      }
+      for (size_t f = 0; f < figures; ++f) {
+        const size_t from = FFigureStarts.empty() ? 0 : FFigureStarts[f];
+        const size_t to = f + 1 < FFigureStarts.size() ? FFigureStarts[f + 1] : FPoints.size();
+        const size_t n = to - from;
+        const size_t segments = FKind == hsPolygon ? n : n - 1;
+        for (size_t i = 0; i < segments; ++i) {
+          const TPointD a = FPoints[from + i], b = FPoints[from + (i + 1) % n];
+          for (int e = 0; e < 4; ++e) {
+            const TPointD c = corners[e], d = corners[(e + 1) % 4];
+            if (SegmentsMeet(a, b, c, d)) return true;
+            if (FTolerance > 0 && (SegmentDistance(c, a, b) <= FTolerance || SegmentDistance(a, c, d) <= FTolerance ||
+                                   SegmentDistance(b, c, d) <= FTolerance))
+              return true;
+          }
         }
       }
       return false;

@@ -33,6 +33,7 @@
 
 #include "qv/ChartPanel/AxisMapping.h"
 #include "qv/outside/Painters.h"
+#include "qv/ui/PathData.h"
 #include "qv/ui/Graphics.h"
 
 namespace qv {
@@ -42,6 +43,7 @@ class TQVCustomChart;
 enum T2DTextAlignment : uint8_t;
 class TQVChartValue;
 class TQVChartValues;
+struct TPolygonF;
 
 // Which values a kind draws: the base window of the horizontal zoom (one value beyond each end of the zoomed
 // range on sorted values, so lines reach the plot edges), or every value.
@@ -247,7 +249,10 @@ class TMarkerStamp {
  private:
   bool Covered(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t Id) const noexcept;
   void Cover(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t Id) noexcept;
+  void Draw(TCanvas& Canvas, TPointD Centre, float Opacity);
   TShapeStamp FShape;
+  TPathData FOutline;  // the plain shape's outline around (0, 0), stamped through the canvas
+  bool FStamped = false;
   double FHalfW, FHalfH, FMargin;
   // The pixel map: the number (from 1) of the marker drawn last over each pixel, and each marker's centre
   // cell and key.
@@ -269,6 +274,8 @@ class THitShape {
   // The points are copied into the shape's small store.
   static THitShape Polygon(std::span<const TPointD> Points);
   static THitShape Polyline(std::span<const TPointD> Points, double Tolerance);
+  // A filled outline of several figures (a flattened path): hit inside by the even-odd rule or on an edge.
+  static THitShape Figures(const std::vector<TPolygonF>& Figures);
   TKind Kind() const noexcept { return FKind; }
   bool Hits(const TRectD& PixelRect) const;
 
@@ -277,6 +284,7 @@ class THitShape {
   TRectD FRect;
   double FTolerance = 0;
   std::vector<TPointD> FPoints;
+  std::vector<size_t> FFigureStarts;  // for several figures: where each starts in FPoints
 };
 
 }  // namespace qv

@@ -62,21 +62,16 @@ TQVCustomChartPointInfo::TQVCustomChartPointInfo(TQVCustomPointChart* AOwner) : 
   FBrush->SetColor(DefaultColorList[0]);
 }
 
-void TQVCustomChartPointInfo::SetHeight(float Value) {
+void TQVCustomChartPointInfo::SetSize(float& Field, float Value) {
   if (!std::isfinite(Value)) return;
   Value = std::max(Value, 0.0f);
-  if (Value == FHeight) return;
-  FHeight = Value;
+  if (Value == Field) return;
+  Field = Value;
   Changed();
 }
 
-void TQVCustomChartPointInfo::SetWidth(float Value) {
-  if (!std::isfinite(Value)) return;
-  Value = std::max(Value, 0.0f);
-  if (Value == FWidth) return;
-  FWidth = Value;
-  Changed();
-}
+void TQVCustomChartPointInfo::SetHeight(float Value) { SetSize(FHeight, Value); }
+void TQVCustomChartPointInfo::SetWidth(float Value) { SetSize(FWidth, Value); }
 
 void TQVCustomChartPointInfo::SetStyle(TQVShapeStyle Value) {
   if (Value == FStyle) return;
@@ -208,16 +203,9 @@ void TQVCustomPointChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValu
     TQVCustomLineChart::SetCanvasResources(Canvas, Value, FontFlag, PenFlag);
     return;
   }
-  TQVCustomChart::SetCanvasResources(Canvas, FPointsInfo->GetBrush(), FPointsInfo->GetPen(), GetFont(), FontFlag,
-                                     PenFlag);
-  if (Value == nullptr) return;
-  const TChartOptions options = GetOptions();
-  const bool selected = Value->GetSelected();
-  if (PenFlag && selected && options.Contains(coSelectionPen))
-    Canvas.Stroke()->SetThickness(Canvas.Stroke()->GetThickness() + 1);
-  Canvas.Fill()->SetColor(selected && options.Contains(coSelectionBrush) ? GetSelectionColor()
-                          : options.Contains(coValueColors)              ? Value->GetColor()
-                                                                         : GetColor());
+  const TAlphaColor color =
+      ApplyValueResources(Canvas, FPointsInfo->GetBrush(), FPointsInfo->GetPen(), GetFont(), Value, FontFlag, PenFlag);
+  if (Value != nullptr) Canvas.Fill()->SetColor(color);
 }
 
 void TQVCustomPointChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {

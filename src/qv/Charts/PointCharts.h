@@ -75,6 +75,7 @@ class TQVCustomChartPointInfo : public TQVChartGraphicArea {
   void InternalDraw(TCanvas& Canvas, const TRectF& ARect) override;
 
  private:
+  void SetSize(float& Field, float Value);
   TQVCustomPointChart* FOwner = nullptr;
   float FHeight = 10;
   float FWidth = 10;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "qv/ChartPanel/ChartRegistry.h"
+#include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/SeriesPass.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/outside/Painters.h"
@@ -30,15 +32,6 @@ QV_DEFINE_CLASS(TQVShapeChart, TQVCustomShapeChart, (MakeInstance<TQVShapeChart,
 static const TChartRegistration ShapeChartRegistration({TQVChart::StaticClass(), TQVShapeChart::StaticClass()});
 
 namespace {
-
-// The horizontal and vertical text alignments of a label alignment (0..8: top, middle, bottom rows of left,
-// centre, right).
-void TextAlignments(T2DTextAlignment A, TTextAlign& H, TTextAlign& V) noexcept {
-  const int a = std::clamp(static_cast<int>(A), 0, 8);
-  static constexpr TTextAlign Order[3] = {txLeading, txCenter, txTrailing};
-  H = Order[a % 3];
-  V = Order[a / 3];
-}
 
 TRectF ToRectF(const TRectD& R) noexcept {
   return {static_cast<float>(R.Left), static_cast<float>(R.Top), static_cast<float>(R.Right),
@@ -86,14 +79,9 @@ void TQVShapeChartValue::SetRadius(double Value) {
   const double radius = GetRadius();
   const double f = radius != 0 ? Value / radius : Value;
   if (!std::isfinite(f)) return;
-  TQVChartValues* values = GetCollection();
-  if (values != nullptr) values->BeginUpdate();
-  struct TEnd {
-    TQVChartValues* V;
-    ~TEnd() {
-      if (V != nullptr) V->EndUpdate();
-    }
-  } end{values};
+  // One change report, when the value is in a collection.
+  std::optional<TCollectionUpdate> bracket;
+  if (TQVChartValues* values = GetCollection()) bracket.emplace(*values);
   SetWidth(GetWidth() * f);
   SetHeight(GetHeight() * f);
 }
@@ -116,7 +104,10 @@ void TQVShapeChartValue::SetFont(const TFont* Source) { FFont->Assign(Source); }
 
 void TQVShapeChartValue::SetColor(TAlphaColor Value) {
   TQVPointChartValue::SetColor(Value);
-  FBrush->SetColor(Value);
+  // A form read back restores the brush as it was written, whatever the colour.
+  const TQVChartValues* values = GetCollection();
+  const TQVCustomChart* chart = values != nullptr ? values->GetOwnerChart() : nullptr;
+  if (chart == nullptr || !chart->ComponentState().Contains(csLoading)) FBrush->SetColor(Value);
 }
 
 TRectF TQVShapeChartValue::GetShapeRect() const noexcept {
@@ -193,27 +184,21 @@ TQVShapeChartValue* TQVShapeChartValues::GetItem(int32_t Index) const {
 void TQVShapeChartValues::CalculateMetaData() const { TQV2DImageChartValues::CalculateMetaData(); }
 
 double TQVShapeChartValues::GetValueDimMaximum(const TQVChartValue* Value, int32_t Index) const {
-  const double v = Value->GetValue(Index);
-  if (Index == FXDim) return std::max(v, v + Value->GetValue(FWidthDim));
-  if (Index == FYDim) return std::max(v, v + Value->GetValue(FHeightDim));
-  return v;
+  if (Index == FXDim) return ExtentMaximum(Value, Index, FWidthDim, true);
+  if (Index == FYDim) return ExtentMaximum(Value, Index, FHeightDim, true);
+  return Value->GetValue(Index);
 }
 
 double TQVShapeChartValues::GetValueDimMinimum(const TQVChartValue* Value, int32_t Index) const {
-  const double v = Value->GetValue(Index);
-  if (Index == FXDim) return std::min(v, v + Value->GetValue(FWidthDim));
-  if (Index == FYDim) return std::min(v, v + Value->GetValue(FHeightDim));
-  return v;
+  if (Index == FXDim) return ExtentMinimum(Value, Index, FWidthDim, true);
+  if (Index == FYDim) return ExtentMinimum(Value, Index, FHeightDim, true);
+  return Value->GetValue(Index);
 }
 
 void TQVShapeChartValues::SetMetaData(TValueMetaData Data, const TQVChartValue* Value, int32_t Index) const {
   TQVChartValues::SetMetaData(Data - vmdMinimum - vmdMaximum, Value, Index);
-  TQVChartValueTypeArray& minimum = MinValues();
-  TQVChartValueTypeArray& maximum = MaxValues();
-  if (Index < 0 || static_cast<size_t>(Index) >= minimum.size()) return;
-  const auto i = static_cast<size_t>(Index);
-  if (Data.Contains(vmdMinimum)) minimum[i] = GetValueDimMinimum(Value, Index);
-  if (Data.Contains(vmdMaximum)) maximum[i] = GetValueDimMaximum(Value, Index);
+  StoreExtent(Data, Index, GetValueDimMinimum(Value, Index), GetValueDimMaximum(Value, Index), MinValues(),
+              MaxValues());
 }
 
 // ---- TQVCustomDefaultShape
@@ -261,14 +246,9 @@ void TQVCustomDefaultShape::AssignTo(TPersistent* Dest) const {
     return;
   }
   auto* shape = static_cast<TQVShapeChartValue*>(Dest);
-  TQVChartValues* values = shape->GetCollection();
-  if (values != nullptr) values->BeginUpdate();
-  struct TEnd {
-    TQVChartValues* V;
-    ~TEnd() {
-      if (V != nullptr) V->EndUpdate();
-    }
-  } end{values};
+  // One change report, when the value is in a collection.
+  std::optional<TCollectionUpdate> bracket;
+  if (TQVChartValues* values = shape->GetCollection()) bracket.emplace(*values);
   shape->SetHeight(GetHeight());
   shape->SetWidth(GetWidth());
   shape->SetStyle(GetStyle());
@@ -352,17 +332,11 @@ void TQVCustomShapeChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValu
                                              bool PenFlag) {
   auto* shape = dynamic_cast<const TQVShapeChartValue*>(Value);
   if (shape == nullptr) {
-    TQVCustomChart::SetCanvasResources(Canvas, GetBrush(), GetPen(), GetFont(), FontFlag, PenFlag);
+    ApplyValueResources(Canvas, GetBrush(), GetPen(), GetFont(), nullptr, FontFlag, PenFlag);
     return;
   }
-  TQVCustomChart::SetCanvasResources(Canvas, shape->GetBrush(), shape->GetPen(), shape->GetFont(), FontFlag, PenFlag);
-  const TChartOptions options = GetOptions();
-  const bool selected = shape->GetSelected();
-  if (PenFlag && selected && options.Contains(coSelectionPen))
-    Canvas.Stroke()->SetThickness(Canvas.Stroke()->GetThickness() + 1);
-  Canvas.Fill()->SetColor(selected && options.Contains(coSelectionBrush) ? GetSelectionColor()
-                          : options.Contains(coValueColors)              ? shape->GetColor()
-                                                                         : GetColor());
+  Canvas.Fill()->SetColor(
+      ApplyValueResources(Canvas, shape->GetBrush(), shape->GetPen(), shape->GetFont(), shape, FontFlag, PenFlag));
 }
 
 TRectD TQVCustomShapeChart::ShapeRect(const TSeriesLayer& Layer, const TQVChartValue* Value) const {
@@ -437,13 +411,8 @@ void TQVCustomShapeChart::DrawLabel(TCanvas& Canvas, const TQVChartValue* Value,
     TQVCustomPointChart::DrawLabel(Canvas, Value, ARect);
     return;
   }
-  const std::string text = FormatValue(Value, GetValueLabelStyle());
-  if (text.empty()) return;
-  TTextAlign h, v;
-  TextAlignments(shape->GetAlignment(), h, v);
-  TCanvasStateGuard state(Canvas);
-  Canvas.SetFill(GetFontFill());
-  Canvas.FillText(FixRect(ARect), text, true, GetOpacity() * Value->GetOpacity(), {}, h, v);
+  DrawAlignedLabel(Canvas, FormatValue(Value, GetValueLabelStyle()), ARect, shape->GetAlignment(),
+                   GetOpacity() * Value->GetOpacity());
 }
 
 void TQVCustomShapeChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {

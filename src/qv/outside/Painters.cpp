@@ -346,6 +346,28 @@ void TShapeStamp::Draw(TCanvas& Canvas, float DX, float DY, float Opacity) const
   if (FHasInner) paint(FInner);
 }
 
+bool TShapeStamp::AddOutline(TPathData& Path) const {
+  if (!FDrawable || FFramed || !FHasInner) return false;
+  switch (static_cast<TOutlineKind>(FInner.Kind)) {
+    case TOutlineKind::Rect:
+      Path.AddRectangle(FInner.Rect);
+      break;
+    case TOutlineKind::RoundRect:
+      Path.AddRectangle(FInner.Rect, FInner.Radius, FInner.Radius);
+      break;
+    case TOutlineKind::Ellipse:
+      Path.AddEllipse(FInner.Rect);
+      break;
+    case TOutlineKind::Polygon:
+      if (FInner.Points.empty()) return false;
+      Path.MoveTo(FInner.Points[0]);
+      for (size_t i = 1; i < FInner.Points.size(); ++i) Path.LineTo(FInner.Points[i]);
+      Path.ClosePath();
+      break;
+  }
+  return true;
+}
+
 TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, const TBitmap* Bitmap, TQVShapeStyle Style, bool Outline,
                  TAlphaColor FrameColor, TAlphaColor FrameStrokeColor, float FrameWidth, float Opacity) {
   const TShapeStamp stamp(Rect, Style, Outline, FrameColor, FrameStrokeColor, FrameWidth);

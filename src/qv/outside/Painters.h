@@ -56,6 +56,8 @@ class TShapeStamp {
   const TRectF& Rect() const noexcept { return FRect; }
   const TRectF& Content() const noexcept { return FContent; }
   void Draw(TCanvas& Canvas, float DX, float DY, float Opacity = 1) const;
+  // Adds the outline of the plain shape (not framed) to Path; false for framed styles, which draw two.
+  bool AddOutline(TPathData& Path) const;
 
   struct TPiece {
     uint8_t Kind = 0;  // rectangle, rounded rectangle, ellipse, polygon
