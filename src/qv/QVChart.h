@@ -6,4 +6,5 @@
 #include "qv/BarCharts.h"
 #include "qv/BubbleCharts.h"
 #include "qv/GraphCharts.h"
+#include "qv/DonutCharts.h"
 #include "qv/ChartFunction.h"

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -58,6 +59,9 @@ class TQVChart : public TQVCustomChart {
   // Text wrapped in ARect at one of the nine label alignments, filled with the series' font fill.
   void DrawAlignedLabel(TCanvas& Canvas, const std::string& Text, const TRectF& ARect, T2DTextAlignment Alignment,
                         float Opacity);
+  // For CreatePreviewValues: runs Fill (which adds sample values) inside one update bracket of the values
+  // and keeps them preview values, also when Fill raises; nothing while the series is being loaded.
+  void FillPreviewValues(const std::function<void()>& Fill);
 };
 
 // The extent of values that cover a box or a span: dimension Index ranges from its own number to that number
