@@ -216,21 +216,13 @@ std::unique_ptr<TQVChartValues> TQVBubbleChart::CreateChartValues() {
 }
 
 void TQVBubbleChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
   static constexpr struct {
     double X, Y, Size;
   } Samples[] = {{97, 36, 79}, {94, 74, 60}, {68, 76, 58}, {64, 87, 56}, {68, 27, 73},
                  {74, 99, 42}, {7, 93, 87},  {51, 69, 40}, {38, 23, 33}, {57, 86, 31}};
-  TQVBubbleChartValues* values = GetValues();
-  try {
-    TCollectionUpdate bracket(*values);
-    for (const auto& s : Samples) values->Add(s.X, s.Y, s.Size, {}, 0, -1);
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  // Adding values cleared the flag; these are still preview values.
-  SetPreview(true);
+  FillPreviewValues([this] {
+    for (const auto& s : Samples) GetValues()->Add(s.X, s.Y, s.Size, {}, 0, -1);
+  });
 }
 
 void TQVBubbleChart::SetAlignment(T2DTextAlignment Value) {

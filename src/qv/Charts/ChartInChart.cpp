@@ -183,7 +183,6 @@ std::unique_ptr<TQVChartAxis> TQVChartInChart::CreateAxis(TQVChartAxisLocation L
 }
 
 void TQVChartInChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
   static constexpr struct {
     const char* Caption;
     TQVChartType Type;
@@ -193,25 +192,18 @@ void TQVChartInChart::CreatePreviewValues() {
                  {"Manufacturing", ctArea, 100, 200},
                  {"Marketing", ctPie, 300, 100},
                  {"Development", ctPie, 400, 500}};
-  TQVChartInChartValues* values = GetValues();
-  try {
-    TCollectionUpdate bracket(*values);
+  FillPreviewValues([this] {
     for (const auto& s : Samples) {
       // An area where no pie series is registered.
       TClass cls = GetChartClass(s.Type) != nullptr ? GetChartClass(s.Type) : TQVAreaChart::StaticClass();
       // Framed, on white, so that the sub-chart's own colours read.
       TQVChartInChartValue* value =
-          values->Add(cls, TRectF(s.X, s.Y, 100, 100), ssFramedRectangle, s.Caption, TAlphaColors::White, -1);
+          GetValues()->Add(cls, TRectF(s.X, s.Y, 100, 100), ssFramedRectangle, s.Caption, TAlphaColors::White, -1);
       TQVCustomChart* sub = value->GetSubChart();
       sub->SetPreview(true);
       sub->SetOptions(sub->GetOptions() - coValueLabels);
     }
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  // Adding values cleared the flag; these are still preview values.
-  SetPreview(true);
+  });
 }
 
 void TQVChartInChart::SetAxisThreshold(int32_t Value) {

@@ -457,34 +457,26 @@ std::unique_ptr<TQVChartValues> TQVGraphChart::CreateChartValues() {
 }
 
 void TQVGraphChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
-  TQVGraphChartValues* nodes = GetValues();
-  try {
-    {
-      TCollectionUpdate bracket(*nodes);
-      TQVGraphChartValue* startup = nodes->Add();
-      startup->SetCaption("Startup");
-      TQVGraphChartValue* research = startup->AddChild("Research");
-      TQVGraphChartValue* development = startup->AddChild("Development");
-      development->SetLevel(2);
-      TQVGraphChartLink* link = research->GetLinks()->Add();
-      link->SetValue(development);
-      link->ArrangeConnection(FOrientation);
-      TQVGraphChartValue* manufacturing = development->AddChild("Manufacturing");
-      TQVGraphChartValue* marketing = development->AddChild("Marketing");
-      development->AddChild("Testing");
-      TQVGraphChartValue* purchases = manufacturing->AddChild("Purchases");
-      link = marketing->GetLinks()->Add();
-      link->SetValue(purchases);
-      link->ArrangeConnection(FOrientation);
-    }
-    Arrange();
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  // Adding values cleared the flag; these are still preview values.
-  SetPreview(true);
+  FillPreviewValues([this] {
+    TQVGraphChartValues* nodes = GetValues();
+    TQVGraphChartValue* startup = nodes->Add();
+    startup->SetCaption("Startup");
+    TQVGraphChartValue* research = startup->AddChild("Research");
+    TQVGraphChartValue* development = startup->AddChild("Development");
+    development->SetLevel(2);
+    TQVGraphChartLink* link = research->GetLinks()->Add();
+    link->SetValue(development);
+    link->ArrangeConnection(FOrientation);
+    TQVGraphChartValue* manufacturing = development->AddChild("Manufacturing");
+    TQVGraphChartValue* marketing = development->AddChild("Marketing");
+    development->AddChild("Testing");
+    TQVGraphChartValue* purchases = manufacturing->AddChild("Purchases");
+    link = marketing->GetLinks()->Add();
+    link->SetValue(purchases);
+    link->ArrangeConnection(FOrientation);
+  });
+  // The layout keeps them preview values.
+  if (GetValues()->Count() > 0) Arrange();
 }
 
 void TQVGraphChart::SetArrowPen(const TStrokeBrush* Source) {
