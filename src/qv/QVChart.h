@@ -3,4 +3,5 @@
 #include "qv/outside.h"
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
+#include "qv/BarCharts.h"
 #include "qv/ChartFunction.h"
