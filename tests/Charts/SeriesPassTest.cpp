@@ -196,7 +196,8 @@ TEST(SeriesPassDecimation, RepaintsReadingBlocksLookTheSameAsTheFullDrawing) {
       const TPixelComparison c = Compare(*image, *full, 48);
       EXPECT_LE(c.Differing, 20) << Name << ", largest difference " << c.MaxDifference;
     }
-    EXPECT_EQ(Compare(*learning, *repaint, 0).Differing, 0) << Name;
+    // Values of equal pixels may swap places in the kept order, which moves a join's anti-aliasing at most.
+    EXPECT_LE(Compare(*learning, *repaint, 48).Differing, 20) << Name;
     return repaint;
   };
   agrees("as-filled");

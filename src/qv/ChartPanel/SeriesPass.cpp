@@ -125,7 +125,6 @@ void TSeriesPass::Decimate(const TSeriesLayer& Layer, TStyleRole Role, TDenseVal
   const bool blocks = Summary != nullptr && FValues->GetSelCount() == 0 && mapping.X.IsLinear() &&
                       mapping.Y.IsLinear() && (!FLabelsOn || captionLabels) &&
                       !(colors && FSeries.GetOptions().Contains(coValueColors));
-  std::span<const TQVValueExtremes> extremes;
 
   TColumnDecimator decimator;
   TCollection::TItems::const_iterator it = static_cast<const TCollection*>(FValues)->begin() + first;
@@ -167,32 +166,64 @@ void TSeriesPass::Decimate(const TSeriesLayer& Layer, TStyleRole Role, TDenseVal
     return p;
   };
 
+  // A block read whole: alike, no gap, finite, and in one pixel column (X ascends, so its first and last X
+  // tell). Column is that column's pixel X.
+  std::span<const TQVValueExtremes> xs, ys;
+  auto whole = [&](int32_t Start, double& Column) {
+    if (!blocks || Start % B != 0 || Start == first || Start + B - 1 > last ||
+        Summary->FBlocks[static_cast<size_t>(Start / B)] != 1)
+      return false;
+    if (ys.empty()) {
+      xs = FValues->GetBlockExtremes(0);
+      ys = FValues->GetBlockExtremes(1);
+    }
+    const TQVValueExtremes &x = xs[static_cast<size_t>(Start / B)], &y = ys[static_cast<size_t>(Start / B)];
+    if (x.NaNCount != 0 || y.NaNCount != 0 || y.HiddenCount != 0 || !std::isfinite(y.Minimum + offset) ||
+        !std::isfinite(y.Maximum + offset))
+      return false;
+    const double x0 = mapping.X.ToPixel(x.Minimum), x1 = mapping.X.ToPixel(x.Maximum);
+    if (!std::isfinite(x0) || !std::isfinite(x1) || std::floor(x0) != std::floor(x1)) return false;
+    Column = x0;
+    return true;
+  };
+  bool plainKnown = false;  // the key of values drawn alike, once one was seen
+  uint64_t plainKey = 0;
+  double column = 0;
+  bool inBlock = whole(first, column);
   for (int32_t i = first; i <= last;) {
-    if (blocks && i % B == 0 && i != first && i + B - 1 <= last && Summary->FBlocks[static_cast<size_t>(i / B)] == 1) {
-      if (extremes.empty()) extremes = FValues->GetBlockExtremes(1);
-      const TQVValueExtremes& e = extremes[static_cast<size_t>(i / B)];
-      const auto* end = static_cast<const TQVChartValue*>(*(it + (B - 1)));
-      const TPointD a = pixel(static_cast<const TQVChartValue*>(*it)), z = pixel(end);
-      if (e.NaNCount == 0 && e.HiddenCount == 0 && a.IsFinite() && z.IsFinite() && std::floor(a.X) == std::floor(z.X)) {
-        const double low = mapping.Y.ToPixel(e.Minimum + offset), high = mapping.Y.ToPixel(e.Maximum + offset);
-        if (std::isfinite(low) && std::isfinite(high)) {
-          // The block's first value, its extremes in index order, its last value: what the column keeps of it.
-          push(i, static_cast<const TQVChartValue*>(*it));
-          const bool minFirst = e.MinIndex <= e.MaxIndex;
-          const int32_t m1 = minFirst ? e.MinIndex : e.MaxIndex, m2 = minFirst ? e.MaxIndex : e.MinIndex;
-          const double y1 = minFirst ? low : high, y2 = minFirst ? high : low;
-          if (m1 != i) decimator.Push(m1, {a.X, y1}, key, false, Emit);
-          if (m2 != m1 && m2 != i) decimator.Push(m2, {a.X, y2}, key, false, Emit);
-          if (i + B - 1 != m2) decimator.Push(i + B - 1, z, key, false, Emit);
-          i += B;
-          it += B;
-          continue;
-        }
+    if (inBlock) {
+      // The block's first value only where it opens the column, its extremes, its last value only where
+      // the column ends after it: what the decimator would keep of it value by value.
+      const auto* start = static_cast<const TQVChartValue*>(*it);
+      if (!plainKnown || !decimator.Continues(column, plainKey)) push(i, start);
+      if (!plainKnown) {
+        plainKnown = true;
+        plainKey = key;
       }
+      const TQVValueExtremes& e = ys[static_cast<size_t>(i / B)];
+      const double low = mapping.Y.ToPixel(e.Minimum + offset), high = mapping.Y.ToPixel(e.Maximum + offset);
+      const bool minFirst = e.MinIndex <= e.MaxIndex;
+      const int32_t m1 = minFirst ? e.MinIndex : e.MaxIndex, m2 = minFirst ? e.MaxIndex : e.MinIndex;
+      if (m1 != i) decimator.Push(m1, {column, minFirst ? low : high}, plainKey, false, Emit);
+      if (m2 != m1 && m2 != i) decimator.Push(m2, {column, minFirst ? high : low}, plainKey, false, Emit);
+      const int32_t end = i + B - 1;
+      double next = 0;
+      const bool following = end + 1 <= last && whole(end + 1, next);
+      if (!following || next != column) {
+        if (end != m2) decimator.Push(end, pixel(static_cast<const TQVChartValue*>(*(it + (B - 1)))), plainKey, false, Emit);
+        // The per-value walk goes on with the style of the value it reads next.
+        known = false;
+      }
+      i += B;
+      it += B;
+      inBlock = following;
+      column = next;
+      continue;
     }
     push(i, static_cast<const TQVChartValue*>(*it));
     ++i;
     ++it;
+    inBlock = i % B == 0 && whole(i, column);
   }
   decimator.Flush(Emit);
 }

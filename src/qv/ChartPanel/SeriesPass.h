@@ -255,6 +255,8 @@ class TColumnDecimator {
       if (k != previous) Emit(previous = k);
     FCount = 0;
   }
+  // Whether a value of Key in pixel column X (before flooring) would join the column being gathered.
+  bool Continues(double X, uint64_t Key) const noexcept { return FCount > 0 && std::floor(X) == FColumn && Key == FKey; }
   // Decimation pays when many values share a column: more values than twice the pixel width.
   static bool Worthwhile(int32_t Values, double PixelWidth) noexcept { return Values > 2 * PixelWidth + 16; }
 
