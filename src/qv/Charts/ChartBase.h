@@ -31,12 +31,14 @@ class TQVCustomPointChart;
 
 // ---- TQVChart
 
-// The published series base. Published: Caption, Brush, Pen, Font, FontFill, ParentFont, Color (not stored:
-// it travels with the brush, or with the pen of a line), ColorScheme, PanelColorScheme, Group, GroupStyle,
-// ValueLabelFormat, ValueLabelStyle, HorizAxis, VertAxis, HorizontalAxis and VerticalAxis (only without a
-// panel), Options, OffsetVertical, Panel, Values (not while they are preview values), Preview,
-// SelectionColor, ParentSelectionColor, Cursor (hand point), and the control's Align, Visible, Enabled,
-// Opacity, HitTest, ClipChildren, Locked, Position, Width and Height.
+// The published series base. Published: Caption, Brush, Pen, Font, FontFill, ParentFont, Color (always
+// written), ColorScheme, PanelColorScheme, Group, GroupStyle, ValueLabelFormat ("#,##0.###", its initial
+// value, so that an empty format is written too), ValueLabelStyle, HorizAxis, VertAxis, HorizontalAxis and
+// VerticalAxis (only without a panel), Options, OffsetVertical, Panel, Values (not while they are preview
+// values), Preview (true), SelectionColor (written unless taken from the panel), ParentSelectionColor,
+// Cursor (hand point), and the control's Align, Visible, Enabled, Opacity, HitTest, ClipChildren,
+// ClipParent, Locked, Position, Width, Height, Margins, Padding, RotationAngle, RotationCenter, Scale, Touch,
+// ShowHint and PopupMenu.
 class TQVChart : public TQVCustomChart {
   QV_CLASS(TQVChart)
  public:
