@@ -194,8 +194,8 @@ void TSeriesPass::Decimate(const TSeriesLayer& Layer, TStyleRole Role, TDenseVal
     if (inBlock) {
       // The block's first value only where it opens the column, its extremes, its last value only where
       // the column ends after it: what the decimator would keep of it value by value.
-      const auto* start = static_cast<const TQVChartValue*>(*it);
-      if (!plainKnown || !decimator.Continues(column, plainKey)) push(i, start);
+      // Values (and their slots in the index) are touched only where needed: a repaint reads blocks.
+      if (!plainKnown || !decimator.Continues(column, plainKey)) push(i, static_cast<const TQVChartValue*>(*it));
       if (!plainKnown) {
         plainKnown = true;
         plainKey = key;
