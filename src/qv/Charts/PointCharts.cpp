@@ -42,17 +42,25 @@ uint64_t MarkerKey(const TValueStyle& S) noexcept {
   return ((uint64_t(S.Fill) << 32) | thickness) | 1u;
 }
 
-TRectF ToRectF(const TRectD& R) noexcept {
-  return {static_cast<float>(R.Left), static_cast<float>(R.Top), static_cast<float>(R.Right),
-          static_cast<float>(R.Bottom)};
-}
-
 TRectD Scaled(const TRectD& R, double Scale) noexcept {
   if (Scale == 1) return R;
   const double cx = (R.Left + R.Right) / 2, cy = (R.Top + R.Bottom) / 2;
   const double hw = (R.Right - R.Left) / 2 * Scale, hh = (R.Bottom - R.Top) / 2 * Scale;
   return {cx - hw, cy - hh, cx + hw, cy + hh};
 }
+
+// The canvas resources without value are the markers' for the length of a scope.
+class TMarkerResources {
+ public:
+  explicit TMarkerResources(bool& Flag) noexcept : FFlag(Flag), FOld(std::exchange(Flag, true)) {}
+  ~TMarkerResources() { FFlag = FOld; }
+  TMarkerResources(const TMarkerResources&) = delete;
+  TMarkerResources& operator=(const TMarkerResources&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FOld;
+};
 
 }  // namespace
 
@@ -210,12 +218,7 @@ void TQVCustomPointChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValu
 
 void TQVCustomPointChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
   TCanvasStateGuard state(Canvas);
-  const bool marker = std::exchange(FMarkerResources, true);
-  struct TRestore {
-    bool& Flag;
-    bool Old;
-    ~TRestore() { Flag = Old; }
-  } restore{FMarkerResources, marker};
+  const TMarkerResources markers(FMarkerResources);
   SetCanvasResources(Canvas, Value, false, false);
   FPointsInfo->DrawPoint(Canvas, ARect, GetOpacity() * (Value != nullptr ? Value->GetOpacity() : 1.0f));
 }
@@ -264,12 +267,7 @@ void TQVCustomPointChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect)
   if (values->Count() == 0 || GetFirstIndex() == -1) return;
   if (!GetLineChartElements().Empty() && values->Count() >= 2) TQVCustomLineChart::InternalDraw(Canvas, ChartRect);
   if (!FPointsInfo->GetVisible()) return;
-  const bool marker = std::exchange(FMarkerResources, true);
-  struct TRestore {
-    bool& Flag;
-    bool Old;
-    ~TRestore() { Flag = Old; }
-  } restore{FMarkerResources, marker};
+  const TMarkerResources markers(FMarkerResources);
   TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::Zoom);
   if (pass.Empty()) return;
   std::vector<uint8_t> suppressed;
@@ -319,7 +317,7 @@ void TQVCustomPointChart::DrawMarkers(TSeriesPass& Pass, const TSeriesLayer& Lay
     const TRectD rect = Scaled(constant ? stamp.RectAt(centre) : MarkerRect(Layer, i), style.Scale);
     if (handler) {
       bool defaultDraw = true;
-      FOnCustomDrawValue(this, canvas, ToRectF(rect), values->GetItem(i), defaultDraw);
+      FOnCustomDrawValue(this, canvas, rect.ToRectF(), values->GetItem(i), defaultDraw);
       if (!defaultDraw) {
         (*Suppressed)[static_cast<size_t>(i - Pass.First())] = 1;
         continue;
@@ -329,7 +327,7 @@ void TQVCustomPointChart::DrawMarkers(TSeriesPass& Pass, const TSeriesLayer& Lay
       const bool plain = !handler && style.Opacity >= 1 && !Pass.LabelText(i, text);
       stamp.Stamp(canvas, centre, style.Opacity, plain ? MarkerKey(style) : 0);
     } else {
-      FPointsInfo->DrawPoint(canvas, ToRectF(rect), style.Opacity);
+      FPointsInfo->DrawPoint(canvas, rect.ToRectF(), style.Opacity);
     }
   }
 }

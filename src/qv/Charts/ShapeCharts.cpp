@@ -31,15 +31,6 @@ QV_DEFINE_CLASS(TQVShapeChart, TQVCustomShapeChart, (MakeInstance<TQVShapeChart,
 
 static const TChartRegistration ShapeChartRegistration({TQVChart::StaticClass(), TQVShapeChart::StaticClass()});
 
-namespace {
-
-TRectF ToRectF(const TRectD& R) noexcept {
-  return {static_cast<float>(R.Left), static_cast<float>(R.Top), static_cast<float>(R.Right),
-          static_cast<float>(R.Bottom)};
-}
-
-}  // namespace
-
 // ---- TQVShapeChartValue
 
 TQVShapeChartValue::TQVShapeChartValue(TCollection* Collection)
@@ -350,12 +341,12 @@ TRectD TQVCustomShapeChart::ShapeRect(const TSeriesLayer& Layer, const TQVChartV
 
 TRectF TQVCustomShapeChart::GetShapeRect(const TRectF& ChartRect, const TQVChartValue* Value) const {
   if (Value == nullptr) return {};
-  return ToRectF(ShapeRect(TSeriesLayer(*this, ChartRect), Value));
+  return ShapeRect(TSeriesLayer(*this, ChartRect), Value).ToRectF();
 }
 
 bool TQVCustomShapeChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
   const TQVChartValue* value = TQVChart::GetValues()->GetItem(Index);
-  TRectF r = ToRectF(ShapeRect(Layer, value));
+  TRectF r = ShapeRect(Layer, value).ToRectF();
   if (value->GetScale() != 1) r = ScaleRect(r, r.Width() * (value->GetScale() - 1), r.Height() * (value->GetScale() - 1));
   Shape = THitShape::Rect(TRectD::From(r));
   return true;
@@ -365,7 +356,7 @@ bool TQVCustomShapeChart::DrawShape(TSeriesPass& Pass, const TSeriesLayer& Layer
   auto* value = As<TQVShapeChartValue>(TQVChart::GetValues()->GetItem(Index));
   const TValueStyle style = Pass.Style(Index, TStyleRole::Fill, true);
   if (!style.Drawn) return false;
-  TRectF r = ToRectF(ShapeRect(Layer, value));
+  TRectF r = ShapeRect(Layer, value).ToRectF();
   if (style.Scale != 1) r = ScaleRect(r, r.Width() * (style.Scale - 1), r.Height() * (style.Scale - 1));
   TCanvas& canvas = Pass.Canvas();
   if (!Layer.Shadow) {
@@ -397,7 +388,7 @@ void TQVCustomShapeChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect)
     const TQVChartValue* value = TQVChart::GetValues()->GetItem(i);
     std::string text;
     if (!pass.LabelText(i, text)) continue;
-    TRectF r = ToRectF(ShapeRect(pass.Main(), value));
+    TRectF r = ShapeRect(pass.Main(), value).ToRectF();
     if (value->GetScale() != 1)
       r = ScaleRect(r, r.Width() * (value->GetScale() - 1), r.Height() * (value->GetScale() - 1));
     SetCanvasResources(Canvas, value, true, true);
