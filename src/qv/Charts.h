@@ -1,6 +1,6 @@
 #pragma once
 // The standard series unit: the published series base, the two- and three-dimensional values, and the line,
-// area, point, scatter, shape, arrow, guide and path series.
+// area, point, scatter, shape, arrow, guide, path and pie series.
 #include "qv/Charts/ChartBase.h"
 #include "qv/Charts/LineCharts.h"
 #include "qv/Charts/PointCharts.h"
@@ -8,3 +8,4 @@
 #include "qv/Charts/ArrowCharts.h"
 #include "qv/Charts/GuideCharts.h"
 #include "qv/Charts/PathCharts.h"
+#include "qv/Charts/PieCharts.h"

@@ -9,6 +9,7 @@
 #include "qv/outside/CanvasHelper.h"
 #include "qv/rtl/Exceptions.h"
 #include "qv/ui/Canvas.h"
+#include "qv/ui/Collection.h"
 #include "qv/ui/Properties.h"
 
 namespace qv {
@@ -95,6 +96,19 @@ void StoreExtent(TValueMetaData Data, int32_t Index, double Minimum, double Maxi
   const auto i = static_cast<size_t>(Index);
   if (Data.Contains(vmdMinimum)) Minima[i] = Minimum;
   if (Data.Contains(vmdMaximum)) Maxima[i] = Maximum;
+}
+
+void TQVChart::FillPreviewValues(const std::function<void()>& Fill) {
+  if (ComponentState().Contains(csLoading)) return;
+  try {
+    TCollectionUpdate bracket(*GetValues());
+    Fill();
+  } catch (...) {
+    SetPreview(true);
+    throw;
+  }
+  // Adding values cleared the flag; these are still preview values.
+  SetPreview(true);
 }
 
 // ---- TQV2DChartValue

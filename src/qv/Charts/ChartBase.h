@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -48,6 +49,9 @@ class TQVChart : public TQVCustomChart {
   static void Published(TPropertyList& List);
 
  protected:
+  // For CreatePreviewValues: runs Fill (which adds sample values) inside one update bracket of the values
+  // and keeps them preview values, also when Fill raises; nothing while the series is being loaded.
+  void FillPreviewValues(const std::function<void()>& Fill);
   // The canvas resources of a value drawn in a look of its own (or the series'): Brush, Pen and Font
   // (zoom-scaled as SetCanvasResources scales them), the pen 1 thicker for a selected Value under
   // coSelectionPen (with PenFlag); answers the value's colour: the selection colour when selected under

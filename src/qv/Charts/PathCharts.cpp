@@ -141,8 +141,7 @@ TQVPathChartValue* TQVPathChartValues::Add(const std::string& Path, const std::s
   const TQVPathData path(Path);  // bad mark-up raises before anything is added
   const TRectF b = path.GetBounds();
   TCollectionUpdate bracket(*this);
-  auto* value =
-      As<TQVPathChartValue>(TQVChartValues::Add({b.Left, b.Top, b.Width(), b.Height()}, Caption, Color));
+  auto* value = As<TQVPathChartValue>(TQVChartValues::Add({b.Left, b.Top, b.Width(), b.Height()}, Caption, Color));
   value->SetData(&path);
   return value;
 }
@@ -151,8 +150,8 @@ TQVPathChartValue* TQVPathChartValues::Add(const TRectF& Rect, const std::string
                                            TAlphaColor Color) {
   const TQVPathData path(Path);
   TCollectionUpdate bracket(*this);
-  auto* value = As<TQVPathChartValue>(
-      TQVChartValues::Add({Rect.Left, Rect.Top, Rect.Width(), Rect.Height()}, Caption, Color));
+  auto* value =
+      As<TQVPathChartValue>(TQVChartValues::Add({Rect.Left, Rect.Top, Rect.Width(), Rect.Height()}, Caption, Color));
   value->SetData(&path);
   return value;
 }
@@ -233,7 +232,8 @@ bool TQVPathChart::WantsCaptions(const TQVChartAxis*) const { return false; }
 TRectD TQVPathChart::BoxOf(const TSeriesLayer& Layer, const TQVChartValue* Value) const {
   const double v = GetAdjOffsetVertical();
   const double x = Value->GetValue(0), y = Value->GetValue(1) + v;
-  const TPointD a = Layer.Mapping.ToPixel(x, y), b = Layer.Mapping.ToPixel(x + Value->GetValue(2), y + Value->GetValue(3));
+  const TPointD a = Layer.Mapping.ToPixel(x, y),
+                b = Layer.Mapping.ToPixel(x + Value->GetValue(2), y + Value->GetValue(3));
   return TRectD{a.X, a.Y, b.X, b.Y}.Normalised();
 }
 

@@ -18,8 +18,7 @@
 
 namespace qv {
 
-QV_DEFINE_CLASS(TQVCustomChartPointInfo, TQVChartGraphicArea, &MakeInstanceNoOwner<TQVCustomChartPointInfo>, nullptr,
-                0)
+QV_DEFINE_CLASS(TQVCustomChartPointInfo, TQVChartGraphicArea, &MakeInstanceNoOwner<TQVCustomChartPointInfo>, nullptr, 0)
 QV_DEFINE_CLASS(TQVChartPointInfo, TQVCustomChartPointInfo, &MakeInstanceNoOwner<TQVChartPointInfo>,
                 &TQVChartPointInfo::Published, 0)
 QV_DEFINE_CLASS(TQVCustomPointChart, TQVCustomLineChart, nullptr, nullptr, ctPoint)
@@ -158,18 +157,12 @@ std::unique_ptr<TQVChartValues> TQVCustomPointChart::CreateChartValues() {
 TQVPointChartValues* TQVCustomPointChart::GetValues() const { return As<TQVPointChartValues>(TQVChart::GetValues()); }
 
 void TQVCustomPointChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
   static constexpr double Samples[][2] = {{97, 36}, {94, 74}, {68, 76}, {64, 87}, {68, 27},
                                           {74, 99}, {7, 93},  {51, 69}, {38, 23}, {57, 86}};
-  TQVPointChartValues* values = GetValues();
-  try {
-    TCollectionUpdate bracket(*values);
+  FillPreviewValues([&] {
+    TQVPointChartValues* values = GetValues();
     for (const auto& s : Samples) values->Add(s[0], s[1], {}, 0);
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  SetPreview(true);
+  });
 }
 
 void TQVCustomPointChart::SetPointsInfo(const TQVCustomChartPointInfo* Source) { FPointsInfo->Assign(Source); }
@@ -204,8 +197,7 @@ void TQVCustomPointChart::Assign(const TPersistent* Source) {
   TQVCustomLineChart::Assign(Source);
 }
 
-void TQVCustomPointChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag,
-                                             bool PenFlag) {
+void TQVCustomPointChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
   if (Value == nullptr && !FMarkerResources) {
     // The line or area joining the markers is drawn as the line family draws it.
     TQVCustomLineChart::SetCanvasResources(Canvas, Value, FontFlag, PenFlag);
@@ -272,7 +264,8 @@ void TQVCustomPointChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect)
   if (pass.Empty()) return;
   std::vector<uint8_t> suppressed;
   if (FOnCustomDrawValue) suppressed.assign(static_cast<size_t>(pass.Last() - pass.First() + 1), 0);
-  pass.DrawLayers([&](const TSeriesLayer& Layer) { DrawMarkers(pass, Layer, suppressed.empty() ? nullptr : &suppressed); });
+  pass.DrawLayers(
+      [&](const TSeriesLayer& Layer) { DrawMarkers(pass, Layer, suppressed.empty() ? nullptr : &suppressed); });
   if (!pass.LabelsOn()) return;
   const TSeriesLayer& layer = pass.Main();
   for (int32_t i = pass.First(); i <= pass.Last(); ++i) {
@@ -361,26 +354,20 @@ void TQVScatterChart::Published(TPropertyList& List) {
 }
 
 void TQVScatterChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
   static constexpr struct {
     double X, Y;
     const char* Caption;
   } Samples[] = {
-      {350, 75, "Research, Domestic"},         {379, 161, "Marketing, Domestic"},
-      {469, 161, "Development, Domestic"},     {397, 215, "Purchases, Domestic"},
-      {423, 301, "Manufacturing, Domestic"},   {350, 250, "Research, International"},
-      {277, 301, "Marketing, International"},  {303, 215, "Development, International"},
-      {231, 161, "Purchases, International"},  {321, 161, "Manufacturing, International"},
+      {350, 75, "Research, Domestic"},        {379, 161, "Marketing, Domestic"},
+      {469, 161, "Development, Domestic"},    {397, 215, "Purchases, Domestic"},
+      {423, 301, "Manufacturing, Domestic"},  {350, 250, "Research, International"},
+      {277, 301, "Marketing, International"}, {303, 215, "Development, International"},
+      {231, 161, "Purchases, International"}, {321, 161, "Manufacturing, International"},
   };
-  TQVPointChartValues* values = GetValues();
-  try {
-    TCollectionUpdate bracket(*values);
+  FillPreviewValues([&] {
+    TQVPointChartValues* values = GetValues();
     for (const auto& s : Samples) values->Add(s.X, s.Y, s.Caption, 0);
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  SetPreview(true);
+  });
 }
 
 void TQVScatterChart::DrawArea(TSeriesPass& Pass, const TSeriesLayer& Layer) {
