@@ -97,7 +97,7 @@ TEST(TQVGuideChart, HoveringAGuideShowsTheCursorForTheWayItRuns) {
     double X, Y;
     TCursor Cursor;
   } cases[] = {
-      {"horizontal", 3.5, 2, crVSplit}, {"vertical", 8, 4, crHSplit}, {"cross-hair", 5, 9, crCross},
+      {"horizontal", 3.5, 2, crVSplit},     {"vertical", 8, 4, crHSplit},   {"cross-hair", 5, 9, crCross},
       {"cross-hair line", 2.5, 9, crCross}, {"nothing", 3.5, 4, crDefault},
   };
   for (const TCase& c : cases) {
@@ -143,8 +143,7 @@ TEST(TQVPathChart, PathsAreFittedIntoTheirBoxes) {
     TComponent form(nullptr);
     auto* chart = MakeSeries<TQVPathChart>(form);
     if (c.Keep) chart->SetPathOptions({poPreserveAspectRatio});
-    chart->GetValues()->Add(TRectF(c.Box.Left, c.Box.Top, c.Box.Left + c.Box.Right, c.Box.Top + c.Box.Bottom),
-                            c.Path);
+    chart->GetValues()->Add(TRectF(c.Box.Left, c.Box.Top, c.Box.Left + c.Box.Right, c.Box.Top + c.Box.Bottom), c.Path);
     TRecordingCanvas canvas(100, 100);
     chart->Draw(canvas, SeriesPlot);
     ASSERT_EQ(canvas.CountOf("DrawPath"), 1) << c.Name;
@@ -195,7 +194,7 @@ TEST(TQVPathChart, ClicksHitThePathWhereItIsDrawn) {
   EXPECT_TRUE(chart->IsSelectable(TRectF(45, 25, 45, 25)));   // inside, near the right angle
   EXPECT_FALSE(chart->IsSelectable(TRectF(15, 55, 15, 55)));  // in the box, outside the triangle
   EXPECT_FALSE(chart->IsSelectable(TRectF(12, 50, 20, 58)));  // a band in the empty corner
-  EXPECT_TRUE(chart->IsSelectable(TRectF(30, 30, 60, 40)));  // a band over part of it
+  EXPECT_TRUE(chart->IsSelectable(TRectF(30, 30, 60, 40)));   // a band over part of it
   // The value's own test in axis units: a band meets the box, a click tests the path's own coordinates.
   const TQVPathChartValue* v = chart->GetValues()->GetItem(0);
   EXPECT_TRUE(v->Selectable(TRectF(0, 0, 2, 5), csaSelect));

@@ -46,8 +46,10 @@ TEST(TQVPointChart, MarkerRectanglesInBothSizeModesAreDrawnAndHit) {
     float W, H;
     double X, Y;
   } cases[] = {
-      {"axis units", false, false, 2, 4, 5, 5},  {"pixels", true, false, 6, 4, 5, 5},
-      {"axis units, log", false, true, 2, 40, 5, 50}, {"pixels, log", true, true, 6, 4, 5, 50},
+      {"axis units", false, false, 2, 4, 5, 5},
+      {"pixels", true, false, 6, 4, 5, 5},
+      {"axis units, log", false, true, 2, 40, 5, 50},
+      {"pixels, log", true, true, 6, 4, 5, 50},
   };
   for (const TCase& c : cases) {
     TComponent form(nullptr);
@@ -62,11 +64,11 @@ TEST(TQVPointChart, MarkerRectanglesInBothSizeModesAreDrawnAndHit) {
     const TRectF plot(0, 0, 100, 100);
     const float cx = chart->GetHorizontalAxis()->AxisToPixel(c.X, plot), cy = v->AxisToPixel(c.Y, plot);
     // Pixels: centre +- half the size; axis units: the size around the value, mapped.
-    const TRectF want = c.Fixed ? TRectF(cx - c.W / 2, cy - c.H / 2, cx + c.W / 2, cy + c.H / 2)
-                                : TRectF(chart->GetHorizontalAxis()->AxisToPixel(c.X - c.W / 2, plot),
-                                         v->AxisToPixel(c.Y + c.H / 2, plot),
-                                         chart->GetHorizontalAxis()->AxisToPixel(c.X + c.W / 2, plot),
-                                         v->AxisToPixel(c.Y - c.H / 2, plot));
+    const TRectF want =
+        c.Fixed
+            ? TRectF(cx - c.W / 2, cy - c.H / 2, cx + c.W / 2, cy + c.H / 2)
+            : TRectF(chart->GetHorizontalAxis()->AxisToPixel(c.X - c.W / 2, plot), v->AxisToPixel(c.Y + c.H / 2, plot),
+                     chart->GetHorizontalAxis()->AxisToPixel(c.X + c.W / 2, plot), v->AxisToPixel(c.Y - c.H / 2, plot));
     TRecordingCanvas canvas(100, 100);
     chart->Draw(canvas, plot);
     const std::vector<TRectF> drawn = FilledRects(canvas);
@@ -188,10 +190,11 @@ TEST(TQVPointChart, StampedMarkersPaintWhatDrawnShapesPaint) {
     chart->GetPointsInfo()->SetWidth(7);
     chart->GetPointsInfo()->SetHeight(7);
     for (int i = 0; i < 30; ++i) chart->GetValues()->Add(1 + i * 0.27, 2 + (i % 7) * 1.1);
-    if (!Stamped) chart->SetOnCustomDrawValue([](TObject*, TCanvas& C, const TRectF& R, TQVChartValue*, bool& D) {
-      DrawShape(C, R, nullptr, ssEllipse);
-      D = false;
-    });
+    if (!Stamped)
+      chart->SetOnCustomDrawValue([](TObject*, TCanvas& C, const TRectF& R, TQVChartValue*, bool& D) {
+        DrawShape(C, R, nullptr, ssEllipse);
+        D = false;
+      });
     auto canvas = TCairoCanvas::CreateImage(100, 100);
     canvas->Clear(TAlphaColors::White);
     chart->Draw(*canvas, TRectF(0, 0, 100, 100));

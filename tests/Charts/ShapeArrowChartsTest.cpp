@@ -34,7 +34,8 @@ TEST(TQVShapeChart, ShapeRectanglesAreUprightInAxisUnits) {
     TComponent form(nullptr);
     auto* chart = MakeSeries<TQVShapeChart>(form);
     chart->SetOptions(chart->GetOptions() - coValueLabels);
-    TQVShapeChartValue* v = chart->GetValues()->Add(TRectF(float(c.X), float(c.Y), float(c.W), float(c.H)), ssRectangle);
+    TQVShapeChartValue* v =
+        chart->GetValues()->Add(TRectF(float(c.X), float(c.Y), float(c.W), float(c.H)), ssRectangle);
     v->SetScale(c.Scale);
     TRecordingCanvas canvas(100, 100);
     chart->Draw(canvas, SeriesPlot);

@@ -19,8 +19,7 @@ namespace qv {
 QV_DEFINE_CLASS(TQVArrowChartValue, TQV2DChartValue, (MakeInstance<TQVArrowChartValue, TCollection>),
                 &TQVArrowChartValue::Published, 0)
 QV_DEFINE_CLASS(TQVArrowChartValues, TQV2DChartValues, nullptr, nullptr, QV_CHART_VALUES_CREATOR(TQVArrowChartValues))
-QV_DEFINE_CLASS(TQVArrowChart, TQVChart, (MakeInstance<TQVArrowChart, TComponent>), &TQVArrowChart::Published,
-                ctArrow)
+QV_DEFINE_CLASS(TQVArrowChart, TQVChart, (MakeInstance<TQVArrowChart, TComponent>), &TQVArrowChart::Published, ctArrow)
 
 static const TChartRegistration ArrowChartRegistration({TQVChart::StaticClass(), TQVArrowChart::StaticClass()});
 
@@ -93,23 +92,17 @@ std::unique_ptr<TQVChartValues> TQVArrowChart::CreateChartValues() {
 }
 
 void TQVArrowChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
   static constexpr struct {
     const char* Caption;
     double X, Y, EndX, EndY;
   } Samples[] = {
-      {"Research", 55, 5, -20, -20},     {"Manufacturing", 10, 10, 20, 30}, {"Purchases", 15, 20, 20, 15},
-      {"Marketing", 30, -10, 35, 20},    {"Development", 40, 40, 60, 20},   {"Testing", 50, 50, 70, 60},
+      {"Research", 55, 5, -20, -20},  {"Manufacturing", 10, 10, 20, 30}, {"Purchases", 15, 20, 20, 15},
+      {"Marketing", 30, -10, 35, 20}, {"Development", 40, 40, 60, 20},   {"Testing", 50, 50, 70, 60},
   };
-  TQVArrowChartValues* values = GetValues();
-  try {
-    TCollectionUpdate bracket(*values);
+  FillPreviewValues([&] {
+    TQVArrowChartValues* values = GetValues();
     for (const auto& s : Samples) values->Add(s.X, s.Y, s.EndX, s.EndY, s.Caption, 0);
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  SetPreview(true);
+  });
 }
 
 void TQVArrowChart::SetArrowOptions(TArrowOptions Value) {
@@ -181,9 +174,10 @@ void TQVArrowChart::ArrowEnds(const TSeriesLayer& Layer, int32_t Index, TPointD&
   const double v = GetAdjOffsetVertical();
   const double scale = value->GetScale();
   const TAxesMapping grown =
-      scale == 1 ? Layer.Mapping
-                 : TAxesMapping(GetHorizontalAxis(), GetVerticalAxis(),
-                                ScaleRect(Layer.Rect, Layer.Rect.Width() * (scale - 1), Layer.Rect.Height() * (scale - 1)));
+      scale == 1
+          ? Layer.Mapping
+          : TAxesMapping(GetHorizontalAxis(), GetVerticalAxis(),
+                         ScaleRect(Layer.Rect, Layer.Rect.Width() * (scale - 1), Layer.Rect.Height() * (scale - 1)));
   Start = grown.ToPixel(value->GetValue(0), value->GetValue(1) + v);
   End = grown.ToPixel(value->GetValue(2), value->GetValue(3) + v);
 }

@@ -49,6 +49,9 @@ class TQVChart : public TQVCustomChart {
   static void Published(TPropertyList& List);
 
  protected:
+  // For CreatePreviewValues: runs Fill (which adds sample values) inside one update bracket of the values
+  // and keeps them preview values, also when Fill raises; nothing while the series is being loaded.
+  void FillPreviewValues(const std::function<void()>& Fill);
   // The canvas resources of a value drawn in a look of its own (or the series'): Brush, Pen and Font
   // (zoom-scaled as SetCanvasResources scales them), the pen 1 thicker for a selected Value under
   // coSelectionPen (with PenFlag); answers the value's colour: the selection colour when selected under
@@ -59,9 +62,6 @@ class TQVChart : public TQVCustomChart {
   // Text wrapped in ARect at one of the nine label alignments, filled with the series' font fill.
   void DrawAlignedLabel(TCanvas& Canvas, const std::string& Text, const TRectF& ARect, T2DTextAlignment Alignment,
                         float Opacity);
-  // For CreatePreviewValues: runs Fill (which adds sample values) inside one update bracket of the values
-  // and keeps them preview values, also when Fill raises; nothing while the series is being loaded.
-  void FillPreviewValues(const std::function<void()>& Fill);
 };
 
 // The extent of values that cover a box or a span: dimension Index ranges from its own number to that number

@@ -18,10 +18,8 @@ namespace qv {
 QV_DEFINE_CLASS(TQVGuideChartValue, TQV2DChartValue, (MakeInstance<TQVGuideChartValue, TCollection>),
                 &TQVGuideChartValue::Published, 0)
 QV_DEFINE_CLASS(TQVGuideChartValues, TQV2DChartValues, nullptr, nullptr, QV_CHART_VALUES_CREATOR(TQVGuideChartValues))
-QV_DEFINE_CLASS(TQVGuideChartPen, TStrokeBrush, &MakeInstanceNoOwner<TQVGuideChartPen>, &TQVGuideChartPen::Published,
-                0)
-QV_DEFINE_CLASS(TQVGuideChart, TQVChart, (MakeInstance<TQVGuideChart, TComponent>), &TQVGuideChart::Published,
-                ctGuide)
+QV_DEFINE_CLASS(TQVGuideChartPen, TStrokeBrush, &MakeInstanceNoOwner<TQVGuideChartPen>, &TQVGuideChartPen::Published, 0)
+QV_DEFINE_CLASS(TQVGuideChart, TQVChart, (MakeInstance<TQVGuideChart, TComponent>), &TQVGuideChart::Published, ctGuide)
 
 static const TChartRegistration GuideChartRegistration({TQVChart::StaticClass(), TQVGuideChart::StaticClass()});
 
@@ -143,26 +141,18 @@ std::unique_ptr<TStrokeBrush> TQVGuideChart::CreatePen() {
 }
 
 void TQVGuideChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
-  TQVGuideChartValues* values = GetValues();
-  try {
-    TCollectionUpdate bracket(*values);
+  FillPreviewValues([&] {
+    TQVGuideChartValues* values = GetValues();
     values->Add(50, 10, "10", 0, {loHorizontal});
     values->Add(50, 75, "75", 0, {loHorizontal});
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  SetPreview(true);
+  });
 }
 
 bool TQVGuideChart::WantsCaptions(const TQVChartAxis*) const { return false; }
 
 void TQVGuideChart::DoUpdateAxisInfo(TQVChartAxis*) { TQVChart::DoUpdateAxisInfo(nullptr); }
 
-double TQVGuideChart::HitTolerance() const noexcept {
-  return std::max(3.0, GetPen()->GetThickness() / 2.0 + 3);
-}
+double TQVGuideChart::HitTolerance() const noexcept { return std::max(3.0, GetPen()->GetThickness() / 2.0 + 3); }
 
 bool TQVGuideChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
   const TQVGuideChartValue* value = GetValues()->GetItem(Index);
@@ -196,7 +186,8 @@ TCursor TQVGuideChart::GuideCursor(TLineOrientations Orientation) noexcept {
 void TQVGuideChart::MouseHover(const TRectF& Rect) {
   const int32_t i = FindHit(Rect, true);
   if (i < 0) return;
-  if (ICursorService* service = CursorService()) service->SetCursor(GuideCursor(GetValues()->GetItem(i)->GetOrientation()));
+  if (ICursorService* service = CursorService())
+    service->SetCursor(GuideCursor(GetValues()->GetItem(i)->GetOrientation()));
 }
 
 void TQVGuideChart::DrawGuide(TCanvas& Canvas, const TRectF& ChartRect, float X, float Y, TLineOrientation Orientation,

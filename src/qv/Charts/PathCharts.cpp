@@ -23,15 +23,6 @@ QV_DEFINE_CLASS(TQVPathChart, TQVChart, (MakeInstance<TQVPathChart, TComponent>)
 
 static const TChartRegistration PathChartRegistration({TQVChart::StaticClass(), TQVPathChart::StaticClass()});
 
-namespace {
-
-TRectF ToRectF(const TRectD& R) noexcept {
-  return {static_cast<float>(R.Left), static_cast<float>(R.Top), static_cast<float>(R.Right),
-          static_cast<float>(R.Bottom)};
-}
-
-}  // namespace
-
 // ---- TQVPathChartValue
 
 TQVPathChartValue::TQVPathChartValue(TCollection* Collection)
@@ -150,8 +141,7 @@ TQVPathChartValue* TQVPathChartValues::Add(const std::string& Path, const std::s
   const TQVPathData path(Path);  // bad mark-up raises before anything is added
   const TRectF b = path.GetBounds();
   TCollectionUpdate bracket(*this);
-  auto* value =
-      As<TQVPathChartValue>(TQVChartValues::Add({b.Left, b.Top, b.Width(), b.Height()}, Caption, Color));
+  auto* value = As<TQVPathChartValue>(TQVChartValues::Add({b.Left, b.Top, b.Width(), b.Height()}, Caption, Color));
   value->SetData(&path);
   return value;
 }
@@ -160,8 +150,8 @@ TQVPathChartValue* TQVPathChartValues::Add(const TRectF& Rect, const std::string
                                            TAlphaColor Color) {
   const TQVPathData path(Path);
   TCollectionUpdate bracket(*this);
-  auto* value = As<TQVPathChartValue>(
-      TQVChartValues::Add({Rect.Left, Rect.Top, Rect.Width(), Rect.Height()}, Caption, Color));
+  auto* value =
+      As<TQVPathChartValue>(TQVChartValues::Add({Rect.Left, Rect.Top, Rect.Width(), Rect.Height()}, Caption, Color));
   value->SetData(&path);
   return value;
 }
@@ -242,13 +232,14 @@ bool TQVPathChart::WantsCaptions(const TQVChartAxis*) const { return false; }
 TRectD TQVPathChart::BoxOf(const TSeriesLayer& Layer, const TQVChartValue* Value) const {
   const double v = GetAdjOffsetVertical();
   const double x = Value->GetValue(0), y = Value->GetValue(1) + v;
-  const TPointD a = Layer.Mapping.ToPixel(x, y), b = Layer.Mapping.ToPixel(x + Value->GetValue(2), y + Value->GetValue(3));
+  const TPointD a = Layer.Mapping.ToPixel(x, y),
+                b = Layer.Mapping.ToPixel(x + Value->GetValue(2), y + Value->GetValue(3));
   return TRectD{a.X, a.Y, b.X, b.Y}.Normalised();
 }
 
 TRectF TQVPathChart::GetShapeRect(const TRectF& ChartRect, const TQVChartValue* Value) const {
   if (Value == nullptr) return {};
-  return ToRectF(BoxOf(TSeriesLayer(*this, ChartRect), Value));
+  return BoxOf(TSeriesLayer(*this, ChartRect), Value).ToRectF();
 }
 
 void TQVPathChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
@@ -264,7 +255,7 @@ void TQVPathChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Valu
 bool TQVPathChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
   const TQVPathChartValue* value = GetValues()->GetItem(Index);
   const TQVPathData fitted =
-      value->FittedPath(ToRectF(BoxOf(Layer, value)), FPathOptions.Contains(poPreserveAspectRatio));
+      value->FittedPath(BoxOf(Layer, value).ToRectF(), FPathOptions.Contains(poPreserveAspectRatio));
   Shape = THitShape::Figures(fitted.Flatten());
   return true;
 }
@@ -274,7 +265,7 @@ void TQVPathChart::DrawPath(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_
   const TValueStyle style = Pass.Style(Index, TStyleRole::Fill, true);
   if (!style.Drawn) return;
   TCanvas& canvas = Pass.Canvas();
-  const TRectF box = ToRectF(BoxOf(Layer, value));
+  const TRectF box = BoxOf(Layer, value).ToRectF();
   const bool keep = FPathOptions.Contains(poPreserveAspectRatio);
   if (Layer.Shadow) {
     // The shadow's fit is its own: the main layer keeps the value's fitted copy.
@@ -303,7 +294,7 @@ void TQVPathChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   for (int32_t i = pass.First(); i <= pass.Last(); ++i) {
     const TQVPathChartValue* value = GetValues()->GetItem(i);
     if (!value->GetVisible() || value->GetOpacity() <= 0 || !pass.LabelText(i, text)) continue;
-    TRectF box = ToRectF(BoxOf(pass.Main(), value));
+    TRectF box = BoxOf(pass.Main(), value).ToRectF();
     box = CanvasRect(CanvasRound(box.Left), CanvasRound(box.Top), CanvasRound(box.Right), CanvasRound(box.Bottom));
     SetCanvasResources(Canvas, value, true, true);
     DrawLabel(Canvas, value, box);

@@ -18,8 +18,7 @@
 
 namespace qv {
 
-QV_DEFINE_CLASS(TQVCustomChartPointInfo, TQVChartGraphicArea, &MakeInstanceNoOwner<TQVCustomChartPointInfo>, nullptr,
-                0)
+QV_DEFINE_CLASS(TQVCustomChartPointInfo, TQVChartGraphicArea, &MakeInstanceNoOwner<TQVCustomChartPointInfo>, nullptr, 0)
 QV_DEFINE_CLASS(TQVChartPointInfo, TQVCustomChartPointInfo, &MakeInstanceNoOwner<TQVChartPointInfo>,
                 &TQVChartPointInfo::Published, 0)
 QV_DEFINE_CLASS(TQVCustomPointChart, TQVCustomLineChart, nullptr, nullptr, ctPoint)
@@ -42,17 +41,25 @@ uint64_t MarkerKey(const TValueStyle& S) noexcept {
   return ((uint64_t(S.Fill) << 32) | thickness) | 1u;
 }
 
-TRectF ToRectF(const TRectD& R) noexcept {
-  return {static_cast<float>(R.Left), static_cast<float>(R.Top), static_cast<float>(R.Right),
-          static_cast<float>(R.Bottom)};
-}
-
 TRectD Scaled(const TRectD& R, double Scale) noexcept {
   if (Scale == 1) return R;
   const double cx = (R.Left + R.Right) / 2, cy = (R.Top + R.Bottom) / 2;
   const double hw = (R.Right - R.Left) / 2 * Scale, hh = (R.Bottom - R.Top) / 2 * Scale;
   return {cx - hw, cy - hh, cx + hw, cy + hh};
 }
+
+// The canvas resources without value are the markers' for the length of a scope.
+class TMarkerResources {
+ public:
+  explicit TMarkerResources(bool& Flag) noexcept : FFlag(Flag), FOld(std::exchange(Flag, true)) {}
+  ~TMarkerResources() { FFlag = FOld; }
+  TMarkerResources(const TMarkerResources&) = delete;
+  TMarkerResources& operator=(const TMarkerResources&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FOld;
+};
 
 }  // namespace
 
@@ -150,18 +157,12 @@ std::unique_ptr<TQVChartValues> TQVCustomPointChart::CreateChartValues() {
 TQVPointChartValues* TQVCustomPointChart::GetValues() const { return As<TQVPointChartValues>(TQVChart::GetValues()); }
 
 void TQVCustomPointChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
   static constexpr double Samples[][2] = {{97, 36}, {94, 74}, {68, 76}, {64, 87}, {68, 27},
                                           {74, 99}, {7, 93},  {51, 69}, {38, 23}, {57, 86}};
-  TQVPointChartValues* values = GetValues();
-  try {
-    TCollectionUpdate bracket(*values);
+  FillPreviewValues([&] {
+    TQVPointChartValues* values = GetValues();
     for (const auto& s : Samples) values->Add(s[0], s[1], {}, 0);
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  SetPreview(true);
+  });
 }
 
 void TQVCustomPointChart::SetPointsInfo(const TQVCustomChartPointInfo* Source) { FPointsInfo->Assign(Source); }
@@ -196,8 +197,7 @@ void TQVCustomPointChart::Assign(const TPersistent* Source) {
   TQVCustomLineChart::Assign(Source);
 }
 
-void TQVCustomPointChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag,
-                                             bool PenFlag) {
+void TQVCustomPointChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
   if (Value == nullptr && !FMarkerResources) {
     // The line or area joining the markers is drawn as the line family draws it.
     TQVCustomLineChart::SetCanvasResources(Canvas, Value, FontFlag, PenFlag);
@@ -210,12 +210,7 @@ void TQVCustomPointChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValu
 
 void TQVCustomPointChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
   TCanvasStateGuard state(Canvas);
-  const bool marker = std::exchange(FMarkerResources, true);
-  struct TRestore {
-    bool& Flag;
-    bool Old;
-    ~TRestore() { Flag = Old; }
-  } restore{FMarkerResources, marker};
+  const TMarkerResources markers(FMarkerResources);
   SetCanvasResources(Canvas, Value, false, false);
   FPointsInfo->DrawPoint(Canvas, ARect, GetOpacity() * (Value != nullptr ? Value->GetOpacity() : 1.0f));
 }
@@ -264,17 +259,13 @@ void TQVCustomPointChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect)
   if (values->Count() == 0 || GetFirstIndex() == -1) return;
   if (!GetLineChartElements().Empty() && values->Count() >= 2) TQVCustomLineChart::InternalDraw(Canvas, ChartRect);
   if (!FPointsInfo->GetVisible()) return;
-  const bool marker = std::exchange(FMarkerResources, true);
-  struct TRestore {
-    bool& Flag;
-    bool Old;
-    ~TRestore() { Flag = Old; }
-  } restore{FMarkerResources, marker};
+  const TMarkerResources markers(FMarkerResources);
   TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::Zoom);
   if (pass.Empty()) return;
   std::vector<uint8_t> suppressed;
   if (FOnCustomDrawValue) suppressed.assign(static_cast<size_t>(pass.Last() - pass.First() + 1), 0);
-  pass.DrawLayers([&](const TSeriesLayer& Layer) { DrawMarkers(pass, Layer, suppressed.empty() ? nullptr : &suppressed); });
+  pass.DrawLayers(
+      [&](const TSeriesLayer& Layer) { DrawMarkers(pass, Layer, suppressed.empty() ? nullptr : &suppressed); });
   if (!pass.LabelsOn()) return;
   const TSeriesLayer& layer = pass.Main();
   for (int32_t i = pass.First(); i <= pass.Last(); ++i) {
@@ -319,7 +310,7 @@ void TQVCustomPointChart::DrawMarkers(TSeriesPass& Pass, const TSeriesLayer& Lay
     const TRectD rect = Scaled(constant ? stamp.RectAt(centre) : MarkerRect(Layer, i), style.Scale);
     if (handler) {
       bool defaultDraw = true;
-      FOnCustomDrawValue(this, canvas, ToRectF(rect), values->GetItem(i), defaultDraw);
+      FOnCustomDrawValue(this, canvas, rect.ToRectF(), values->GetItem(i), defaultDraw);
       if (!defaultDraw) {
         (*Suppressed)[static_cast<size_t>(i - Pass.First())] = 1;
         continue;
@@ -329,7 +320,7 @@ void TQVCustomPointChart::DrawMarkers(TSeriesPass& Pass, const TSeriesLayer& Lay
       const bool plain = !handler && style.Opacity >= 1 && !Pass.LabelText(i, text);
       stamp.Stamp(canvas, centre, style.Opacity, plain ? MarkerKey(style) : 0);
     } else {
-      FPointsInfo->DrawPoint(canvas, ToRectF(rect), style.Opacity);
+      FPointsInfo->DrawPoint(canvas, rect.ToRectF(), style.Opacity);
     }
   }
 }
@@ -363,26 +354,20 @@ void TQVScatterChart::Published(TPropertyList& List) {
 }
 
 void TQVScatterChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
   static constexpr struct {
     double X, Y;
     const char* Caption;
   } Samples[] = {
-      {350, 75, "Research, Domestic"},         {379, 161, "Marketing, Domestic"},
-      {469, 161, "Development, Domestic"},     {397, 215, "Purchases, Domestic"},
-      {423, 301, "Manufacturing, Domestic"},   {350, 250, "Research, International"},
-      {277, 301, "Marketing, International"},  {303, 215, "Development, International"},
-      {231, 161, "Purchases, International"},  {321, 161, "Manufacturing, International"},
+      {350, 75, "Research, Domestic"},        {379, 161, "Marketing, Domestic"},
+      {469, 161, "Development, Domestic"},    {397, 215, "Purchases, Domestic"},
+      {423, 301, "Manufacturing, Domestic"},  {350, 250, "Research, International"},
+      {277, 301, "Marketing, International"}, {303, 215, "Development, International"},
+      {231, 161, "Purchases, International"}, {321, 161, "Manufacturing, International"},
   };
-  TQVPointChartValues* values = GetValues();
-  try {
-    TCollectionUpdate bracket(*values);
+  FillPreviewValues([&] {
+    TQVPointChartValues* values = GetValues();
     for (const auto& s : Samples) values->Add(s.X, s.Y, s.Caption, 0);
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  SetPreview(true);
+  });
 }
 
 void TQVScatterChart::DrawArea(TSeriesPass& Pass, const TSeriesLayer& Layer) {

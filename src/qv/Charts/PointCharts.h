@@ -37,8 +37,8 @@ class TPropertyList;
 class TQVCustomPointChart;
 
 // Called for each marker before it is drawn; DefaultDraw false leaves out the marker and its label.
-using TQVPointChartValueDrawEvent = std::function<void(TObject* Sender, TCanvas& Canvas, const TRectF& ARect,
-                                                       TQVChartValue* Value, bool& DefaultDraw)>;
+using TQVPointChartValueDrawEvent =
+    std::function<void(TObject* Sender, TCanvas& Canvas, const TRectF& ARect, TQVChartValue* Value, bool& DefaultDraw)>;
 
 // ---- marker settings
 

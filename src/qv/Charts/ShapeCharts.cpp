@@ -21,8 +21,7 @@ QV_DEFINE_CLASS(TQVShapeChartValue, TQVPointChartValue, (MakeInstance<TQVShapeCh
                 &TQVShapeChartValue::Published, 0)
 QV_DEFINE_CLASS(TQVShapeChartValues, TQVPointChartValues, nullptr, nullptr,
                 QV_CHART_VALUES_CREATOR(TQVShapeChartValues))
-QV_DEFINE_CLASS(TQVCustomDefaultShape, TQVCustomChartPointInfo, &MakeInstanceNoOwner<TQVCustomDefaultShape>, nullptr,
-                0)
+QV_DEFINE_CLASS(TQVCustomDefaultShape, TQVCustomChartPointInfo, &MakeInstanceNoOwner<TQVCustomDefaultShape>, nullptr, 0)
 QV_DEFINE_CLASS(TQVDefaultShape, TQVCustomDefaultShape, &MakeInstanceNoOwner<TQVDefaultShape>,
                 &TQVDefaultShape::Published, 0)
 QV_DEFINE_CLASS(TQVCustomShapeChart, TQVCustomPointChart, nullptr, nullptr, ctShape)
@@ -30,15 +29,6 @@ QV_DEFINE_CLASS(TQVShapeChart, TQVCustomShapeChart, (MakeInstance<TQVShapeChart,
                 &TQVShapeChart::Published, ctShape)
 
 static const TChartRegistration ShapeChartRegistration({TQVChart::StaticClass(), TQVShapeChart::StaticClass()});
-
-namespace {
-
-TRectF ToRectF(const TRectD& R) noexcept {
-  return {static_cast<float>(R.Left), static_cast<float>(R.Top), static_cast<float>(R.Right),
-          static_cast<float>(R.Bottom)};
-}
-
-}  // namespace
 
 // ---- TQVShapeChartValue
 
@@ -167,8 +157,8 @@ TQVShapeChartValue* TQVShapeChartValues::Add(double X, double Y, const std::stri
 TQVShapeChartValue* TQVShapeChartValues::Add(const TRectF& Rect, TQVShapeStyle Style, const std::string& Caption,
                                              TAlphaColor Color, int32_t ImageIndex) {
   TCollectionUpdate bracket(*this);
-  auto* value = As<TQVShapeChartValue>(TQVChartValues::Add({Rect.Left, Rect.Top, Rect.Right, Rect.Bottom}, Caption,
-                                                           Color));
+  auto* value =
+      As<TQVShapeChartValue>(TQVChartValues::Add({Rect.Left, Rect.Top, Rect.Right, Rect.Bottom}, Caption, Color));
   // The default shape's size went in when the value was added; the rectangle's is the one asked for.
   value->SetWidth(Rect.Right);
   value->SetHeight(Rect.Bottom);
@@ -301,35 +291,28 @@ void TQVCustomShapeChart::ValueNotify(TQVChartValue* Value, TCollectionNotificat
 }
 
 void TQVCustomShapeChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
   static constexpr struct {
     const char* Caption;
     double X, Y;
     TQVShapeStyle Style;
     double W, H;
   } Samples[] = {
-      {"Research", 5, 13, ssEllipse, 75, 35},          {"Purchases", 15, 75, ssFramedTriangleDown, 60, 60},
-      {"Manufacturing", 100, 200, ssStar, 50, 50},     {"Marketing", 300, 100, ssFramedDiamond, 100, 50},
+      {"Research", 5, 13, ssEllipse, 75, 35},      {"Purchases", 15, 75, ssFramedTriangleDown, 60, 60},
+      {"Manufacturing", 100, 200, ssStar, 50, 50}, {"Marketing", 300, 100, ssFramedDiamond, 100, 50},
       {"Development", 400, 500, ssCross, 40, 40},
   };
-  TQVShapeChartValues* values = GetValues();
-  try {
-    TCollectionUpdate bracket(*values);
+  FillPreviewValues([&] {
+    TQVShapeChartValues* values = GetValues();
     for (const auto& s : Samples) {
       TQVShapeChartValue* v = values->Add(s.X, s.Y, s.Caption, 0, -1);
       v->SetStyle(s.Style);
       v->SetWidth(s.W);
       v->SetHeight(s.H);
     }
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  SetPreview(true);
+  });
 }
 
-void TQVCustomShapeChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag,
-                                             bool PenFlag) {
+void TQVCustomShapeChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
   auto* shape = dynamic_cast<const TQVShapeChartValue*>(Value);
   if (shape == nullptr) {
     ApplyValueResources(Canvas, GetBrush(), GetPen(), GetFont(), nullptr, FontFlag, PenFlag);
@@ -342,7 +325,8 @@ void TQVCustomShapeChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValu
 TRectD TQVCustomShapeChart::ShapeRect(const TSeriesLayer& Layer, const TQVChartValue* Value) const {
   const double v = GetAdjOffsetVertical();
   const double x = Value->GetValue(0), y = Value->GetValue(1) + v;
-  const TPointD a = Layer.Mapping.ToPixel(x, y), b = Layer.Mapping.ToPixel(x + Value->GetValue(2), y + Value->GetValue(3));
+  const TPointD a = Layer.Mapping.ToPixel(x, y),
+                b = Layer.Mapping.ToPixel(x + Value->GetValue(2), y + Value->GetValue(3));
   TRectD r{a.X, a.Y, b.X, b.Y};
   if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
   return r;
@@ -350,13 +334,14 @@ TRectD TQVCustomShapeChart::ShapeRect(const TSeriesLayer& Layer, const TQVChartV
 
 TRectF TQVCustomShapeChart::GetShapeRect(const TRectF& ChartRect, const TQVChartValue* Value) const {
   if (Value == nullptr) return {};
-  return ToRectF(ShapeRect(TSeriesLayer(*this, ChartRect), Value));
+  return ShapeRect(TSeriesLayer(*this, ChartRect), Value).ToRectF();
 }
 
 bool TQVCustomShapeChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
   const TQVChartValue* value = TQVChart::GetValues()->GetItem(Index);
-  TRectF r = ToRectF(ShapeRect(Layer, value));
-  if (value->GetScale() != 1) r = ScaleRect(r, r.Width() * (value->GetScale() - 1), r.Height() * (value->GetScale() - 1));
+  TRectF r = ShapeRect(Layer, value).ToRectF();
+  if (value->GetScale() != 1)
+    r = ScaleRect(r, r.Width() * (value->GetScale() - 1), r.Height() * (value->GetScale() - 1));
   Shape = THitShape::Rect(TRectD::From(r));
   return true;
 }
@@ -365,7 +350,7 @@ bool TQVCustomShapeChart::DrawShape(TSeriesPass& Pass, const TSeriesLayer& Layer
   auto* value = As<TQVShapeChartValue>(TQVChart::GetValues()->GetItem(Index));
   const TValueStyle style = Pass.Style(Index, TStyleRole::Fill, true);
   if (!style.Drawn) return false;
-  TRectF r = ToRectF(ShapeRect(Layer, value));
+  TRectF r = ShapeRect(Layer, value).ToRectF();
   if (style.Scale != 1) r = ScaleRect(r, r.Width() * (style.Scale - 1), r.Height() * (style.Scale - 1));
   TCanvas& canvas = Pass.Canvas();
   if (!Layer.Shadow) {
@@ -397,7 +382,7 @@ void TQVCustomShapeChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect)
     const TQVChartValue* value = TQVChart::GetValues()->GetItem(i);
     std::string text;
     if (!pass.LabelText(i, text)) continue;
-    TRectF r = ToRectF(ShapeRect(pass.Main(), value));
+    TRectF r = ShapeRect(pass.Main(), value).ToRectF();
     if (value->GetScale() != 1)
       r = ScaleRect(r, r.Width() * (value->GetScale() - 1), r.Height() * (value->GetScale() - 1));
     SetCanvasResources(Canvas, value, true, true);
