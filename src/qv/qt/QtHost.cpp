@@ -4,10 +4,10 @@
 
 #include <QImage>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -99,7 +99,7 @@ void TQtHost::UpdateFrame() {
   PaintFrame(*FFrame);
 }
 
-void TQtHost::paintEvent(QPaintEvent* Event) {
+void TQtHost::paintEvent(QPaintEvent*) {
   Guarded("painting", [&] {
     UpdateFrame();
     if (FFrame == nullptr) return;
@@ -111,7 +111,6 @@ void TQtHost::paintEvent(QPaintEvent* Event) {
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(FFrame->Scale());
     QPainter painter(this);
-    painter.setClipRegion(Event->region());
     painter.drawImage(QPointF(0, 0), image);
   });
 }
