@@ -95,6 +95,16 @@ QImage Shrunk(const QImage& Source, int Block) {
   return small;
 }
 
+class TFailingControl : public TControl {
+  QV_CLASS(TFailingControl)
+ public:
+  using TControl::TControl;
+
+ protected:
+  void Paint() override { throw Exception("paint failed"); }
+};
+QV_DEFINE_CLASS(TFailingControl, TControl, nullptr, nullptr, 0)
+
 QScreen* ScreenNamed(const char* Name) {
   for (QScreen* screen : QGuiApplication::screens())
     if (screen->name() == QLatin1String(Name)) return screen;
@@ -357,6 +367,21 @@ TEST(TQtHost, ARootDestroyedElsewhereLeavesTheWidgetEmpty) {
   host.repaint();
   QTest::mouseClick(&host, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(host.grab().size(), QSize(300, 150));
+}
+
+TEST(TQtHost, AFailedPaintIsReportedAndTheNextRequestPaintsAgain) {
+  App();
+  TQtHost host(std::make_unique<TFailingControl>(nullptr));
+  host.resize(120, 80);
+  testing::internal::CaptureStderr();
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  Settle();
+  host.Root()->Repaint();
+  Settle();
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("qvchart-qt: painting failed: paint failed"), std::string::npos) << report;
+  EXPECT_FALSE(host.IsDirty()) << "a failed frame does not leave the widget waiting for one";
 }
 
 TEST(TQtHost, AtPixelRatioTwoTheGrabHasTwiceThePixelsAndTheSamePicture) {
