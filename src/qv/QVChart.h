@@ -4,4 +4,5 @@
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
 #include "qv/BarCharts.h"
+#include "qv/DonutCharts.h"
 #include "qv/ChartFunction.h"

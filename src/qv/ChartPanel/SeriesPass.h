@@ -49,6 +49,12 @@ enum class TWindowRule { Zoom, All };
 // the stroke (lines) or the fill (areas, bars, slices, markers).
 enum class TStyleRole { Stroke, Fill };
 
+// How the panel's chart shadow sits beside the series: Offset draws the shadow layer as the plot rectangle
+// moved by the shadow (lines, bars); Inside keeps series and shadow together inside the plot rectangle, the
+// series shrunk by the shadow's size and the shadow in the corner it points to (pies and donuts, which fill
+// the rectangle), with the shadow's Size as the offset.
+enum class TShadowFit { Offset, Inside };
+
 // The resolved look of one value. Two values with equal styles can be drawn in one run.
 struct TValueStyle {
   TAlphaColor Fill = 0;    // Fill role: selection colour (selected), value colour (coValueColors), else the
@@ -73,6 +79,7 @@ class TSeriesLayer {
   bool Shadow = false;
   TRectF Rect;          // the plot rectangle of this layer (offset for the shadow)
   TAxesMapping Mapping;  // the series' axes over Rect
+  TPolarMapping Polar;   // the ellipse inscribed in Rect, for kinds laid out around a centre
   // Value i's pixel: X = dimension 0, Y = dimension 1 plus the series' vertical offset (NaN maps to NaN).
   TPointD Pixel(int32_t Index) const;
   TPointF PixelF(int32_t Index) const;
@@ -80,6 +87,7 @@ class TSeriesLayer {
   double YPixel(double Value) const { return Mapping.Y.ToPixel(Value); }
 
  private:
+  friend class TSeriesPass;
   const TQVChartValues* FValues;
   double FOffset;
 };
@@ -92,11 +100,45 @@ enum class TLabelAnchor {
   OutsideAngle,  // beyond a slice: on the ray of the anchor angle, just outside the radius (pie, donut)
 };
 
+// What the draws of a series learn about its values, reused by later draws while the values stay as they
+// were: for each block of TQVChartValues::ExtremesBlockSize values, whether all of them are drawn alike
+// (visible, unselected, fully opaque, unscaled, without label text; their colours aside). A dense draw reads
+// such a block from the collection's block extremes instead of value by value, so that repainting a stored
+// series costs about one step per block. The kind owns one and calls Invalidate whenever its values or its
+// settings change.
+class TDenseValuesSummary {
+ public:
+  void Invalidate() noexcept {
+    FValues = nullptr;
+    FBlocks.clear();
+  }
+
+ private:
+  friend class TSeriesPass;
+  const TQVChartValues* FValues = nullptr;
+  int32_t FCount = -1;
+  std::vector<uint8_t> FBlocks;  // per block: 0 not known yet, 1 drawn alike, 2 not
+};
+
+// A callable taking a value index, passed by reference (it must outlive the call it is given to).
+class TIndexSink {
+ public:
+  template <class F>
+  TIndexSink(F& Function) noexcept  // NOLINT: made implicitly from the lambda a caller passes
+      : FContext(&Function), FCall([](void* C, int32_t Index) { (*static_cast<F*>(C))(Index); }) {}
+  void operator()(int32_t Index) const { FCall(FContext, Index); }
+
+ private:
+  void* FContext;
+  void (*FCall)(void*, int32_t);
+};
+
 class TSeriesPass {
  public:
   // Computes the index window by Rule and the mapping snapshot of the series' axes over ChartRect. Empty()
   // when the series lacks an axis or has nothing to draw.
-  TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& ChartRect, TWindowRule Rule);
+  TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& ChartRect, TWindowRule Rule,
+              TShadowFit Fit = TShadowFit::Offset);
   TSeriesPass(const TSeriesPass&) = delete;
   TSeriesPass& operator=(const TSeriesPass&) = delete;
 
@@ -108,6 +150,10 @@ class TSeriesPass {
   TCanvas& Canvas() const noexcept { return FCanvas; }
   // The series layer (no shadow).
   const TSeriesLayer& Main() const noexcept { return FMain; }
+  // The rectangle of the series layer for ChartRect under Fit: ChartRect itself, or with Inside and a
+  // visible chart shadow the part that leaves room for the shadow. Hit shapes of Inside kinds start from it,
+  // so they cover what was drawn.
+  static TRectF SeriesRect(const TQVCustomChart& Series, const TRectF& ChartRect, TShadowFit Fit);
 
   // The one rule for a value's look (see TValueStyle). A selected value takes the selection colour; with
   // SelectionUnderBrush only while coSelectionBrush is set (the base series' rule for fills; the line
@@ -123,6 +169,19 @@ class TSeriesPass {
     BeginMain();
     Draw(static_cast<const TSeriesLayer&>(FMain));
   }
+
+  // ---- dense windows
+  // Whether the values are sorted ascending along X (dimension 0), as decimation needs.
+  bool SortedAlongX() const noexcept;
+  // Walks the window First..Last of Layer through a TColumnDecimator and passes the indexes that remain to
+  // Emit, in index order. Kept alone: the first value, values not drawn (gaps), style changes, scaled values
+  // and values with label text. Styles are taken in Role; in the shadow layer colours do not count. With a
+  // Summary, the walk learns which blocks hold values drawn alike and, in later draws, reads those blocks
+  // from the collection's block extremes (their first, lowest, highest and last value) when a block lies in
+  // one pixel column: the same indexes go on as value by value, up to values of equal pixels.
+  void Decimate(const TSeriesLayer& Layer, TStyleRole Role, TDenseValuesSummary* Summary, TIndexSink Emit);
+  // The decimation key of a style: values of equal keys in one pixel column are interchangeable.
+  static uint64_t StyleKey(const TValueStyle& Style) noexcept;
 
   // ---- labels
   // Whether the series prints value labels at all (coValueLabels).
@@ -141,6 +200,8 @@ class TSeriesPass {
   TQVCustomChart& FSeries;
   TCanvas& FCanvas;
   const TQVChartValues* FValues;
+  TRectF FChartRect;
+  TShadowFit FFit;
   int32_t FFirst = 0, FLast = -1;
   TSeriesLayer FMain, FShadow;
   float FLabelHeight = -1;
@@ -208,6 +269,8 @@ class TColumnDecimator {
       if (k != previous) Emit(previous = k);
     FCount = 0;
   }
+  // Whether a value of Key in pixel column X (before flooring) would join the column being gathered.
+  bool Continues(double X, uint64_t Key) const noexcept { return FCount > 0 && std::floor(X) == FColumn && Key == FKey; }
   // Decimation pays when many values share a column: more values than twice the pixel width.
   static bool Worthwhile(int32_t Values, double PixelWidth) noexcept { return Values > 2 * PixelWidth + 16; }
 

@@ -7,6 +7,7 @@
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/ui/Collection.h"
 #include "qv/ui/Properties.h"
 
 namespace qv {
@@ -52,6 +53,19 @@ void TQVChart::Published(TPropertyList& List) {
   List.Find("SelectionColor")->StoredTest = [](const TObject& Chart) {
     return !static_cast<const TQVCustomChart&>(Chart).GetParentSelectionColor();
   };
+}
+
+void TQVChart::FillPreviewValues(const std::function<void()>& Fill) {
+  if (ComponentState().Contains(csLoading)) return;
+  try {
+    TCollectionUpdate bracket(*GetValues());
+    Fill();
+  } catch (...) {
+    SetPreview(true);
+    throw;
+  }
+  // Adding values cleared the flag; these are still preview values.
+  SetPreview(true);
 }
 
 // ---- TQV2DChartValue

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -45,6 +46,11 @@ class TQVChart : public TQVCustomChart {
   explicit TQVChart(TComponent* AOwner) : TQVCustomChart(AOwner) {}
 
   static void Published(TPropertyList& List);
+
+ protected:
+  // For CreatePreviewValues: runs Fill (which adds sample values) inside one update bracket of the values
+  // and keeps them preview values, also when Fill raises; nothing while the series is being loaded.
+  void FillPreviewValues(const std::function<void()>& Fill);
 };
 
 // ---- typed iteration
