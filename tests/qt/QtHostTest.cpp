@@ -95,16 +95,6 @@ QImage Shrunk(const QImage& Source, int Block) {
   return small;
 }
 
-class TFailingControl : public TControl {
-  QV_CLASS(TFailingControl)
- public:
-  using TControl::TControl;
-
- protected:
-  void Paint() override { throw Exception("paint failed"); }
-};
-QV_DEFINE_CLASS(TFailingControl, TControl, nullptr, nullptr, 0)
-
 QScreen* ScreenNamed(const char* Name) {
   for (QScreen* screen : QGuiApplication::screens())
     if (screen->name() == QLatin1String(Name)) return screen;
@@ -371,7 +361,10 @@ TEST(TQtHost, ARootDestroyedElsewhereLeavesTheWidgetEmpty) {
 
 TEST(TQtHost, AFailedPaintIsReportedAndTheNextRequestPaintsAgain) {
   App();
-  TQtHost host(std::make_unique<TFailingControl>(nullptr));
+  // A panel the host owns, whose application drawing event throws.
+  auto panel = std::make_unique<TQVChartPanel>(nullptr);
+  panel->SetOnDraw([](TObject*, TCanvas&, const TRectF&) { throw Exception("paint failed"); });
+  TQtHost host(std::move(panel));
   host.resize(120, 80);
   testing::internal::CaptureStderr();
   host.show();
