@@ -308,14 +308,21 @@ void TSeriesPass::DrawLabel(int32_t Index, const TRectD& Rect, T2DTextAlignment 
     const double dy = std::max(static_cast<double>(LabelHeight()) - (r.Bottom - r.Top), 0.0) / 2;
     r = {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
   }
+  DrawAlignedText(FCanvas, FSeries.GetFontFill(), FText, r, Alignment, FSeries.GetOpacity() * Value(Index).GetOpacity());
+}
+
+void DrawAlignedText(TCanvas& Canvas, const TBrush* Fill, const std::string& Text, const TRectD& ARect,
+                     T2DTextAlignment Alignment, float Opacity) {
+  if (Text.empty()) return;
   // Rows and columns of the alignment: leading (left, top), centre, trailing (right, bottom).
   static constexpr TTextAlign Align[3] = {txLeading, txCenter, txTrailing};
   const int a = Alignment <= tdaBottomRight ? static_cast<int>(Alignment) : static_cast<int>(tdaMiddleCenter);
-  TCanvasStateGuard state(FCanvas);
-  FCanvas.SetFill(FSeries.GetFontFill());
-  FCanvas.FillText(TRectF(static_cast<float>(r.Left), static_cast<float>(r.Top), static_cast<float>(r.Right),
-                          static_cast<float>(r.Bottom)),
-                   FText, true, FSeries.GetOpacity() * Value(Index).GetOpacity(), {}, Align[a % 3], Align[a / 3]);
+  const TRectD r = ARect.Normalised();
+  TCanvasStateGuard state(Canvas);
+  Canvas.SetFill(Fill);
+  Canvas.FillText(TRectF(static_cast<float>(r.Left), static_cast<float>(r.Top), static_cast<float>(r.Right),
+                         static_cast<float>(r.Bottom)),
+                  Text, true, Opacity, {}, Align[a % 3], Align[a / 3]);
 }
 
 // ---- TRunPainter

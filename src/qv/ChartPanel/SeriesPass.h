@@ -137,6 +137,12 @@ class TIndexSink {
   void (*FCall)(void*, int32_t);
 };
 
+// Text wrapped in ARect (normalised first) at one of the nine T2DTextAlignment positions (any other ordinal
+// centres it), filled with Fill at Opacity; the canvas state is put back afterwards. Empty text draws nothing.
+// Value labels in a box (shapes, paths, bubbles) go through it.
+void DrawAlignedText(TCanvas& Canvas, const TBrush* Fill, const std::string& Text, const TRectD& ARect,
+                     T2DTextAlignment Alignment, float Opacity);
+
 class TSeriesPass {
  public:
   // Computes the index window by Rule and the mapping snapshot of the series' axes over ChartRect. Empty()
