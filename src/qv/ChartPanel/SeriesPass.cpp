@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "qv/ChartPanel/ChartAxis.h"
@@ -9,7 +10,9 @@
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
+#include "qv/outside/DrawingTypes.h"
 #include "qv/ui/Canvas.h"
+#include "qv/ui/PathData.h"
 
 namespace qv {
 
@@ -100,6 +103,143 @@ TValueStyle TSeriesPass::Style(int32_t Index, TStyleRole Role, bool SelectionUnd
   return s;
 }
 
+// ---- dense windows
+
+bool TSeriesPass::SortedAlongX() const noexcept {
+  return FValues->GetSorted() && FValues->GetSortByDimension() == 0 && FValues->GetSortOrder() == soAscending;
+}
+
+uint64_t TSeriesPass::StyleKey(const TValueStyle& S) noexcept {
+  uint32_t opacity;
+  static_assert(sizeof opacity == sizeof S.Opacity);
+  std::memcpy(&opacity, &S.Opacity, sizeof opacity);
+  uint64_t k = (uint64_t(S.Fill) << 32) ^ S.Stroke;
+  return k * 0x9E3779B97F4A7C15ull ^ opacity;
+}
+
+void TSeriesPass::Decimate(const TSeriesLayer& Layer, TStyleRole Role, TDenseValuesSummary* Summary,
+                           TIndexSink Emit) {
+  constexpr int32_t B = TQVChartValues::ExtremesBlockSize;
+  const int32_t first = FFirst, last = FLast, count = FValues->Count();
+  if (last < first) return;
+  const bool colors = !Layer.Shadow;
+  const TAxesMapping& mapping = Layer.Mapping;
+  const double offset = Layer.FOffset;
+  // Values without label text are told by their caption alone; another label style formats every value.
+  const bool captionLabels = FLabelsOn && FSeries.GetValueLabelStyle() == ltsCaption;
+
+  if (Summary != nullptr && (Summary->FValues != FValues || Summary->FCount != count)) {
+    Summary->FValues = FValues;
+    Summary->FCount = count;
+    Summary->FBlocks.assign(static_cast<size_t>((count + B - 1) / B), 0);
+  }
+  // Blocks are read whole only where nothing but the numbers can tell their values apart.
+  const bool blocks = Summary != nullptr && FValues->GetSelCount() == 0 && mapping.X.IsLinear() &&
+                      mapping.Y.IsLinear() && (!FLabelsOn || captionLabels) &&
+                      !(colors && FSeries.GetOptions().Contains(coValueColors));
+
+  TColumnDecimator decimator;
+  TCollection::TItems::const_iterator it = static_cast<const TCollection*>(FValues)->begin() + first;
+  // The style of the previous value, reused while the fields it comes from are the same.
+  bool known = false;
+  uint8_t lastOptions = 0;
+  float lastOpacity = 0, lastScale = 0;
+  TAlphaColor lastColor = 0;
+  TValueStyle style;
+  uint64_t key = 0;
+  bool blockAlike = true;  // the values of the current block seen so far are drawn alike
+
+  auto pixel = [&](const TQVChartValue* V) {
+    const std::span<const double> numbers = V->GetValueArray();
+    if (numbers.size() >= 2) return mapping.ToPixel(numbers[0], numbers[1] + offset);
+    return mapping.ToPixel(V->GetValue(0), V->GetValue(1) + offset);
+  };
+  // One value on its own; answers its pixel.
+  auto push = [&](int32_t Index, const TQVChartValue* V) {
+    const uint8_t options = static_cast<uint8_t>(V->GetOptions().ToInt());
+    const float opacity = V->GetOpacity(), scale = V->GetScale();
+    const TAlphaColor color = V->GetColor();
+    if (!known || options != lastOptions || opacity != lastOpacity || scale != lastScale || color != lastColor) {
+      style = Style(Index, Role);
+      if (!colors) style.Fill = style.Stroke = 0;
+      key = StyleKey(style);
+      known = true;
+      lastOptions = options, lastOpacity = opacity, lastScale = scale, lastColor = color;
+    }
+    const bool text = FLabelsOn && LabelText(Index, FText);
+    const TPointD p = pixel(V);
+    decimator.Push(Index, p, key, Index == first || !style.Drawn || style.Scale != 1 || text, Emit);
+    if (Summary != nullptr) {
+      if (Index % B == 0) blockAlike = true;
+      blockAlike = blockAlike && style.Drawn && !V->GetSelected() && opacity == 1 && scale == 1 && !text;
+      // A block seen from its first value to its last is known from now on.
+      if (Index % B == B - 1 && Index - (B - 1) >= first) Summary->FBlocks[static_cast<size_t>(Index / B)] = blockAlike ? 1 : 2;
+    }
+    return p;
+  };
+
+  // A block read whole: alike, no gap, finite, and in one pixel column (X ascends, so its first and last X
+  // tell). Column is that column's pixel X.
+  std::span<const TQVValueExtremes> xs, ys;
+  auto whole = [&](int32_t Start, double& Column) {
+    if (!blocks || Start % B != 0 || Start == first || Start + B - 1 > last ||
+        Summary->FBlocks[static_cast<size_t>(Start / B)] != 1)
+      return false;
+    if (ys.empty()) {
+      xs = FValues->GetBlockExtremes(0);
+      ys = FValues->GetBlockExtremes(1);
+    }
+    const TQVValueExtremes &x = xs[static_cast<size_t>(Start / B)], &y = ys[static_cast<size_t>(Start / B)];
+    if (x.NaNCount != 0 || y.NaNCount != 0 || y.HiddenCount != 0 || !std::isfinite(y.Minimum + offset) ||
+        !std::isfinite(y.Maximum + offset))
+      return false;
+    const double x0 = mapping.X.ToPixel(x.Minimum), x1 = mapping.X.ToPixel(x.Maximum);
+    if (!std::isfinite(x0) || !std::isfinite(x1) || std::floor(x0) != std::floor(x1)) return false;
+    Column = x0;
+    return true;
+  };
+  bool plainKnown = false;  // the key of values drawn alike, once one was seen
+  uint64_t plainKey = 0;
+  double column = 0;
+  bool inBlock = whole(first, column);
+  for (int32_t i = first; i <= last;) {
+    if (inBlock) {
+      // The block's first value only where it opens the column, its extremes, its last value only where
+      // the column ends after it: what the decimator would keep of it value by value.
+      // Values (and their slots in the index) are touched only where needed: a repaint reads blocks.
+      if (!plainKnown || !decimator.Continues(column, plainKey)) push(i, static_cast<const TQVChartValue*>(*it));
+      if (!plainKnown) {
+        plainKnown = true;
+        plainKey = key;
+      }
+      const TQVValueExtremes& e = ys[static_cast<size_t>(i / B)];
+      const double low = mapping.Y.ToPixel(e.Minimum + offset), high = mapping.Y.ToPixel(e.Maximum + offset);
+      const bool minFirst = e.MinIndex <= e.MaxIndex;
+      const int32_t m1 = minFirst ? e.MinIndex : e.MaxIndex, m2 = minFirst ? e.MaxIndex : e.MinIndex;
+      if (m1 != i) decimator.Push(m1, {column, minFirst ? low : high}, plainKey, false, Emit);
+      if (m2 != m1 && m2 != i) decimator.Push(m2, {column, minFirst ? high : low}, plainKey, false, Emit);
+      const int32_t end = i + B - 1;
+      double next = 0;
+      const bool following = end + 1 <= last && whole(end + 1, next);
+      if (!following || next != column) {
+        if (end != m2) decimator.Push(end, pixel(static_cast<const TQVChartValue*>(*(it + (B - 1)))), plainKey, false, Emit);
+        // The per-value walk goes on with the style of the value it reads next.
+        known = false;
+      }
+      i += B;
+      it += B;
+      inBlock = following;
+      column = next;
+      continue;
+    }
+    push(i, static_cast<const TQVChartValue*>(*it));
+    ++i;
+    ++it;
+    inBlock = i % B == 0 && whole(i, column);
+  }
+  decimator.Flush(Emit);
+}
+
 bool TSeriesPass::BeginShadow() {
   TQVChartShadow* shadow = VisibleShadow(FSeries);
   if (shadow == nullptr) return false;
@@ -160,6 +300,31 @@ void TSeriesPass::DrawLabel(int32_t Index, TLabelAnchor Anchor, TPointD At, cons
   }
 }
 
+void TSeriesPass::DrawLabel(int32_t Index, const TRectD& Rect, T2DTextAlignment Alignment, bool GrowToFit) {
+  if (!LabelText(Index, FText)) return;
+  TRectD r = Rect.Normalised();
+  if (GrowToFit) {
+    const double dx = std::max(FCanvas.TextWidth(FText) - (r.Right - r.Left), 0.0) / 2;
+    const double dy = std::max(static_cast<double>(LabelHeight()) - (r.Bottom - r.Top), 0.0) / 2;
+    r = {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
+  }
+  DrawAlignedText(FCanvas, FSeries.GetFontFill(), FText, r, Alignment, FSeries.GetOpacity() * Value(Index).GetOpacity());
+}
+
+void DrawAlignedText(TCanvas& Canvas, const TBrush* Fill, const std::string& Text, const TRectD& ARect,
+                     T2DTextAlignment Alignment, float Opacity) {
+  if (Text.empty()) return;
+  // Rows and columns of the alignment: leading (left, top), centre, trailing (right, bottom).
+  static constexpr TTextAlign Align[3] = {txLeading, txCenter, txTrailing};
+  const int a = Alignment <= tdaBottomRight ? static_cast<int>(Alignment) : static_cast<int>(tdaMiddleCenter);
+  const TRectD r = ARect.Normalised();
+  TCanvasStateGuard state(Canvas);
+  Canvas.SetFill(Fill);
+  Canvas.FillText(TRectF(static_cast<float>(r.Left), static_cast<float>(r.Top), static_cast<float>(r.Right),
+                         static_cast<float>(r.Bottom)),
+                  Text, true, Opacity, {}, Align[a % 3], Align[a / 3]);
+}
+
 // ---- TRunPainter
 
 TRunPainter::TRunPainter(TCanvas& Canvas, size_t Reserve) : FCanvas(Canvas) {
@@ -185,6 +350,93 @@ void TRunPainter::Add(TPointF P) {
 void TRunPainter::Flush() {
   if (FPoints.size() >= 2) FCanvas.DrawPolyline(FPoints, FOpacity);
   FPoints.clear();
+}
+
+// ---- TMarkerStamp
+
+TMarkerStamp::TMarkerStamp(TQVShapeStyle Style, double HalfWidth, double HalfHeight, float FrameWidth, double Margin,
+                           const TRectF& PlotRect, int32_t Values)
+    : FShape(TRectF(static_cast<float>(-HalfWidth), static_cast<float>(-HalfHeight), static_cast<float>(HalfWidth),
+                    static_cast<float>(HalfHeight)),
+             Style, true, TAlphaColors::LightGray, TAlphaColors::Black, FrameWidth),
+      FHalfW(HalfWidth),
+      FHalfH(HalfHeight),
+      FMargin(std::max(Margin, 0.0)) {
+  FStamped = FShape.AddOutline(FOutline);
+  const double extentW = 2 * (HalfWidth + FMargin), extentH = 2 * (HalfHeight + FMargin);
+  FSkipping = Values >= RepeatsFrom && extentW <= 34 && extentH <= 34 && PlotRect.IsFinite() && !PlotRect.IsEmpty();
+  if (!FSkipping) return;
+  // The grid covers the plot and a marker's reach beyond it.
+  const double reachW = HalfWidth + FMargin + 1, reachH = HalfHeight + FMargin + 1;
+  FGridLeft = static_cast<int32_t>(std::floor(PlotRect.Left - reachW));
+  FGridTop = static_cast<int32_t>(std::floor(PlotRect.Top - reachH));
+  FGridWidth = static_cast<int32_t>(std::ceil(PlotRect.Right + reachW)) - FGridLeft + 1;
+  FGridHeight = static_cast<int32_t>(std::ceil(PlotRect.Bottom + reachH)) - FGridTop + 1;
+  if (double(FGridWidth) * FGridHeight > 64e6) {
+    FSkipping = false;
+    return;
+  }
+  FLastMarker.assign(static_cast<size_t>(FGridWidth) * static_cast<size_t>(FGridHeight), 0);
+  FCentres.reserve(static_cast<size_t>(Values));
+  FKeys.reserve(static_cast<size_t>(Values));
+}
+
+bool TMarkerStamp::Covered(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t Id) const noexcept {
+  for (int32_t y = Y0; y <= Y1; ++y) {
+    const uint32_t* row = FLastMarker.data() + static_cast<size_t>(y) * static_cast<size_t>(FGridWidth);
+    for (int32_t x = X0; x <= X1; ++x)
+      if (row[x] != Id) return false;
+  }
+  return true;
+}
+
+void TMarkerStamp::Cover(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t Id) noexcept {
+  for (int32_t y = Y0; y <= Y1; ++y) {
+    uint32_t* row = FLastMarker.data() + static_cast<size_t>(y) * static_cast<size_t>(FGridWidth);
+    std::fill(row + X0, row + X1 + 1, Id);
+  }
+}
+
+void TMarkerStamp::Draw(TCanvas& Canvas, TPointD Centre, float Opacity) {
+  const TPointF at(static_cast<float>(Centre.X), static_cast<float>(Centre.Y));
+  if (FStamped)
+    Canvas.StampPath(FOutline, std::span<const TPointF>(&at, 1), true, true, Opacity);
+  else
+    FShape.Draw(Canvas, at.X, at.Y, Opacity);
+}
+
+bool TMarkerStamp::Stamp(TCanvas& Canvas, TPointD Centre, float Opacity, uint64_t Key) {
+  if (!Centre.IsFinite()) return false;
+  if (!FSkipping) {
+    Draw(Canvas, Centre, Opacity);
+    return true;
+  }
+  // The cells the marker paints, clipped to the grid.
+  const double x0 = std::floor(Centre.X - FHalfW - FMargin) - FGridLeft;
+  const double y0 = std::floor(Centre.Y - FHalfH - FMargin) - FGridTop;
+  const double x1 = std::floor(Centre.X + FHalfW + FMargin) - FGridLeft;
+  const double y1 = std::floor(Centre.Y + FHalfH + FMargin) - FGridTop;
+  const bool inside = x0 >= 0 && y0 >= 0 && x1 < FGridWidth && y1 < FGridHeight;
+  const bool touches = x1 >= 0 && y1 >= 0 && x0 < FGridWidth && y0 < FGridHeight;
+  int64_t cell = -1;
+  // Only a marker at a whole-pixel centre inside the grid can repeat one (the same pixel phase).
+  if (inside && Centre.X == std::floor(Centre.X) && Centre.Y == std::floor(Centre.Y)) {
+    cell = static_cast<int64_t>(Centre.Y - FGridTop) * FGridWidth + static_cast<int64_t>(Centre.X - FGridLeft);
+    const uint32_t last = FLastMarker[static_cast<size_t>(cell)];
+    if (Key != 0 && last != 0 && FCentres[last - 1] == cell && FKeys[last - 1] == Key &&
+        Covered(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
+                static_cast<int32_t>(y1), last))
+      return false;
+  }
+  Draw(Canvas, Centre, Opacity);
+  if (touches) {
+    FCentres.push_back(cell);
+    FKeys.push_back(Key);
+    auto clampTo = [](double V, int32_t Hi) { return static_cast<int32_t>(std::clamp(V, 0.0, double(Hi))); };
+    Cover(clampTo(x0, FGridWidth - 1), clampTo(y0, FGridHeight - 1), clampTo(x1, FGridWidth - 1),
+          clampTo(y1, FGridHeight - 1), static_cast<uint32_t>(FCentres.size()));
+  }
+  return true;
 }
 
 // ---- THitShape
@@ -223,6 +475,17 @@ THitShape THitShape::Polyline(std::span<const TPointD> Points, double Tolerance)
   return s;
 }
 
+THitShape THitShape::Figures(const std::vector<TPolygonF>& Figures) {
+  THitShape s;
+  s.FKind = hsPolygon;
+  for (const TPolygonF& f : Figures) {
+    if (f.Points.empty()) continue;
+    s.FFigureStarts.push_back(s.FPoints.size());
+    for (TPointF p : f.Points) s.FPoints.push_back({p.X, p.Y});
+  }
+  return s;
+}
+
 namespace {
 
 // The distance of P from the segment AB.
@@ -242,10 +505,10 @@ bool SegmentsMeet(TPointD A, TPointD B, TPointD C, TPointD D) {
          SegmentDistance(D, A, B) == 0;
 }
 
-// Even-odd point in polygon.
-bool InPolygon(TPointD P, const std::vector<TPointD>& Poly) {
+// Even-odd point in the polygon Poly[From, To).
+bool InPolygon(TPointD P, const std::vector<TPointD>& Poly, size_t From, size_t To) {
   bool in = false;
-  for (size_t i = 0, j = Poly.size() - 1; i < Poly.size(); j = i++) {
+  for (size_t i = From, j = To - 1; i < To; j = i++) {
     const TPointD a = Poly[i], b = Poly[j];
     if ((a.Y > P.Y) != (b.Y > P.Y) && P.X < (b.X - a.X) * (P.Y - a.Y) / (b.Y - a.Y) + a.X) in = !in;
   }
@@ -279,16 +542,31 @@ bool THitShape::Hits(const TRectD& PixelRect) const {
       for (const TPointD& p : FPoints)
         if (g.Contains(p)) return true;
       const TPointD corners[4] = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
-      if (FKind == hsPolygon && FPoints.size() >= 3 && InPolygon(corners[0], FPoints)) return true;
-      const size_t segments = FKind == hsPolygon ? FPoints.size() : FPoints.size() - 1;
-      for (size_t i = 0; i < segments; ++i) {
-        const TPointD a = FPoints[i], b = FPoints[(i + 1) % FPoints.size()];
-        for (int e = 0; e < 4; ++e) {
-          const TPointD c = corners[e], d = corners[(e + 1) % 4];
-          if (SegmentsMeet(a, b, c, d)) return true;
-          if (FTolerance > 0 && (SegmentDistance(c, a, b) <= FTolerance || SegmentDistance(a, c, d) <= FTolerance ||
-                                 SegmentDistance(b, c, d) <= FTolerance))
-            return true;
+      // The figures: one for a plain polygon or polyline.
+      const size_t figures = std::max<size_t>(FFigureStarts.size(), 1);
+      if (FKind == hsPolygon && FPoints.size() >= 3) {
+        bool in = false;
+        for (size_t f = 0; f < figures; ++f) {
+          const size_t from = FFigureStarts.empty() ? 0 : FFigureStarts[f];
+          const size_t to = f + 1 < FFigureStarts.size() ? FFigureStarts[f + 1] : FPoints.size();
+          if (to - from >= 3 && InPolygon(corners[0], FPoints, from, to)) in = !in;
+        }
+        if (in) return true;
+      }
+      for (size_t f = 0; f < figures; ++f) {
+        const size_t from = FFigureStarts.empty() ? 0 : FFigureStarts[f];
+        const size_t to = f + 1 < FFigureStarts.size() ? FFigureStarts[f + 1] : FPoints.size();
+        const size_t n = to - from;
+        const size_t segments = FKind == hsPolygon ? n : n - 1;
+        for (size_t i = 0; i < segments; ++i) {
+          const TPointD a = FPoints[from + i], b = FPoints[from + (i + 1) % n];
+          for (int e = 0; e < 4; ++e) {
+            const TPointD c = corners[e], d = corners[(e + 1) % 4];
+            if (SegmentsMeet(a, b, c, d)) return true;
+            if (FTolerance > 0 && (SegmentDistance(c, a, b) <= FTolerance || SegmentDistance(a, c, d) <= FTolerance ||
+                                   SegmentDistance(b, c, d) <= FTolerance))
+              return true;
+          }
         }
       }
       return false;

@@ -32,14 +32,18 @@
 #include <vector>
 
 #include "qv/ChartPanel/AxisMapping.h"
+#include "qv/outside/Painters.h"
+#include "qv/ui/PathData.h"
 #include "qv/ui/Graphics.h"
 
 namespace qv {
 
 class TCanvas;
 class TQVCustomChart;
+enum T2DTextAlignment : uint8_t;
 class TQVChartValue;
 class TQVChartValues;
+struct TPolygonF;
 
 // Which values a kind draws: the base window of the horizontal zoom (one value beyond each end of the zoomed
 // range on sorted values, so lines reach the plot edges), or every value.
@@ -87,6 +91,7 @@ class TSeriesLayer {
   double YPixel(double Value) const { return Mapping.Y.ToPixel(Value); }
 
  private:
+  friend class TSeriesPass;
   const TQVChartValues* FValues;
   double FOffset;
 };
@@ -98,6 +103,45 @@ enum class TLabelAnchor {
   InRect,     // wrapped and centred in a rectangle (bars, cells)
   OutsideAngle,  // beyond a slice: on the ray of the anchor angle, just outside the radius (pie, donut)
 };
+
+// What the draws of a series learn about its values, reused by later draws while the values stay as they
+// were: for each block of TQVChartValues::ExtremesBlockSize values, whether all of them are drawn alike
+// (visible, unselected, fully opaque, unscaled, without label text; their colours aside). A dense draw reads
+// such a block from the collection's block extremes instead of value by value, so that repainting a stored
+// series costs about one step per block. The kind owns one and calls Invalidate whenever its values or its
+// settings change.
+class TDenseValuesSummary {
+ public:
+  void Invalidate() noexcept {
+    FValues = nullptr;
+    FBlocks.clear();
+  }
+
+ private:
+  friend class TSeriesPass;
+  const TQVChartValues* FValues = nullptr;
+  int32_t FCount = -1;
+  std::vector<uint8_t> FBlocks;  // per block: 0 not known yet, 1 drawn alike, 2 not
+};
+
+// A callable taking a value index, passed by reference (it must outlive the call it is given to).
+class TIndexSink {
+ public:
+  template <class F>
+  TIndexSink(F& Function) noexcept  // NOLINT: made implicitly from the lambda a caller passes
+      : FContext(&Function), FCall([](void* C, int32_t Index) { (*static_cast<F*>(C))(Index); }) {}
+  void operator()(int32_t Index) const { FCall(FContext, Index); }
+
+ private:
+  void* FContext;
+  void (*FCall)(void*, int32_t);
+};
+
+// Text wrapped in ARect (normalised first) at one of the nine T2DTextAlignment positions (any other ordinal
+// centres it), filled with Fill at Opacity; the canvas state is put back afterwards. Empty text draws nothing.
+// Value labels in a box (shapes, paths, bubbles) go through it.
+void DrawAlignedText(TCanvas& Canvas, const TBrush* Fill, const std::string& Text, const TRectD& ARect,
+                     T2DTextAlignment Alignment, float Opacity);
 
 class TSeriesPass {
  public:
@@ -136,6 +180,19 @@ class TSeriesPass {
     Draw(static_cast<const TSeriesLayer&>(FMain));
   }
 
+  // ---- dense windows
+  // Whether the values are sorted ascending along X (dimension 0), as decimation needs.
+  bool SortedAlongX() const noexcept;
+  // Walks the window First..Last of Layer through a TColumnDecimator and passes the indexes that remain to
+  // Emit, in index order. Kept alone: the first value, values not drawn (gaps), style changes, scaled values
+  // and values with label text. Styles are taken in Role; in the shadow layer colours do not count. With a
+  // Summary, the walk learns which blocks hold values drawn alike and, in later draws, reads those blocks
+  // from the collection's block extremes (their first, lowest, highest and last value) when a block lies in
+  // one pixel column: the same indexes go on as value by value, up to values of equal pixels.
+  void Decimate(const TSeriesLayer& Layer, TStyleRole Role, TDenseValuesSummary* Summary, TIndexSink Emit);
+  // The decimation key of a style: values of equal keys in one pixel column are interchangeable.
+  static uint64_t StyleKey(const TValueStyle& Style) noexcept;
+
   // ---- labels
   // Whether the series prints value labels at all (coValueLabels).
   bool LabelsOn() const noexcept { return FLabelsOn; }
@@ -146,6 +203,10 @@ class TSeriesPass {
   // Draws value Index's label, if it has text, at Anchor: a point for Above and Centre, a rectangle for
   // InRect; for OutsideAngle, At is the slice's outer point and Angle its direction in degrees.
   void DrawLabel(int32_t Index, TLabelAnchor Anchor, TPointD At, const TRectD& Rect = {}, double Angle = 0);
+  // Draws value Index's label, if it has text, wrapped in Rect at Alignment (row and column of the
+  // rectangle). With GrowToFit the rectangle first grows about its centre to the text's width and line
+  // height where it is smaller, so a long label over a small shape is not cut.
+  void DrawLabel(int32_t Index, const TRectD& Rect, T2DTextAlignment Alignment, bool GrowToFit);
 
  private:
   bool BeginShadow();
@@ -222,6 +283,8 @@ class TColumnDecimator {
       if (k != previous) Emit(previous = k);
     FCount = 0;
   }
+  // Whether a value of Key in pixel column X (before flooring) would join the column being gathered.
+  bool Continues(double X, uint64_t Key) const noexcept { return FCount > 0 && std::floor(X) == FColumn && Key == FKey; }
   // Decimation pays when many values share a column: more values than twice the pixel width.
   static bool Worthwhile(int32_t Values, double PixelWidth) noexcept { return Values > 2 * PixelWidth + 16; }
 
@@ -229,6 +292,44 @@ class TColumnDecimator {
   int32_t FCount = 0, FFirst = 0, FMin = 0, FMax = 0, FLastIndex = 0;
   double FColumn = 0, FMinY = 0, FMaxY = 0;
   uint64_t FKey = 0;
+};
+
+// Markers of one shape and size, laid out once per draw and stamped at every centre (the point family and
+// its descendants). A marker whose centre pixel and Key equal those of the marker drawn last over every pixel
+// it covers is left out: it would paint the same colours over the same colours. Keys are the caller's (equal
+// keys: equal look, opaque, no label and no drawing event); key 0 is never left out. Leaving out is on for
+// markers of at most 32 x 32 pixels and a window of at least RepeatsFrom values, and keeps a map of the plot's
+// pixels for the length of the draw.
+class TMarkerStamp {
+ public:
+  static constexpr int32_t RepeatsFrom = 256;
+  // The marker of Style with half sizes HalfWidth x HalfHeight (pixels) around (0, 0), outlined with the
+  // canvas stroke, its frame (framed styles) FrameWidth wide. Margin is how far beyond the rectangle a
+  // marker paints (half its outline and a pixel of smoothing). Values is the number of markers to come.
+  TMarkerStamp(TQVShapeStyle Style, double HalfWidth, double HalfHeight, float FrameWidth, double Margin,
+               const TRectF& PlotRect, int32_t Values);
+  // Draws the marker centred at Centre (nothing for a centre that is no number); false when it was left out.
+  bool Stamp(TCanvas& Canvas, TPointD Centre, float Opacity, uint64_t Key);
+  // The rectangle of the marker centred at Centre.
+  TRectD RectAt(TPointD Centre) const noexcept {
+    return {Centre.X - FHalfW, Centre.Y - FHalfH, Centre.X + FHalfW, Centre.Y + FHalfH};
+  }
+
+ private:
+  bool Covered(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t Id) const noexcept;
+  void Cover(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t Id) noexcept;
+  void Draw(TCanvas& Canvas, TPointD Centre, float Opacity);
+  TShapeStamp FShape;
+  TPathData FOutline;  // the plain shape's outline around (0, 0), stamped through the canvas
+  bool FStamped = false;
+  double FHalfW, FHalfH, FMargin;
+  // The pixel map: the number (from 1) of the marker drawn last over each pixel, and each marker's centre
+  // cell and key.
+  std::vector<uint32_t> FLastMarker;
+  std::vector<int64_t> FCentres;
+  std::vector<uint64_t> FKeys;
+  int32_t FGridLeft = 0, FGridTop = 0, FGridWidth = 0, FGridHeight = 0;
+  bool FSkipping = false;
 };
 
 // A value's pixel shape for hit tests, answered against a pixel rectangle in double precision.
@@ -242,6 +343,8 @@ class THitShape {
   // The points are copied into the shape's small store.
   static THitShape Polygon(std::span<const TPointD> Points);
   static THitShape Polyline(std::span<const TPointD> Points, double Tolerance);
+  // A filled outline of several figures (a flattened path): hit inside by the even-odd rule or on an edge.
+  static THitShape Figures(const std::vector<TPolygonF>& Figures);
   TKind Kind() const noexcept { return FKind; }
   bool Hits(const TRectD& PixelRect) const;
 
@@ -250,6 +353,7 @@ class THitShape {
   TRectD FRect;
   double FTolerance = 0;
   std::vector<TPointD> FPoints;
+  std::vector<size_t> FFigureStarts;  // for several figures: where each starts in FPoints
 };
 
 }  // namespace qv
