@@ -4,3 +4,4 @@
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
 #include "qv/ChartFunction.h"
+#include "qv/ChartLegends.h"

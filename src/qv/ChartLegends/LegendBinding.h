@@ -1,0 +1,89 @@
+#pragma once
+// TLegendBinding: what the two legend controls share: the panel or series a control observes, and which
+// notifications change what it lists.
+//
+// A control owns one binding and implements IChartPanelListener; the binding puts that listener into the
+// listener list of the bound panel and of the bound series and links the control to both by free
+// notification, so that a panel or series that goes away is forgotten (Forget) before it is gone. The
+// control unbinds in its destructor (listener lists do not keep their listeners alive).
+//
+// What a control lists: the series of its panel when a panel is bound and IsLegendShowingCharts(panel, style)
+// holds; otherwise the values of one series (ValuesChart). After each rebuild the control tells the binding
+// what it listed (Built); Affects then answers whether a notification changes that: besides the direct cases
+// (the bound series, the listed series or values), any change of what the control would list now against
+// what it listed last (series or values, values of which series) counts, so that lines never outlive the
+// series or values they name.
+
+#include <cstdint>
+
+#include "qv/outside/ChartConsts.h"
+
+namespace qv {
+
+class IChartPanelListener;
+class TComponent;
+class TObject;
+class TQVCustomChart;
+class TQVCustomChartPanel;
+
+enum TLegendNotice : uint8_t {
+  lnoPanelChange,
+  lnoChartAdded,
+  lnoChartDeleted,
+  lnoChartChanged,
+  lnoValueChanged,
+  lnoSelectionChanged,
+  lnoVisibleChanged
+};
+
+class TLegendBinding {
+ public:
+  // PreferBound: the control lists the values of its bound series before those of the panel's active series
+  // (the list box); otherwise a panel's active series comes first (the legend box).
+  TLegendBinding(TComponent& AControl, IChartPanelListener& AListener, bool PreferBound) noexcept
+      : FControl(AControl), FListener(AListener), FPreferBound(PreferBound) {}
+  TLegendBinding(const TLegendBinding&) = delete;
+  TLegendBinding& operator=(const TLegendBinding&) = delete;
+
+  TQVCustomChartPanel* Panel() const noexcept { return FPanel; }
+  TQVCustomChart* Chart() const noexcept { return FChart; }
+  // Each answers whether the binding changed. A new panel binds its active series when no series is bound,
+  // unless the control is loading (BindActiveChart then runs from the control's Loaded).
+  bool SetPanel(TQVCustomChartPanel* Value);
+  bool SetChart(TQVCustomChart* Value);
+  // Binds the panel's active series when a panel but no series is bound; answers whether it did.
+  bool BindActiveChart();
+  // Leaves panel and series.
+  void Unbind() noexcept;
+  // AComponent is going away (or leaving the form): forgets it when it is the bound panel or series and
+  // answers whether it was.
+  bool Forget(const TComponent* AComponent) noexcept;
+
+  // The control lists the panel's series (a panel is bound and IsLegendShowingCharts for Style).
+  bool ListsCharts(TQVLegendStyle Style) const;
+  // The series whose values the control lists when it does not list series, or null.
+  TQVCustomChart* ValuesChart() const;
+  // The legend style for the text of a series line (lsChartsLastValue or lsCharts) and of a value line.
+  static TQVLegendStyle SeriesStyle(TQVLegendStyle Style) noexcept;
+  static constexpr TQVLegendStyle ValueStyle() noexcept { return lsValues; }
+
+  // What the last rebuild listed: series, or the values of ValuesOf.
+  void Built(bool ListedCharts, const TQVCustomChart* ValuesOf) noexcept;
+  // Whether a notification about Subject (a series, a value or null) changes what the control lists.
+  // AnyValueChange: a value change of any listed series counts (the list box shows every value with its state).
+  bool Affects(TLegendNotice Notice, const TObject* Subject, TQVLegendStyle Style, bool AnyValueChange) const;
+
+ private:
+  void LeavePanel() noexcept;
+  void LeaveChart() noexcept;
+
+  TComponent& FControl;
+  IChartPanelListener& FListener;
+  bool FPreferBound;
+  TQVCustomChartPanel* FPanel = nullptr;
+  TQVCustomChart* FChart = nullptr;
+  bool FBuiltCharts = false;
+  const TQVCustomChart* FBuiltValuesOf = nullptr;  // compared only, never used
+};
+
+}  // namespace qv

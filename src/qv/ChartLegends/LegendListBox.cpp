@@ -1,0 +1,342 @@
+#include "qv/ChartLegends/LegendListBox.h"
+
+#include <algorithm>
+
+#include "qv/ChartLegends/LegendBinding.h"
+#include "qv/ChartPanel/ChartLegend.h"
+#include "qv/ChartPanel/ChartPanelCore.h"
+#include "qv/ChartPanel/ChartSeries.h"
+#include "qv/ChartPanel/ChartValues.h"
+#include "qv/ui/Canvas.h"
+#include "qv/ui/ClassRegistry.h"
+#include "qv/ui/Graphics.h"
+#include "qv/ui/PathData.h"
+#include "qv/ui/Properties.h"
+#include "qv/ui/StdControls.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* ColorItemStyle = "colorlistboxitemstyle";
+
+TListBoxItem* AsItem(TObject* O) {
+  return O != nullptr && O->InheritsFrom(TListBoxItem::StaticClass()) ? static_cast<TListBoxItem*>(O) : nullptr;
+}
+
+// A control the list box makes for a row's look: not written to forms, not hit by the mouse.
+void MakeStylePart(TControl& Part, TControl& Parent) {
+  Part.SetHitTest(false);
+  Part.SetStored(false);
+  Part.SetLocked(true);
+  Part.SetParent(&Parent);
+  Part.SetAlign(alClient);
+}
+
+const char* GlyphPathOf(TQVChartType Type) {
+  const auto index = static_cast<size_t>(Type);
+  return DefaultChartGlyphPaths[index < ChartTypeCount ? index : static_cast<size_t>(ctCustom)];
+}
+
+}  // namespace
+
+QV_DEFINE_CLASS(TQVLegendListBox, TListBox, (MakeInstance<TQVLegendListBox, TComponent>),
+                &TQVLegendListBox::Published, 0)
+
+static const TClassRegistration LegendListBoxRegistration(TQVLegendListBox::StaticClass());
+
+void TQVLegendListBox::Published(TPropertyList& L) {
+  using C = TQVLegendListBox;
+  L.Add("Options", &C::GetOptions, &C::SetOptions).Default(TQVLegendOptions{});
+  L.Add("EnableSelection", &C::GetEnableSelection, &C::SetEnableSelection).Default(false);
+  L.Add("LegendStyle", &C::GetLegendStyle, &C::SetLegendStyle).Default(lsAutomatic);
+  L.Add("LegendTextStyle", &C::GetLegendTextStyle, &C::SetLegendTextStyle).Default(ltsCaption);
+  L.AddReference("Panel", &C::GetPanel, &C::SetPanel);
+  L.AddReference("Chart", &C::GetChart, &C::SetChart);
+  // The list box' own, with this control's defaults.
+  L.Add("MultiSelect", &TListBox::GetMultiSelect, &TListBox::SetMultiSelect).Default(true);
+  L.Add("ShowCheckBoxes", &TListBox::GetShowCheckBoxes, &TListBox::SetShowCheckBoxes).Default(true);
+  L.Add("ShowScrollBars", &TListBox::GetShowScrollBars, &TListBox::SetShowScrollBars).Default(false);
+}
+
+TQVLegendListBox::TQVLegendListBox(TComponent* AOwner)
+    : TListBox(AOwner), FBinding(std::make_unique<TLegendBinding>(*this, *this, true)) {
+  SetMultiSelect(true);
+  SetShowCheckBoxes(true);
+  SetShowScrollBars(false);
+}
+
+TQVLegendListBox::~TQVLegendListBox() { FBinding->Unbind(); }
+
+// ---- binding and settings
+
+TQVCustomChartPanel* TQVLegendListBox::GetPanel() const noexcept { return FBinding->Panel(); }
+
+void TQVLegendListBox::SetPanel(TQVCustomChartPanel* Value) {
+  if (FBinding->SetPanel(Value)) MarkForRebuild();
+}
+
+TQVCustomChart* TQVLegendListBox::GetChart() const noexcept { return FBinding->Chart(); }
+
+void TQVLegendListBox::SetChart(TQVCustomChart* Value) {
+  if (FBinding->SetChart(Value)) MarkForRebuild();
+}
+
+void TQVLegendListBox::SetLegendStyle(TQVLegendStyle Value) {
+  if (Value == FLegendStyle) return;
+  FLegendStyle = Value;
+  MarkForRebuild();
+}
+
+void TQVLegendListBox::SetLegendTextStyle(TQVLegendTextStyle Value) {
+  if (Value == FLegendTextStyle) return;
+  FLegendTextStyle = Value;
+  MarkForRebuild();
+}
+
+void TQVLegendListBox::SetEnableSelection(bool Value) {
+  if (Value == FEnableSelection) return;
+  FEnableSelection = Value;
+  Invalidate();
+}
+
+void TQVLegendListBox::SetOptions(TQVLegendOptions Value) {
+  if (Value == FOptions) return;
+  FOptions = Value;
+  // The rows take their look when they are styled: new rows show the new options.
+  MarkForRebuild();
+}
+
+bool TQVLegendListBox::IsListingCharts() const { return FBinding->ListsCharts(FLegendStyle); }
+
+// ---- rows
+
+bool TQVLegendListBox::Settled() const noexcept {
+  const TComponentState state = ComponentState();
+  return !state.Contains(csLoading) && !state.Contains(csDestroying);
+}
+
+void TQVLegendListBox::MarkForRebuild() {
+  FNeedsUpdate = true;
+  Invalidate();
+}
+
+void TQVLegendListBox::Invalidate() {
+  if (FNeedsUpdate) RebuildLegend();
+  Repaint();
+}
+
+TQVCustomChart* TQVLegendListBox::ChartOfItem(int32_t Index) const {
+  if (!FListingCharts || Index < 0 || Index >= Count() || FBinding->Panel() == nullptr) return nullptr;
+  TObject* data = GetListItems(Index)->GetData();
+  const TQVChartList* charts = FBinding->Panel()->GetCharts();
+  // By address only: the row may name a series that is gone.
+  for (TQVCustomChart* chart : *charts)
+    if (chart == data) return chart;
+  return nullptr;
+}
+
+TQVChartValue* TQVLegendListBox::ValueOfItem(int32_t Index) const {
+  if (FListingCharts || Index < 0 || Index >= Count()) return nullptr;
+  TQVCustomChart* chart = FBinding->ValuesChart();
+  if (chart == nullptr || chart != FListedValuesOf) return nullptr;
+  // Row i stands for value i; by address only, as the row may name a value that is gone.
+  const TQVChartValues* values = chart->GetValues();
+  if (Index >= values->Count()) return nullptr;
+  TQVChartValue* value = values->GetItem(Index);
+  return value == GetListItems(Index)->GetData() ? value : nullptr;
+}
+
+void TQVLegendListBox::RestoreCurrent(int32_t Index) {
+  if (Index < 0 || Index >= Count()) return;
+  SetItemIndex(Index);
+  // Making a row current selects it; a value row shows its value's selection.
+  if (TQVChartValue* value = ValueOfItem(Index)) GetListItems(Index)->SetIsSelected(value->GetSelected());
+}
+
+void TQVLegendListBox::BuildItems() {
+  FListingCharts = FBinding->ListsCharts(FLegendStyle);
+  TQVCustomChart* valuesOf = FListingCharts ? nullptr : FBinding->ValuesChart();
+  FListedValuesOf = valuesOf;
+  FBinding->Built(FListingCharts, valuesOf);
+  const auto add = [this](const std::string& Text, TObject* Data, bool Checked, bool Selected, TAlphaColor Color) {
+    auto* item = new TListBoxItem(this);
+    item->SetText(Text);
+    item->SetData(Data);
+    item->SetStored(false);
+    item->SetLocked(true);
+    item->SetIsChecked(Checked);
+    item->SetIsSelected(Selected);
+    item->SetTag(static_cast<intptr_t>(Color));
+    item->SetParent(this);
+  };
+  if (FListingCharts) {
+    const TQVLegendStyle style = TLegendBinding::SeriesStyle(FLegendStyle);
+    for (TQVCustomChart* chart : *FBinding->Panel()->GetCharts())
+      if (chart->GetOptions().Contains(coLegend))
+        add(GetLegendText(chart, nullptr, style, FLegendTextStyle), chart, chart->GetVisible(), false,
+            chart->GetColor());
+  } else if (valuesOf != nullptr) {
+    for (TQVChartValue* value : *valuesOf->GetValues())
+      add(GetLegendText(valuesOf, value, TLegendBinding::ValueStyle(), FLegendTextStyle), value, value->GetVisible(),
+          value->GetSelected(), valuesOf->GetColor(value));
+  }
+}
+
+void TQVLegendListBox::RebuildLegend() {
+  if (!FNeedsUpdate || !Settled()) return;
+  // The current row and the scroll position survive; the bracket closes also when building raises.
+  struct TBracket {
+    TQVLegendListBox& List;
+    int32_t Index;
+    float Scroll;
+    ~TBracket() {
+      List.FNeedsUpdate = false;
+      List.RestoreCurrent(Index);
+      List.SetScrollOffset(Scroll);
+      List.EndUpdate();
+    }
+  } bracket{*this, GetItemIndex(), GetScrollOffset()};
+  BeginUpdate();
+  Clear();
+  BuildItems();
+}
+
+void TQVLegendListBox::DoPrepareForPaint(TCanvas& ACanvas) {
+  if (FNeedsUpdate) RebuildLegend();
+  TListBox::DoPrepareForPaint(ACanvas);
+}
+
+// ---- row look
+
+void TQVLegendListBox::DoAddObject(TControl* AObject) {
+  TListBox::DoAddObject(AObject);
+  TListBoxItem* item = AsItem(AObject);
+  if (item == nullptr) return;
+  item->SetStyleLookup(ColorItemStyle);
+  item->SetOnApplyStyleLookup([this](TObject* Sender) { DoApplyItemStyleLookup(Sender); });
+}
+
+void TQVLegendListBox::DoApplyItemStyleLookup(TObject* Sender) {
+  TListBoxItem* item = AsItem(Sender);
+  if (item == nullptr) return;
+  TControl* part = item->FindStyleResource("color");
+  if (part != nullptr && part->InheritsFrom(TShape::StaticClass())) {
+    auto* shape = static_cast<TShape*>(part);
+    if (const TQVCustomChartPanel* panel = FBinding->Panel()) {
+      const auto box = static_cast<float>(panel->GetLegend()->GetBoxSize());
+      const bool square = FOptions.Contains(loSquareGlyphs);
+      float w = shape->GetWidth(), h = shape->GetHeight();
+      if (square) h = std::max({h, w, box});
+      w = std::max({h, w, box});
+      // Never taller than the row.
+      const float room = std::max(1.0f, GetItemHeight() - 2);
+      h = std::min(h, room);
+      if (square) w = std::min(w, room);
+      shape->SetBounds(shape->GetPosition()->GetX(), shape->GetPosition()->GetY(), w, h);
+    }
+    const int32_t index = item->GetIndex();
+    const auto color = static_cast<TAlphaColor>(item->GetTag());
+    TQVCustomChart* chart = ChartOfItem(index);
+    TQVChartValue* value = chart == nullptr ? ValueOfItem(index) : nullptr;
+    if (!FOptions.Contains(loChartGlyphs) || (chart == nullptr && value == nullptr)) {
+      shape->GetFill()->SetColor(color);
+    } else if (chart != nullptr) {
+      shape->GetFill()->SetKind(bkNone);
+      auto* path = new TPath(shape);
+      path->GetData()->SetPathString(GlyphPathOf(chart->GetChartType()));
+      path->SetFill(chart->GetBrush());
+      path->GetFill()->SetColor(chart->GetColor());
+      path->GetStroke()->SetKind(bkNone);
+      MakeStylePart(*path, *shape);
+    } else {
+      shape->GetFill()->SetKind(bkNone);
+      auto* glyph = new TPaintBox(shape);
+      glyph->SetTagObject(value);
+      glyph->SetOnPaint([this](TObject* S, TCanvas& C, const TRectF& R) { DoPaintChartValue(S, C, R); });
+      MakeStylePart(*glyph, *shape);
+    }
+  }
+  item->FindStyleResource("text");
+}
+
+void TQVLegendListBox::DoPaintChartValue(TObject* Sender, TCanvas& Canvas, const TRectF& ARect) {
+  if (Sender == nullptr || !Sender->InheritsFrom(TControl::StaticClass())) return;
+  const auto* glyph = static_cast<const TControl*>(Sender);
+  // The paint box lies in the colour part of its row; the row must still stand for the value.
+  const TControl* shape = glyph->GetParent();
+  const TListBoxItem* item = shape != nullptr ? AsItem(shape->GetParent()) : nullptr;
+  if (item == nullptr || item->ListBox() != this) return;
+  TQVChartValue* value = ValueOfItem(item->GetIndex());
+  if (value == nullptr || value != glyph->GetTagObject()) return;
+  if (TQVCustomChart* chart = value->GetCollection()->GetOwnerChart()) chart->DrawGlyph(Canvas, value, ARect);
+}
+
+// ---- the rows' own changes
+
+// Notifications caused by Change return at once; the rows are rebuilt once afterwards.
+template <class F>
+void TQVLegendListBox::ApplyOwnChange(F&& Change) {
+  FNeedsUpdate = true;
+  try {
+    Change();
+  } catch (...) {
+    Invalidate();
+    throw;
+  }
+  Invalidate();
+}
+
+void TQVLegendListBox::DoChangeCheck(TListBoxItem* Item) {
+  // What the row stands for is taken before the handler runs: it may change the rows.
+  const int32_t index = Item->GetIndex();
+  const bool checked = Item->GetIsChecked();
+  TQVCustomChart* chart = ChartOfItem(index);
+  TQVChartValue* value = chart == nullptr ? ValueOfItem(index) : nullptr;
+  TListBox::DoChangeCheck(Item);
+  if (chart != nullptr && ChartOfItem(index) == chart)
+    ApplyOwnChange([&] { chart->SetVisible(checked); });
+  else if (value != nullptr && ValueOfItem(index) == value)
+    ApplyOwnChange([&] { value->SetVisible(checked); });
+}
+
+void TQVLegendListBox::DoChange() {
+  TListBox::DoChange();
+  if (!FEnableSelection || FNeedsUpdate || FListingCharts) return;
+  ApplyOwnChange([this] {
+    // Each row is looked up again: a selection handler may change the values.
+    for (int32_t i = 0; i < Count(); ++i)
+      if (TQVChartValue* value = ValueOfItem(i)) value->SetSelected(GetListItems(i)->GetIsSelected());
+  });
+}
+
+// ---- listening
+
+void TQVLegendListBox::Notice(uint8_t Kind, const TObject* Subject) {
+  if (FNeedsUpdate) return;
+  if (FBinding->Affects(static_cast<TLegendNotice>(Kind), Subject, FLegendStyle, true)) MarkForRebuild();
+}
+
+void TQVLegendListBox::PanelChange() { Notice(lnoPanelChange, nullptr); }
+void TQVLegendListBox::ChartAdded(TQVCustomChart* Chart) { Notice(lnoChartAdded, Chart); }
+void TQVLegendListBox::ChartDeleted(TQVCustomChart* Chart) { Notice(lnoChartDeleted, Chart); }
+void TQVLegendListBox::ChartChanged(TQVCustomChart* Chart) { Notice(lnoChartChanged, Chart); }
+void TQVLegendListBox::ValueChanged(TQVCustomChart* Chart, TQVChartValue*) { Notice(lnoValueChanged, Chart); }
+void TQVLegendListBox::SelectionChanged(TObject* Sender) { Notice(lnoSelectionChanged, Sender); }
+void TQVLegendListBox::VisibleChanged(TObject* Sender) { Notice(lnoVisibleChanged, Sender); }
+
+void TQVLegendListBox::Notification(TComponent* AComponent, TOperation Operation) {
+  TListBox::Notification(AComponent, Operation);
+  if (Operation == opRemove && FBinding != nullptr && FBinding->Forget(AComponent)) {
+    if (AComponent == FListedValuesOf) FListedValuesOf = nullptr;
+    MarkForRebuild();
+  }
+}
+
+void TQVLegendListBox::Loaded() {
+  TListBox::Loaded();
+  FBinding->BindActiveChart();
+  MarkForRebuild();
+}
+
+}  // namespace qv
