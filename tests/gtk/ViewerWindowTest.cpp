@@ -188,3 +188,59 @@ TEST(ViewerWindow, DragZoomUnzoomPanResizeAndClose) {
   x.RequestClose(window);
   EXPECT_EQ(viewer.Wait(5000), 0);
 }
+
+// A form with a checkable legend list box beside its panel: both show, and a click on a check box hides the
+// series in the panel.
+TEST(ViewerWindow, LegendListBoxBesideThePanelHidesASeries) {
+  const std::vector<std::string> missing = MissingWindowTools();
+  if (!missing.empty()) {
+    if (std::getenv("CI") != nullptr) FAIL() << "missing window tools: CI must run the window test";
+    GTEST_SKIP() << "window test skipped: missing Xvfb or xdotool (run scripts/install-deps.sh)";
+  }
+  TVirtualDisplay x;
+  ASSERT_TRUE(x.Ok()) << "no display server: " << x.Error();
+  const std::string form = std::string(QV_SOURCE_DIR) + "/examples/forms/women_degrees_checkable_legend.json";
+  TChildProcess viewer({QVCHART_TOOL, "view", form, "--trace"},
+                       {"DISPLAY=" + x.Name(), "GDK_BACKEND=x11", "GSK_RENDERER=cairo", "GTK_A11Y=none",
+                        "WAYLAND_DISPLAY", "NO_AT_BRIDGE=1"});
+  bool failed = false;
+  const std::string found =
+      x.Run("xdotool search --sync --onlyvisible --pid " + std::to_string(viewer.Pid()), failed, 15);
+  ASSERT_FALSE(failed) << "the viewer's window did not appear";
+  const unsigned long window = std::stoul(found);
+  int left = 0, top = 0, w = 0, h = 0;
+  ASSERT_TRUE(x.Geometry(window, left, top, w, h));
+  // The window holds the panel (760 x 440) and the list box at (764, 44), 190 x 124.
+  EXPECT_EQ(w, 954);
+  EXPECT_EQ(h, 440);
+  std::vector<std::string> trace;
+  std::unique_ptr<qv::TBitmap> before = SettledShot(x, left, top, w, h);
+  before->SaveToFile(OutputPath("viewer_legend_before.png"));
+  // The list box shows: its rows are not the white of an empty area.
+  int inked = 0;
+  for (int px = 790; px < 940; ++px) inked += before->Pixel(px, 44 + 1 + 20 * 4 + 10) != 0xFFFFFFFFu;
+  EXPECT_GT(inked, 10) << "no row text where the list box should be";
+
+  // The check box of row 4 (Computer Science): rows start below the one-pixel frame, 20 pixels each.
+  const std::string click = "xdotool mousemove --window " + std::to_string(window) + " " +
+                            std::to_string(764 + 1 + 10) + " " + std::to_string(44 + 1 + 20 * 4 + 10) + " click 1";
+  bool bad = false;
+  x.Run(click, bad);
+  EXPECT_FALSE(bad);
+  ASSERT_EQ(WaitForLine(viewer, "visible ", trace), "visible ComputerScience hidden")
+      << testing::PrintToString(trace);
+  // Away from the list, so that nothing but the chart changes.
+  x.Run("xdotool mousemove --window " + std::to_string(window) + " 2 2", bad);
+  std::unique_ptr<qv::TBitmap> hidden = SettledShot(x, left, top, w, h);
+  hidden->SaveToFile(OutputPath("viewer_legend_hidden.png"));
+  EXPECT_GT(DifferentShare(*before, *hidden, 60, 60, 680, 330), 0.001) << "the series is gone from the plot";
+
+  x.Run(click, bad);
+  ASSERT_EQ(WaitForLine(viewer, "visible ", trace), "visible ComputerScience shown") << testing::PrintToString(trace);
+  x.Run("xdotool mousemove --window " + std::to_string(window) + " 2 2", bad);
+  std::unique_ptr<qv::TBitmap> shown = SettledShot(x, left, top, w, h);
+  EXPECT_LT(DifferentShare(*before, *shown, 0, 0, w, h), 0.001) << "showing it again gives the first picture";
+
+  x.RequestClose(window);
+  EXPECT_EQ(viewer.Wait(5000), 0);
+}
