@@ -1,6 +1,8 @@
 #include "qv/ChartLegends/LegendListBox.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "qv/ChartLegends/LegendBinding.h"
 #include "qv/ChartPanel/ChartLegend.h"
@@ -103,7 +105,7 @@ void TQVLegendListBox::SetEnableSelection(bool Value) {
 void TQVLegendListBox::SetOptions(TQVLegendOptions Value) {
   if (Value == FOptions) return;
   FOptions = Value;
-  // The rows take their look when they are styled: new rows show the new options.
+  FRestyle = true;
   MarkForRebuild();
 }
 
@@ -154,33 +156,68 @@ void TQVLegendListBox::RestoreCurrent(int32_t Index) {
   if (TQVChartValue* value = ValueOfItem(Index)) GetListItems(Index)->SetIsSelected(value->GetSelected());
 }
 
+namespace {
+
+struct TRow {
+  std::string Text;
+  TObject* Data;
+  bool Checked;
+  bool Selected;
+  TAlphaColor Color;
+};
+
+}  // namespace
+
+// The rows are brought to what they must show: rows that stay are updated in place (a row keeps its look
+// unless it now stands for another object, has another colour or the look changed), the others are added or
+// deleted. A change of one value thus costs no new controls.
 void TQVLegendListBox::BuildItems() {
   FListingCharts = FBinding->ListsCharts(FLegendStyle);
   TQVCustomChart* valuesOf = FListingCharts ? nullptr : FBinding->ValuesChart();
   FListedValuesOf = valuesOf;
   FBinding->Built(FListingCharts, valuesOf);
-  const auto add = [this](const std::string& Text, TObject* Data, bool Checked, bool Selected, TAlphaColor Color) {
-    auto* item = new TListBoxItem(this);
-    item->SetText(Text);
-    item->SetData(Data);
-    item->SetStored(false);
-    item->SetLocked(true);
-    item->SetIsChecked(Checked);
-    item->SetIsSelected(Selected);
-    item->SetTag(static_cast<intptr_t>(Color));
-    item->SetParent(this);
-  };
+  std::vector<TRow> rows;
   if (FListingCharts) {
     const TQVLegendStyle style = TLegendBinding::SeriesStyle(FLegendStyle);
     for (TQVCustomChart* chart : *FBinding->Panel()->GetCharts())
       if (chart->GetOptions().Contains(coLegend))
-        add(GetLegendText(chart, nullptr, style, FLegendTextStyle), chart, chart->GetVisible(), false,
-            chart->GetColor());
+        rows.push_back({GetLegendText(chart, nullptr, style, FLegendTextStyle), chart, chart->GetVisible(), false,
+                        chart->GetColor()});
   } else if (valuesOf != nullptr) {
+    rows.reserve(static_cast<size_t>(valuesOf->GetValues()->Count()));
     for (TQVChartValue* value : *valuesOf->GetValues())
-      add(GetLegendText(valuesOf, value, TLegendBinding::ValueStyle(), FLegendTextStyle), value, value->GetVisible(),
-          value->GetSelected(), valuesOf->GetColor(value));
+      rows.push_back({GetLegendText(valuesOf, value, TLegendBinding::ValueStyle(), FLegendTextStyle), value,
+                      value->GetVisible(), value->GetSelected(), valuesOf->GetColor(value)});
   }
+  while (Count() > static_cast<int32_t>(rows.size())) delete GetListItems(Count() - 1);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TRow& row = rows[i];
+    const auto tag = static_cast<intptr_t>(row.Color);
+    if (static_cast<int32_t>(i) < Count()) {
+      TListBoxItem* item = GetListItems(static_cast<int32_t>(i));
+      const bool restyle = FRestyle || item->GetData() != row.Data || item->GetTag() != tag;
+      item->SetText(row.Text);
+      item->SetData(row.Data);
+      item->SetTag(tag);
+      item->SetIsChecked(row.Checked);
+      item->SetIsSelected(row.Selected);
+      if (restyle) {
+        item->SetStyleLookup({});
+        item->SetStyleLookup(ColorItemStyle);
+      }
+      continue;
+    }
+    auto* item = new TListBoxItem(this);
+    item->SetText(row.Text);
+    item->SetData(row.Data);
+    item->SetStored(false);
+    item->SetLocked(true);
+    item->SetIsChecked(row.Checked);
+    item->SetIsSelected(row.Selected);
+    item->SetTag(tag);
+    item->SetParent(this);
+  }
+  FRestyle = false;
 }
 
 void TQVLegendListBox::RebuildLegend() {
@@ -198,7 +235,6 @@ void TQVLegendListBox::RebuildLegend() {
     }
   } bracket{*this, GetItemIndex(), GetScrollOffset()};
   BeginUpdate();
-  Clear();
   BuildItems();
 }
 

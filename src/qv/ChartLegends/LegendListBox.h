@@ -16,7 +16,7 @@
 //
 // Rebuilding. The rows are rebuilt whenever a notification of the bound panel or series changes what they
 // show; Invalidate rebuilds pending rows at once, so that the rows are current right after a change. A
-// rebuild keeps the current row and the scroll position. The rows' own changes (a check box, a selection)
+// rebuild keeps the current row and the scroll position, and updates the rows that stay in place. The rows' own changes (a check box, a selection)
 // rebuild once after they have been applied.
 //
 // Binding as for the legend box (qv/ChartLegends/ChartLegendBox.h): setting Panel binds the panel's active
@@ -120,6 +120,7 @@ class TQVLegendListBox : public TListBox, public IChartPanelListener {
   bool FNeedsUpdate = false;
   bool FEnableSelection = false;
   TQVLegendOptions FOptions;
+  bool FRestyle = false;  // every row takes its look again at the next rebuild
   // What the rows list: series or values.
   bool FListingCharts = false;
   const TQVCustomChart* FListedValuesOf = nullptr;  // the series of the listed values
