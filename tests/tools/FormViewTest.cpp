@@ -23,45 +23,54 @@ void ExpectBounds(const qv::TControl& C, float L, float T, float W, float H) {
   EXPECT_FLOAT_EQ(C.GetHeight(), H) << C.GetName();
 }
 
+// The example form read and laid out as qvchart view does it.
+struct TViewedForm {
+  explicit TViewedForm(const qvchart::Options& O)
+      : Form(qvchart::LoadForm(O)), View(qvchart::ViewForm(*Form, O, Panel)) {}
+  qv::TControl* Control(const char* Name) const { return static_cast<qv::TControl*>(Form->FindComponent(Name)); }
+
+  std::unique_ptr<qv::TForm> Form;
+  qv::TQVCustomChartPanel* Panel = nullptr;
+  std::unique_ptr<qvchart::TFormView> View;
+};
+
+qvchart::Options ExampleOptions() {
+  qvchart::Options o;
+  o.Form = ExampleForm;
+  return o;
+}
+
 }  // namespace
 
 TEST(FormView, ThePanelStretchesAndItsNeighboursFollowItsEdges) {
-  qvchart::Options o;
-  o.Form = ExampleForm;
-  std::unique_ptr<qv::TForm> form = qvchart::LoadForm(o);
-  qv::TQVCustomChartPanel* panel = nullptr;
-  std::unique_ptr<qvchart::TFormView> view = qvchart::ViewForm(*form, o, panel);
-  auto* list = static_cast<qv::TQVLegendListBox*>(form->FindComponent("Fields"));
+  qvchart::Options o = ExampleOptions();
+  TViewedForm viewed(o);
+  qv::TControl* list = viewed.Control("Fields");
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(panel, form->FindComponent("Panel1"));
-  EXPECT_FLOAT_EQ(view->GetWidth(), 954);
-  EXPECT_FLOAT_EQ(view->GetHeight(), 440);
-  ExpectBounds(*panel, 0, 0, 760, 440);
+  ASSERT_EQ(viewed.Panel, viewed.Control("Panel1"));
+  EXPECT_FLOAT_EQ(viewed.View->GetWidth(), 954);
+  EXPECT_FLOAT_EQ(viewed.View->GetHeight(), 440);
+  ExpectBounds(*viewed.Panel, 0, 0, 760, 440);
   ExpectBounds(*list, 764, 44, 190, 124);
-  view->SetBounds(0, 0, 1054, 540);
-  ExpectBounds(*panel, 0, 0, 860, 540);
+  viewed.View->SetBounds(0, 0, 1054, 540);
+  ExpectBounds(*viewed.Panel, 0, 0, 860, 540);
   ExpectBounds(*list, 864, 44, 190, 124);
 
   // --width and --height size the panel; the root holds the rest around it.
   o.Width = 500;
   o.HasWidth = true;
-  std::unique_ptr<qv::TForm> narrow = qvchart::LoadForm(o);
-  std::unique_ptr<qvchart::TFormView> narrowView = qvchart::ViewForm(*narrow, o, panel);
-  EXPECT_FLOAT_EQ(narrowView->GetWidth(), 694);
-  ExpectBounds(*static_cast<qv::TControl*>(narrow->FindComponent("Fields")), 504, 44, 190, 124);
+  TViewedForm narrow(o);
+  EXPECT_FLOAT_EQ(narrow.View->GetWidth(), 694);
+  ExpectBounds(*narrow.Control("Fields"), 504, 44, 190, 124);
 }
 
 TEST(FormView, ClickingACheckBoxHidesTheSeriesInThePanel) {
-  qvchart::Options o;
-  o.Form = ExampleForm;
-  std::unique_ptr<qv::TForm> form = qvchart::LoadForm(o);
-  qv::TQVCustomChartPanel* panel = nullptr;
-  std::unique_ptr<qvchart::TFormView> view = qvchart::ViewForm(*form, o, panel);
-  auto* list = static_cast<qv::TQVLegendListBox*>(form->FindComponent("Fields"));
-  auto* computing = static_cast<qv::TQVCustomChart*>(form->FindComponent("ComputerScience"));
+  TViewedForm viewed(ExampleOptions());
+  auto* list = static_cast<qv::TQVLegendListBox*>(viewed.Control("Fields"));
+  auto* computing = static_cast<qv::TQVCustomChart*>(viewed.Control("ComputerScience"));
   ASSERT_EQ(list->Count(), 6);
   EXPECT_EQ(list->GetListItems(4)->GetText(), "Computer Science");
-  qv::TOffscreenHost host(view.get());
+  qv::TOffscreenHost host(viewed.View.get());
   host.ProcessFrame();
   // The check box of row 4: the rows start below the list box' one-pixel frame and are 20 pixels high.
   host.Click(764 + 1 + 10, 44 + 1 + 20 * 4 + 10);

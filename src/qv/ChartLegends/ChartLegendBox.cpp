@@ -110,19 +110,12 @@ void TQVChartLegendBox::Paint() {
 
 // ---- listening
 
-void TQVChartLegendBox::Notice(uint8_t Kind, const TObject* Subject) {
+void TQVChartLegendBox::Notice(TLegendNotice Kind, const TObject* Subject) {
   if (GetNeedsUpdate()) return;
-  if (FBinding->Affects(static_cast<TLegendNotice>(Kind), Subject, FLegend->GetLegendStyle(), false))
+  if (FBinding->Affects(Kind, Subject, FLegend->GetLegendStyle(), false))
     MarkForRebuild();
 }
 
-void TQVChartLegendBox::PanelChange() { Notice(lnoPanelChange, nullptr); }
-void TQVChartLegendBox::ChartAdded(TQVCustomChart* Chart) { Notice(lnoChartAdded, Chart); }
-void TQVChartLegendBox::ChartDeleted(TQVCustomChart* Chart) { Notice(lnoChartDeleted, Chart); }
-void TQVChartLegendBox::ChartChanged(TQVCustomChart* Chart) { Notice(lnoChartChanged, Chart); }
-void TQVChartLegendBox::ValueChanged(TQVCustomChart* Chart, TQVChartValue*) { Notice(lnoValueChanged, Chart); }
-void TQVChartLegendBox::SelectionChanged(TObject* Sender) { Notice(lnoSelectionChanged, Sender); }
-void TQVChartLegendBox::VisibleChanged(TObject* Sender) { Notice(lnoVisibleChanged, Sender); }
 
 void TQVChartLegendBox::Notification(TComponent* AComponent, TOperation Operation) {
   TPaintBox::Notification(AComponent, Operation);

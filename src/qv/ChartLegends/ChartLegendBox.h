@@ -19,19 +19,18 @@
 
 #include <memory>
 
-#include "qv/ChartPanel/ChartList.h"
+#include "qv/ChartLegends/LegendBinding.h"
 #include "qv/ui/StdControls.h"
 
 namespace qv {
 
-class TLegendBinding;
 class TPropertyList;
 class TQVChartLegend;
 class TQVCustomChart;
 class TQVCustomChartPanel;
 class TStrings;
 
-class TQVChartLegendBox : public TPaintBox, public IChartPanelListener {
+class TQVChartLegendBox : public TPaintBox, public TLegendListener {
   QV_CLASS(TQVChartLegendBox)
  public:
   // 100 x 100, legend lines marked for rebuilding.
@@ -57,25 +56,18 @@ class TQVChartLegendBox : public TPaintBox, public IChartPanelListener {
   // The legend's line filler (see the top of this file).
   virtual void GetLegendStrings(TObject* Sender, TStrings* Strings);
 
-  // ---- IChartPanelListener
-  void PanelChange() override;
-  void ChartAdded(TQVCustomChart* Chart) override;
-  void ChartDeleted(TQVCustomChart* Chart) override;
-  void ChartChanged(TQVCustomChart* Chart) override;
-  void ValueChanged(TQVCustomChart* Chart, TQVChartValue* Value) override;
-  void SelectionChanged(TObject* Sender) override;
-  void VisibleChanged(TObject* Sender) override;
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
   static void Published(TPropertyList& List);
 
  protected:
+  // A notification of the bound panel or series (IChartPanelListener, through TLegendListener).
+  void Notice(TLegendNotice Kind, const TObject* Subject) override;
   // The legend over the local rectangle, then the paint box' OnPaint.
   void Paint() override;
 
  private:
-  void Notice(uint8_t Kind, const TObject* Subject);
   void MarkForRebuild();
 
   std::unique_ptr<TQVChartLegend> FLegend;

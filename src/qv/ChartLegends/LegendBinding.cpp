@@ -22,6 +22,8 @@ bool IsSeries(const TObject* Subject) {
 
 }  // namespace
 
+const TObject* TLegendListener::AsObject(const TQVCustomChart* Chart) noexcept { return Chart; }
+
 void TLegendBinding::LeavePanel() noexcept {
   if (FPanel == nullptr) return;
   if (TChartPanelListeners* listeners = FPanel->GetListeners()) listeners->Remove(&FListener);

@@ -16,13 +16,14 @@
 
 #include <cstdint>
 
+#include "qv/ChartPanel/ChartList.h"
 #include "qv/outside/ChartConsts.h"
 
 namespace qv {
 
-class IChartPanelListener;
 class TComponent;
 class TObject;
+class TQVChartValue;
 class TQVCustomChart;
 class TQVCustomChartPanel;
 
@@ -34,6 +35,26 @@ enum TLegendNotice : uint8_t {
   lnoValueChanged,
   lnoSelectionChanged,
   lnoVisibleChanged
+};
+
+// The seven notifications of IChartPanelListener as one call: a legend control implements Notice. The
+// subject is the series for the series notifications (ValueChanged included), the sender for selection and
+// visibility changes, and null for PanelChange.
+class TLegendListener : public IChartPanelListener {
+ public:
+  void PanelChange() override { Notice(lnoPanelChange, nullptr); }
+  void ChartAdded(TQVCustomChart* Chart) override { Notice(lnoChartAdded, AsObject(Chart)); }
+  void ChartDeleted(TQVCustomChart* Chart) override { Notice(lnoChartDeleted, AsObject(Chart)); }
+  void ChartChanged(TQVCustomChart* Chart) override { Notice(lnoChartChanged, AsObject(Chart)); }
+  void ValueChanged(TQVCustomChart* Chart, TQVChartValue*) override { Notice(lnoValueChanged, AsObject(Chart)); }
+  void SelectionChanged(TObject* Sender) override { Notice(lnoSelectionChanged, Sender); }
+  void VisibleChanged(TObject* Sender) override { Notice(lnoVisibleChanged, Sender); }
+
+ protected:
+  virtual void Notice(TLegendNotice Kind, const TObject* Subject) = 0;
+
+ private:
+  static const TObject* AsObject(const TQVCustomChart* Chart) noexcept;
 };
 
 class TLegendBinding {

@@ -348,18 +348,11 @@ void TQVLegendListBox::DoChange() {
 
 // ---- listening
 
-void TQVLegendListBox::Notice(uint8_t Kind, const TObject* Subject) {
+void TQVLegendListBox::Notice(TLegendNotice Kind, const TObject* Subject) {
   if (FNeedsUpdate) return;
-  if (FBinding->Affects(static_cast<TLegendNotice>(Kind), Subject, FLegendStyle, true)) MarkForRebuild();
+  if (FBinding->Affects(Kind, Subject, FLegendStyle, true)) MarkForRebuild();
 }
 
-void TQVLegendListBox::PanelChange() { Notice(lnoPanelChange, nullptr); }
-void TQVLegendListBox::ChartAdded(TQVCustomChart* Chart) { Notice(lnoChartAdded, Chart); }
-void TQVLegendListBox::ChartDeleted(TQVCustomChart* Chart) { Notice(lnoChartDeleted, Chart); }
-void TQVLegendListBox::ChartChanged(TQVCustomChart* Chart) { Notice(lnoChartChanged, Chart); }
-void TQVLegendListBox::ValueChanged(TQVCustomChart* Chart, TQVChartValue*) { Notice(lnoValueChanged, Chart); }
-void TQVLegendListBox::SelectionChanged(TObject* Sender) { Notice(lnoSelectionChanged, Sender); }
-void TQVLegendListBox::VisibleChanged(TObject* Sender) { Notice(lnoVisibleChanged, Sender); }
 
 void TQVLegendListBox::Notification(TComponent* AComponent, TOperation Operation) {
   TListBox::Notification(AComponent, Operation);

@@ -27,20 +27,19 @@
 
 #include <memory>
 
-#include "qv/ChartPanel/ChartList.h"
+#include "qv/ChartLegends/LegendBinding.h"
 #include "qv/outside/ChartConsts.h"
 #include "qv/ui/ListBox.h"
 
 namespace qv {
 
 class TCanvas;
-class TLegendBinding;
 class TPropertyList;
 class TQVChartValue;
 class TQVCustomChart;
 class TQVCustomChartPanel;
 
-class TQVLegendListBox : public TListBox, public IChartPanelListener {
+class TQVLegendListBox : public TListBox, public TLegendListener {
   QV_CLASS(TQVLegendListBox)
  public:
   // Multi-select, with check boxes, without scroll bar.
@@ -77,20 +76,14 @@ class TQVLegendListBox : public TListBox, public IChartPanelListener {
   TQVCustomChart* ChartOfItem(int32_t Index) const;
   TQVChartValue* ValueOfItem(int32_t Index) const;
 
-  // ---- IChartPanelListener
-  void PanelChange() override;
-  void ChartAdded(TQVCustomChart* Chart) override;
-  void ChartDeleted(TQVCustomChart* Chart) override;
-  void ChartChanged(TQVCustomChart* Chart) override;
-  void ValueChanged(TQVCustomChart* Chart, TQVChartValue* Value) override;
-  void SelectionChanged(TObject* Sender) override;
-  void VisibleChanged(TObject* Sender) override;
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
   static void Published(TPropertyList& List);
 
  protected:
+  // A notification of the bound panel or series (IChartPanelListener, through TLegendListener).
+  void Notice(TLegendNotice Kind, const TObject* Subject) override;
   // The glyph of a value row under loChartGlyphs: Sender is the paint box in the colour part, its TagObject
   // the value; the value's series draws it.
   virtual void DoPaintChartValue(TObject* Sender, TCanvas& Canvas, const TRectF& ARect);
@@ -106,7 +99,6 @@ class TQVLegendListBox : public TListBox, public IChartPanelListener {
   void DoPrepareForPaint(TCanvas& ACanvas) override;
 
  private:
-  void Notice(uint8_t Kind, const TObject* Subject);
   void MarkForRebuild();
   void BuildItems();
   template <class F>
