@@ -24,17 +24,26 @@ bool IsSeries(const TObject* Subject) {
 
 const TObject* TLegendListener::AsObject(const TQVCustomChart* Chart) noexcept { return Chart; }
 
+void TLegendBinding::Listen(TComponent& Source, TChartPanelListeners& Listeners) {
+  Listeners.Add(&FListener);
+  FControl.FreeNotification(&Source);
+}
+
+// Also for a component that is going away: it is still whole while it notifies.
+void TLegendBinding::StopListening(TComponent& Source, TChartPanelListeners* Listeners) noexcept {
+  if (Listeners != nullptr) Listeners->Remove(&FListener);
+  FControl.RemoveFreeNotification(&Source);
+}
+
 void TLegendBinding::LeavePanel() noexcept {
   if (FPanel == nullptr) return;
-  if (TChartPanelListeners* listeners = FPanel->GetListeners()) listeners->Remove(&FListener);
-  FControl.RemoveFreeNotification(FPanel);
+  StopListening(*FPanel, FPanel->GetListeners());
   FPanel = nullptr;
 }
 
 void TLegendBinding::LeaveChart() noexcept {
   if (FChart == nullptr) return;
-  if (TChartPanelListeners* listeners = FChart->GetListeners()) listeners->Remove(&FListener);
-  FControl.RemoveFreeNotification(FChart);
+  StopListening(*FChart, FChart->GetListeners());
   FChart = nullptr;
 }
 
@@ -42,8 +51,7 @@ bool TLegendBinding::SetPanel(TQVCustomChartPanel* Value) {
   if (Value == FPanel) return false;
   LeavePanel();
   if (Value != nullptr) {
-    Value->GetListeners()->Add(&FListener);
-    FControl.FreeNotification(Value);
+    Listen(*Value, *Value->GetListeners());
     FPanel = Value;
     if (!FControl.ComponentState().Contains(csLoading)) BindActiveChart();
   }
@@ -54,8 +62,7 @@ bool TLegendBinding::SetChart(TQVCustomChart* Value) {
   if (Value == FChart) return false;
   LeaveChart();
   if (Value != nullptr) {
-    Value->GetListeners()->Add(&FListener);
-    FControl.FreeNotification(Value);
+    Listen(*Value, *Value->GetListeners());
     FChart = Value;
   }
   return true;
@@ -73,21 +80,12 @@ void TLegendBinding::Unbind() noexcept {
 }
 
 bool TLegendBinding::Forget(const TComponent* AComponent) noexcept {
-  if (AComponent == nullptr) return false;
-  bool forgot = false;
+  if (AComponent == nullptr || (AComponent != FPanel && AComponent != FChart)) return false;
   // The listener lists are left too: a component that only left the form stays alive.
-  if (AComponent == FPanel) {
-    if (TChartPanelListeners* listeners = FPanel->GetListeners()) listeners->Remove(&FListener);
-    FPanel = nullptr;
-    forgot = true;
-  }
-  if (AComponent == FChart) {
-    if (TChartPanelListeners* listeners = FChart->GetListeners()) listeners->Remove(&FListener);
-    FChart = nullptr;
-    forgot = true;
-  }
-  if (forgot) FBuiltValuesOf = nullptr;
-  return forgot;
+  if (AComponent == FPanel) LeavePanel();
+  if (AComponent == FChart) LeaveChart();
+  FBuiltValuesOf = nullptr;
+  return true;
 }
 
 bool TLegendBinding::ListsCharts(TQVLegendStyle Style) const {

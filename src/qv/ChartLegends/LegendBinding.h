@@ -95,6 +95,8 @@ class TLegendBinding {
   bool Affects(TLegendNotice Notice, const TObject* Subject, TQVLegendStyle Style, bool AnyValueChange) const;
 
  private:
+  void Listen(TComponent& Source, TChartPanelListeners& Listeners);
+  void StopListening(TComponent& Source, TChartPanelListeners* Listeners) noexcept;
   void LeavePanel() noexcept;
   void LeaveChart() noexcept;
 
