@@ -6,6 +6,7 @@
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/SeriesPass.h"
+#include "qv/ChartPanel/ShapeRuns.h"
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/ChartPanel/ChartLayer.h"
 #include "qv/ChartPanel/ChartLegend.h"

@@ -3,5 +3,6 @@
 #include "qv/outside.h"
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
+#include "qv/BarCharts.h"
 #include "qv/ChartFunction.h"
 #include "qv/ChartLegends.h"

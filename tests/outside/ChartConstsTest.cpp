@@ -30,7 +30,7 @@ TEST(ChartConsts, EnumerationOrdinalsAndNames) {
       {EnumTypeInfo<TValueMetaDatum>(), 4, vmdAbsSum, "vmdAbsSum"},
       {EnumTypeInfo<TQVChartSelectionAction>(), 3, csaToggle, "csaToggle"},
       {EnumTypeInfo<TQVChartState>(), 5, cstToggling, "cstToggling"},
-      {EnumTypeInfo<TQVGroupStyle>(), 3, gsStacked100, "gsStacked100"},
+      {EnumTypeInfo<TQVGroupStyle>(), 4, gsClustered, "gsClustered"},
       {EnumTypeInfo<THorizontalAxis>(), 3, haOther, "haOther"},
       {EnumTypeInfo<TVerticalAxis>(), 3, vaRight, "vaRight"},
       {EnumTypeInfo<TAxisHint>(), 2, ahReserved1, "ahReserved1"},

@@ -153,6 +153,47 @@ TEST(DateUtils, InvalidInputRaises) {
   }
 }
 
+TEST(DateUtils, ReadsIso8601Dates) {
+  const struct {
+    const char* Text;
+    const char* Expected;  // as Iso() writes it, or null when the text is refused
+  } cases[] = {
+      {"2003-09-19", "2003-09-19 00:00:00.000"},
+      {"2003-09-19T14:30", "2003-09-19 14:30:00.000"},
+      {"2003-09-19T14:30:05", "2003-09-19 14:30:05.000"},
+      {"2003-09-19 14:30:05.25", "2003-09-19 14:30:05.250"},
+      {"2003-09-19T23:59:59.9996", "2003-09-19 23:59:59.999"},
+      {"2003-09-19T24:00", "2003-09-20 00:00:00.000"},
+      {"1899-12-29T06:00", "1899-12-29 06:00:00.000"},
+      {"0001-01-01", "0001-01-01 00:00:00.000"},
+      {"2024-02-29", "2024-02-29 00:00:00.000"},
+      {"2023-02-29", nullptr},
+      {"2003-9-19", nullptr},
+      {"2003-09-19T", nullptr},
+      {"2003-09-19T14", nullptr},
+      {"2003-09-19T14:30:00Z", "2003-09-19 14:30:00.000"},
+      {"2003-09-19T14:30:00+02:00", nullptr},
+      {"2003-09-19T25:00", nullptr},
+      {"2003-09-19T14:30:00.", nullptr},
+      {" 2003-09-19", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    TDateTime v = 42;
+    bool ok = TryISO8601ToDateTime(c.Text, v);
+    if (c.Expected == nullptr) {
+      EXPECT_FALSE(ok) << c.Text;
+      EXPECT_EQ(v, 42) << c.Text;
+    } else {
+      ASSERT_TRUE(ok) << c.Text;
+      EXPECT_EQ(Iso(v), c.Expected) << c.Text;
+    }
+  }
+  TDateTime epoch = 42;
+  EXPECT_TRUE(TryISO8601ToDateTime("1899-12-30", epoch));
+  EXPECT_EQ(epoch, 0);
+}
+
 TEST(FormatDateTime, Specifiers) {
   const TDateTime v = EncodeDateTime(2024, 3, 5, 14, 7, 9, 45);  // a Tuesday afternoon
   struct Case {

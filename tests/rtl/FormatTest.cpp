@@ -310,3 +310,12 @@ TEST(StringHelpers, TrimCaseAndCompare) {
   EXPECT_TRUE(SameText("Hello", "hELLO"));
   EXPECT_FALSE(SameText("Hello", "Hell"));
 }
+
+TEST(Strings, ControlCharactersAreEscapedForMessages) {
+  EXPECT_EQ(EscapeControlChars(std::string("a\0b\x1b[31m\n\t\x7f", 11)), "a\\u0000b\\u001B[31m\\n\\t\\u007F");
+  EXPECT_EQ(EscapeControlChars("Grüße \"x\""), "Grüße \"x\"");
+  EXPECT_EQ(QuotedForMessage("say \"hi\"\\\r"), "\"say \\\"hi\\\"\\\\\\r\"");
+  // Long strings are cut at a character boundary.
+  EXPECT_EQ(QuotedForMessage("abcdeé", 6), "\"abcde...\"");
+  EXPECT_EQ(QuotedForMessage("abc", 3), "\"abc\"");
+}

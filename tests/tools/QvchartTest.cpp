@@ -166,3 +166,56 @@ TEST(Qvchart, ExampleFormsRoundTripWithoutLoss) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bad sizes and hostile names: one printable line naming what is wrong, with the numbers given.
+TEST(Qvchart, FormErrorsAreOnePrintableLine) {
+  const auto Panel = [](const std::string& Properties) {
+    return std::string(R"({"qvchart": 1, "components": [{"class": "TQVChartPanel", "name": "Panel1", "properties": )") +
+           Properties + "}]}";
+  };
+  const std::string Target = Out + "/never.png";
+  struct Case {
+    std::string Form, Fragment;
+  };
+  const std::vector<Case> Cases = {
+      {Panel(R"({"Width": "NaN", "Height": 300})"), "Panel1.Width: \"NaN\" is not a size"},
+      {Panel(R"({"Width": 640, "Height": 1e400})"), "Panel1.Height: the number 1e400 is out of range (line 1, column"},
+      {Panel(R"({"Width": 25000, "Height": 300})"), "Panel1.Width: a size of 25000 pixels is larger than the limit"},
+      {Panel(R"({"Width": -5, "Height": 300})"), "the panel's size 0 x 300 cannot be drawn (each side 1 to 20000"},
+      {Panel(R"({"Hieght": 300})"), "Panel1.Hieght: unknown property of TQVChartPanel; did you mean Height?"},
+      {R"({"qvchart": 1, "components": [{"class": "TQVLineChrt", "name": "L"}]})", "did you mean TQVLineChart?"},
+      {R"({"qvchart": 1, "components": [{"class": "TQVChartPanel", "name": "P\u001b[2J"}]})", "P\\u001B[2J"},
+      {Panel(R"({"Width": 640, "Width": 300})"), "Panel1.Width: duplicate key \"Width\""},
+  };
+  for (const Case& C : Cases) {
+    const std::string Form = WriteFile("hostile.json", C.Form);
+    fs::remove(Target);
+    const std::string Message = Failure({"render", Form, "-o", Target});
+    EXPECT_NE(Message.find(C.Fragment), std::string::npos) << Message;
+    EXPECT_EQ(Message.find('\x1b'), std::string::npos) << Message;
+    EXPECT_FALSE(fs::exists(Target)) << Message;
+  }
+}
+
+// save and ops write through a temporary file: a failed write leaves neither the target nor a stray file.
+TEST(Qvchart, FailedSaveLeavesNothing) {
+  const std::string Form = WriteFile("simple.json", SimpleForm);
+  const std::string Dir = Out + "/readonly";
+  fs::create_directories(Dir);
+  fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
+  const bool Writable = std::ofstream(Dir + "/probe").good();  // root may write anyway
+  if (!Writable) {
+    EXPECT_NE(Failure({"save", Form, "-o", Dir + "/saved.json"}), "(no failure)");
+    EXPECT_TRUE(fs::is_empty(Dir));
+  }
+  fs::permissions(Dir, fs::perms::owner_all);
+  fs::remove_all(Dir);
+  const std::string Saved = Out + "/saved-stream.json";
+  ASSERT_EQ(RunCli({"save", Form, "-o", Saved}), 0);
+  auto Read = qv::ReadFormFile(Saved);  // the saved colours come back as saved
+  EXPECT_EQ(ReadFile(Saved), qv::WriteForm(*Read));
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -123,6 +125,8 @@ class TSample : public TComponent {
   void SetRatio(double V) { FRatio = V; }
   float GetScale() const { return FScale; }
   void SetScale(float V) { FScale = V; }
+  float GetSide() const { return FSide; }
+  void SetSide(float V) { FSide = std::max(V, 0.0f); }  // clamps, as control sizes do
   bool GetActive() const { return FActive; }
   void SetActive(bool V) { FActive = V; }
   std::string GetCaption() const { return FCaption; }
@@ -162,6 +166,7 @@ class TSample : public TComponent {
     L.Add("Count", &TSample::GetCount, &TSample::SetCount).Default(0);
     L.Add("Ratio", &TSample::GetRatio, &TSample::SetRatio).Default(0.0);
     L.Add("Scale", &TSample::GetScale, &TSample::SetScale).Default(1.0f);
+    L.Add("Side", &TSample::GetSide, &TSample::SetSide).Default(10.0f).Size();
     L.Add("Active", &TSample::GetActive, &TSample::SetActive).Default(true);
     L.Add("Caption", &TSample::GetCaption, &TSample::SetCaption).Default("");
     L.AddColor("Color", &TSample::GetColor, &TSample::SetColor).Default(0xFF000000u);
@@ -178,6 +183,7 @@ class TSample : public TComponent {
   int32_t FCount = 0;
   double FRatio = 0;
   float FScale = 1;
+  float FSide = 10;
   bool FActive = true;
   std::string FCaption;
   uint32_t FColor = 0xFF000000u;
@@ -351,9 +357,9 @@ TEST(FormFile, BadInputNamesTheComponentAndThePath) {
        "S1.Pen.Color: bad colour"},
       {R"([{"class": "TSample", "name": "S1", "properties": {"Pen": 3}}])", "S1.Pen: expected an object"},
       {R"([{"class": "TSample", "name": "S1", "properties": {"Shape": "shHexagon"}}])",
-       "S1.Shape: unknown member shHexagon of TSampleShape"},
+       "S1.Shape: unknown member \"shHexagon\" of TSampleShape (one of shCircle, shSquare, shTriangle)"},
       {R"([{"class": "TSample", "name": "S1", "properties": {"Flags": ["sfBold", "sfWide"]}}])",
-       "S1.Flags: unknown member sfWide of TSampleFlag"},
+       "S1.Flags: unknown member \"sfWide\" of TSampleFlag"},
       {R"([{"class": "TSample", "name": "S1", "properties": {"Flags": "sfBold"}}])", "S1.Flags: expected an array"},
       {R"([{"class": "TSample", "name": "S1", "properties": {"Points": {"items": [{"X": 1}, {"X": "a"}]}}}])",
        "S1.Points.items[1].X: expected a number"},
@@ -370,6 +376,53 @@ TEST(FormFile, BadInputNamesTheComponentAndThePath) {
       {R"([{"class": "TSample", "name": "1abc"}])", "1abc: '1abc' is not a valid component name"},
       {R"([{"class": "TSample"}, 7])", "components[1]: expected an object, got an integer"},
       {R"([{"class": "TSamplePen", "name": "P"}])", "P: TSamplePen is not a component class"},
+      // numbers the doubles cannot hold, ordinals outside their enumeration, keys given twice
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Ratio": 1e400}}])",
+       "S1.Ratio: the number 1e400 is out of range (line 1, column 90)"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Points": {"items": [{"X": -2e999}]}}}])",
+       "S1.Points.items[0].X: the number -2e999 is out of range"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Shape": 200}}])",
+       "S1.Shape: ordinal 200 is out of range for TSampleShape (0 to 2)"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Shape": 3}}])", "S1.Shape: ordinal 3 is out of range"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Flags": [1, 5]}}])",
+       "S1.Flags: ordinal 5 is out of range for TSampleFlag (0 to 2)"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Count": 1, "Count": 2}}])",
+       "S1.Count: duplicate key \"Count\""},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Pen": {"Width": 1, "Width": 2}}}])",
+       "S1.Pen.Width: duplicate key"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Points": {"items": [], "items": []}}}])",
+       "S1.Points.items: duplicate key"},
+      {R"([{"class": "TSample", "name": "S1", "name": "S2"}])", "S1: duplicate key \"name\""},
+      {"!{\"qvchart\": 1, \"components\": [], \"components\": []}", "Form file: duplicate key \"components\""},
+      // sizes: NaN and infinities are refused, as are sizes past the limit, with the number as given
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Side": "NaN"}}])",
+       "S1.Side: \"NaN\" is not a size: Side must be a finite number of pixels"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Side": "-Inf"}}])", "S1.Side: \"-Inf\" is not a size"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Side": 1e9}}])",
+       "S1.Side: a size of 1e9 pixels is larger than the limit of 20000 pixels"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Side": 20001}}])", "a size of 20001 pixels"},
+      // the nearest name, and the members of a small enumeration
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Cuont": 1}}])",
+       "S1.Cuont: unknown property of TSample; did you mean Count?"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"caption": "x"}}])", "did you mean Caption?"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Points": {"itmes": []}}}])",
+       "S1.Points.itmes: unknown property of TSamplePoints; did you mean items?"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Shape": "shSqare"}}])",
+       "S1.Shape: unknown member \"shSqare\" of TSampleShape; did you mean shSquare? (one of shCircle, shSquare, "
+       "shTriangle)"},
+      {R"([{"class": "TSampel", "name": "S1"}])", "S1: Class TSampel not found; did you mean TSample?"},
+      {R"([{"class": "TZzzzzzzzz", "name": "S1"}])", "S1: Class TZzzzzzzzz not found"},
+      // dates where a number goes
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Ratio": "2003-02-30"}}])",
+       "S1.Ratio: expected a number or an ISO 8601 date"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Ratio": "2003-09-19T14:30:00+02:00"}}])",
+       "got the string \"2003-09-19T14:30:00+02:00\""},
+      {R"([{"class": 7, "name": "S1"}])", "components[0]: \"class\" must be a class name, got an integer"},
+      // control characters from the file are written as escapes
+      {R"([{"class": "TSample", "name": "a\u0000b"}])", "\"a\\u0000b\": 'a\\u0000b' is not a valid component name"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Shape": "\u001b[31mred"}}])",
+       "unknown member \"\\u001B[31mred\" of TSampleShape"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Co\nunt": 1}}])", "S1.\"Co\\nunt\": unknown property"},
   };
   for (const Case& c : cases) {
     std::string json = c.Components[0] == '!' ? std::string(c.Components + 1)
@@ -379,6 +432,10 @@ TEST(FormFile, BadInputNamesTheComponentAndThePath) {
       ADD_FAILURE() << "accepted: " << json;
     } catch (const EReadError& e) {
       EXPECT_NE(e.Message().find(c.Fragment), std::string::npos) << e.Message() << "\nexpected: " << c.Fragment;
+      EXPECT_TRUE(std::none_of(e.Message().begin(), e.Message().end(),
+                               [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; }))
+          << e.Message();
+      EXPECT_EQ(std::string(e.what()), e.Message());  // nothing cut short
     }
     EXPECT_EQ(LiveSamples(), 0) << "left behind by " << json;
   }
@@ -419,4 +476,156 @@ TEST(FormFile, FilesAndSingleObjects) {
   outside->SetName("Far");
   s->SetBuddy(outside);
   EXPECT_EQ(WriteForm(form).find("Buddy"), std::string::npos);
+}
+
+namespace {
+
+std::string OneSample(const std::string& Properties) {
+  return R"({"qvchart": 1, "components": [{"class": "TSample", "name": "S1", "properties": )" + Properties + "}]}";
+}
+
+}  // namespace
+
+// Each limit refuses the first input past it with one line, and accepts the input at it. The limits are small
+// here so that nothing huge is made.
+TEST(FormFile, LimitsRefuseOnePastEach) {
+  struct Case {
+    const char* Name;
+    TFormLimits Limits;
+    std::string AtLimit, PastLimit;
+    const char* Fragment;
+  };
+  const auto limits = [](auto Set) {
+    TFormLimits l;
+    Set(l);
+    return l;
+  };
+  const std::string points3 = R"({"Points": {"items": [{}, {}, {}]}})";
+  const std::string points4 = R"({"Points": {"items": [{}, {}, {}, {}]}})";
+  const Case cases[] = {
+      {"file size", limits([](TFormLimits& l) { l.FileSize = OneSample("{}").size(); }), OneSample("{}"),
+       OneSample("{ }"), "Form file: the text of "},
+      // document, components, entry, properties, Points, items, item: seven levels
+      {"depth", limits([](TFormLimits& l) { l.Depth = 7; }), OneSample(points3),
+       OneSample(R"({"Points": {"items": [{"Label": "a"}, {"X": []}]}})"),
+       "S1.Points.items[1].X: nested more than 7 levels deep (the limit of a form)"},
+      {"text", limits([](TFormLimits& l) { l.TextLength = 8; }), OneSample(R"({"Caption": "abcdefgh"})"),
+       OneSample(R"({"Caption": "abcdefghi"})"),
+       "S1.Caption: a string of 9 bytes is longer than the limit of 8 bytes for a text"},
+      {"string list", limits([](TFormLimits& l) { l.TextLength = 8; }), OneSample(R"({"Lines": ["abcdefgh"]})"),
+       OneSample(R"({"Lines": ["a", "abcdefghi"]})"), "S1.Lines[1]: a string of 9 bytes is longer than the limit"},
+      {"data", limits([](TFormLimits& l) { l.DataLength = 8; }), OneSample(R"({"Icon": "12345678"})"),
+       OneSample(R"({"Icon": "123456789"})"), "S1.Icon: a string of 9 bytes is longer than the limit of 8 bytes"},
+      {"items", limits([](TFormLimits& l) { l.CollectionItems = 3; }), OneSample(points3), OneSample(points4),
+       "S1.Points.items: more than 3 items (the limit of one collection)"},
+      {"size", limits([](TFormLimits& l) { l.PixelSize = 100; }), OneSample(R"({"Side": 100})"),
+       OneSample(R"({"Side": 100.5})"), "S1.Side: a size of 100.5 pixels is larger than the limit of 100 pixels"},
+  };
+  for (const Case& c : cases) {
+    TFormReadOptions options;
+    options.Limits = c.Limits;
+    EXPECT_NO_THROW(ReadForm(c.AtLimit, options)) << c.Name;
+    try {
+      ReadForm(c.PastLimit, options);
+      ADD_FAILURE() << c.Name << " accepted";
+    } catch (const EReadError& e) {
+      EXPECT_NE(e.Message().find(c.Fragment), std::string::npos) << c.Name << ": " << e.Message();
+    }
+    EXPECT_EQ(LiveSamples(), 0) << c.Name;
+  }
+
+  // A file past the size limit is refused before it is read.
+  std::string path = std::string(QV_TEST_OUTPUT_DIR) + "/FormFileTooLarge.json";
+  const std::string text = OneSample("{}");
+  std::ofstream(path) << text;
+  TFormReadOptions options;
+  options.Limits.FileSize = text.size() - 1;
+  try {
+    ReadFormFile(path, options);
+    ADD_FAILURE();
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), path + ": the form file of " + std::to_string(text.size()) +
+                               " bytes is larger than the limit of " + std::to_string(text.size() - 1) +
+                               " bytes for a form");
+  }
+  // The defaults are far beyond a real chart.
+  const TFormLimits defaults;
+  EXPECT_EQ(defaults.FileSize, uint64_t{1} << 30);
+  EXPECT_EQ(defaults.CollectionItems, 100000000);
+  EXPECT_EQ(defaults.PixelSize, 20000);
+}
+
+// Properties given before the class and the name wait for them, and read as they would in the usual order.
+TEST(FormFile, PropertiesBeforeTheClassReadTheSame) {
+  const std::string properties = R"({"Count": 3, "Ratio": 0.25, "Active": false, "Caption": "c", "Flags": ["sfItalic"],
+      "Pen": {"Color": "#FF112233"}, "Points": {"Sorted": true, "items": [{"X": 1.5, "Label": "p"}, {}]},
+      "Lines": ["x", "y"], "Buddy": "S1", "Icon": "data:"})";
+  {
+    auto usual = ReadForm(R"({"components": [{"class": "TSample", "name": "S1", "properties": )" + properties + "}]}");
+    auto late = ReadForm(R"({"components": [{"properties": )" + properties + R"(, "name": "S1", "class": "TSample"}]})");
+    EXPECT_EQ(WriteForm(*late), WriteForm(*usual));
+    EXPECT_EQ(Sample(*late, "S1")->GetBuddy(), Sample(*late, "S1"));
+  }
+  try {
+    ReadForm(R"({"components": [{"properties": {"Points": {"items": [{}, {"X": []}]}}, "name": "S1", "class": "TSample"}]})");
+    ADD_FAILURE();
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), "S1.Points.items[1].X: expected a number, got an array");
+  }
+  EXPECT_EQ(LiveSamples(), 0);
+}
+
+TEST(FormFile, FloatsReadIsoDatesAndSizesClamp) {
+  auto form = ReadForm(OneSample(R"({"Ratio": "2003-09-19T14:30:00", "Scale": "2003-09-19", "Side": -5})"));
+  TSample* s = Sample(*form, "S1");
+  EXPECT_DOUBLE_EQ(s->GetRatio(), EncodeDateTime(2003, 9, 19, 14, 30, 0, 0));
+  EXPECT_EQ(s->GetScale(), static_cast<float>(EncodeDate(2003, 9, 19)));
+  EXPECT_EQ(s->GetSide(), 0);  // a negative size is clamped by the setter
+  // Written back as the number of days.
+  EXPECT_NE(WriteForm(*form).find("\"Ratio\": 37883.604166666664"), std::string::npos) << WriteForm(*form);
+}
+
+// Line and column of a syntax error and of a number out of range are the same whether the text is read from
+// memory or from a file in pieces, also far past the first piece.
+TEST(FormFile, PositionsInLargeFilesAreExact) {
+  std::string padding;
+  for (int i = 0; i < 100000; ++i) padding += "   \n";  // 400,000 bytes: more than one piece
+  const std::string path = std::string(QV_TEST_OUTPUT_DIR) + "/FormFilePositions.json";
+  const struct {
+    std::string Text, Expected;
+  } cases[] = {
+      {"{\"components\": [\n" + padding + "  {\"class\": \"TSample\",}]}",
+       "Form file: JSON syntax error at line 100002, column 23: "},
+      {"{\"components\": [\n" + padding + R"(  {"class": "TSample", "name": "S1", "properties": {"Ratio": 1e999}}]})",
+       "S1.Ratio: the number 1e999 is out of range (line 100002, column 62)"},
+      {"{\"components\": [" + std::string(300000, ' ') + "{\"name\": \"ä\", \"class\": x}]}",
+       "Form file: JSON syntax error at line 1, column 300040: "},
+  };
+  for (const auto& c : cases) {
+    std::string fromMemory, fromFile;
+    try {
+      ReadForm(c.Text);
+    } catch (const EReadError& e) {
+      fromMemory = e.Message();
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.Text;
+    try {
+      ReadFormFile(path);
+    } catch (const EReadError& e) {
+      fromFile = e.Message();
+    }
+    EXPECT_EQ(fromMemory.find(c.Expected), 0u) << fromMemory;
+    EXPECT_EQ(fromFile, path + ": " + fromMemory);
+  }
+}
+
+TEST(FormFile, WritingToAStreamGivesTheSameTextAndReportsFailure) {
+  TForm form;
+  BuildForm(form);
+  std::ostringstream out;
+  WriteForm(form, out);
+  EXPECT_EQ(out.str(), WriteForm(form));
+  std::ostringstream broken;
+  broken.setstate(std::ios::badbit);
+  EXPECT_THROW(WriteForm(form, broken), EWriteError);
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <numbers>
+#include <sstream>
 
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/PathData.h"
@@ -336,4 +337,28 @@ TEST_F(RecordingCanvasTest, JsonLog) {
   C.Clear();
   EXPECT_TRUE(C.Ops().empty());
   EXPECT_EQ("[]", C.ToJson());
+}
+
+// The log streamed while drawing is the text of the whole log, and the canvas holds at most one operation.
+TEST(RecordingCanvasJson, StreamedLogIsTheWholeLog) {
+  const auto Draw = [](TRecordingCanvas& C) {
+    C.FillRect({1, 2, 3, 4}, 0.5f);
+    C.DrawLine({0, 0}, {5, 5}, 1);
+    C.FillText({0, 0, 50, 20}, "a\tb", false, 1, {}, txLeading, txCenter);
+  };
+  TRecordingCanvas whole(100, 100);
+  Draw(whole);
+  TRecordingCanvas streamed(100, 100);
+  std::ostringstream out;
+  streamed.BeginJson(out);
+  Draw(streamed);
+  EXPECT_EQ(streamed.Ops().size(), 1u);
+  streamed.EndJson();
+  EXPECT_EQ(out.str(), whole.ToJson());
+  EXPECT_TRUE(streamed.Ops().empty());
+
+  std::ostringstream empty;
+  streamed.BeginJson(empty);
+  streamed.EndJson();
+  EXPECT_EQ(empty.str(), TRecordingCanvas().ToJson());
 }

@@ -2,10 +2,13 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <memory>
 
 #include "FormView.h"
@@ -15,7 +18,8 @@
 namespace qvchart {
 namespace {
 
-constexpr float MaxSide = 20000;
+// The largest panel side drawn: the largest size a form may give.
+const float MaxSide = static_cast<float>(qv::TFormLimits{}.PixelSize);
 
 const char* const UsageText =
     "usage: qvchart render FORM -o OUT.png|OUT.svg|OUT.pdf [--panel NAME] [--width W] [--height H] [--preview]\n"
@@ -44,12 +48,25 @@ std::string Lower(std::string S) {
 
 std::string ExtensionOf(const std::string& Path) { return Lower(std::filesystem::path(Path).extension().string()); }
 
-void WriteText(const std::string& Path, const std::string& Text) {
+// A number of pixels as short as it reads back: "640", "0.5".
+std::string Pixels(float V) {
+  char Buf[32];
+  const auto R = std::to_chars(Buf, Buf + sizeof Buf, V);
+  return std::string(Buf, R.ptr);
+}
+
+// Streams the output to Path (through a temporary file, so that a failure leaves no partial file), or to
+// standard output when Path is empty.
+void WriteOutput(const std::string& Path, const std::function<void(std::ostream&)>& Write) {
   if (Path.empty()) {
-    std::fwrite(Text.data(), 1, Text.size(), stdout);
+    Write(std::cout);
+    std::cout.flush();
+    if (!std::cout) throw qv::Exception("cannot write to standard output");
     return;
   }
-  qv::WriteFileAtomically(Path, Text.data(), Text.size());
+  qv::TAtomicFileWriter File(Path);
+  Write(File.Stream());
+  File.Commit();
 }
 
 int Render(const Options& O) {
@@ -72,19 +89,21 @@ int Ops(const Options& O) {
   auto Form = LoadForm(O);
   qv::TQVCustomChartPanel* Panel = FindPanel(*Form, O);
   qv::TRecordingCanvas Canvas(Panel->GetWidth(), Panel->GetHeight());
-  {
+  // The log is written while the panel paints, so that it is never held whole.
+  WriteOutput(O.Output, [&](std::ostream& Out) {
+    Canvas.BeginJson(Out);
     qv::TOffscreenHost Host(Panel);
     Host.PaintTo(Canvas);
     Host.SetRoot(static_cast<qv::TControl*>(nullptr));
-  }
-  WriteText(O.Output, Canvas.ToJson());
+    Canvas.EndJson();
+  });
   return 0;
 }
 
 int Save(const Options& O) {
   if (O.Output.empty()) throw UsageError("save needs -o OUT.json");
   auto Form = LoadForm(O);
-  WriteText(O.Output, qv::WriteForm(*Form));
+  WriteOutput(O.Output, [&](std::ostream& Out) { qv::WriteForm(*Form, Out); });
   return 0;
 }
 
@@ -117,8 +136,8 @@ qv::TQVCustomChartPanel* FindPanel(qv::TForm& Form, const Options& O) {
   const float W = O.HasWidth ? O.Width : Panel->GetWidth();
   const float H = O.HasHeight ? O.Height : Panel->GetHeight();
   if (!(W >= 1 && H >= 1 && W <= MaxSide && H <= MaxSide))
-    throw qv::Exception("the panel's size " + std::to_string(W) + " x " + std::to_string(H) +
-                        " cannot be drawn; give --width and --height");
+    throw qv::Exception("the panel's size " + Pixels(W) + " x " + Pixels(H) + " cannot be drawn (each side 1 to " +
+                        Pixels(MaxSide) + " pixels); give --width and --height");
   Panel->SetBounds(0, 0, W, H);
   return Panel;
 }

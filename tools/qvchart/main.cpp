@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "Commands.h"
+#include "qv/rtl/SysUtils.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> Args(argv + 1, argv + argc);
   try {
     return qvchart::Run(Args);
   } catch (const std::exception& E) {
-    std::string Message = E.what();
-    for (char& C : Message)
-      if (C == '\n' || C == '\r') C = ' ';
+    // One line of printable text, whatever the input held (control characters are written as escapes).
+    const std::string Message = qv::EscapeControlChars(E.what());
     std::fprintf(stderr, "qvchart: %s\n", Message.c_str());
     return 1;
   }

@@ -445,7 +445,11 @@ void TQVCustomChart::SetGroup(int32_t Value) {
 void TQVCustomChart::SetGroupStyle(TQVGroupStyle Value) {
   if (Value == FGroupStyle) return;
   FGroupStyle = Value;
-  SetOptions(Value == gsNone ? FOptions - coOffsetVertical : FOptions + coOffsetVertical);
+  // Stacking offsets the series vertically; side-by-side clusters leave the option as it is.
+  if (Value == gsNone)
+    SetOptions(FOptions - coOffsetVertical);
+  else if (Value != gsClustered)
+    SetOptions(FOptions + coOffsetVertical);
   if (FPanel != nullptr) {
     TQVChartList* charts = FPanel->GetCharts();
     for (int32_t i = 0; i < charts->Count(); ++i) {
@@ -619,7 +623,8 @@ void TQVCustomChart::PublishChartProperties(TPropertyList& List) {
   List.Add("Options", &C::GetOptions, &C::SetOptions).Default(DefaultChartOptions);
   List.AddReference("Panel", &C::GetPanel, &C::SetPanel);
   List.Add("Group", &C::GetGroup, &C::SetGroup).Default(0);
-  List.Add("GroupStyle", &C::GetGroupStyle, &C::SetGroupStyle).Default(gsNone);
+  // Only the members: a form with an ordinal beyond them is refused (no series knows how to combine so).
+  List.Add("GroupStyle", &C::GetGroupStyle, &C::SetGroupStyle).Default(gsNone).MaxOrdinal = gsClustered;
   List.AddObject("Values", &C::GetValues).Stored(&C::IsValuesStored);
   List.Add("HorizAxis", &C::GetHorizAxis, &C::SetHorizAxis).Default(haBottom);
   List.Add("VertAxis", &C::GetVertAxis, &C::SetVertAxis).Default(vaLeft);

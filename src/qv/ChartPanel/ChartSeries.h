@@ -352,6 +352,9 @@ class TQVCustomChart : public TControl {
   // FirstIndex..LastIndex: all values, or for a zoomed Axis over sorted values the values from the one
   // before the zoom window to the first one beyond it (so that lines run to the plot edges).
   virtual void DoUpdateAxisInfo(TQVChartAxis* Axis);
+  // Sets the index window a kind with its own window rule computed: FirstIndex..LastIndex (Last below First
+  // for none), VisibleCount from them (0 without values).
+  void SetIndexWindow(int32_t First, int32_t Last) noexcept;
   // A rectangle with area is drawn; OnDrawing may change that.
   virtual bool Drawing(TCanvas& Canvas, const TRectF& ARect);
   // Fires OnDraw.

@@ -135,6 +135,12 @@ void TQVCustomChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
   FVisibleCount = n == 0 ? 0 : std::max(0, FLastIndex - FFirstIndex + 1);
 }
 
+void TQVCustomChart::SetIndexWindow(int32_t First, int32_t Last) noexcept {
+  FFirstIndex = First;
+  FLastIndex = Last;
+  FVisibleCount = FValues->Count() == 0 ? 0 : std::max(0, Last - First + 1);
+}
+
 // ---- painting and drawing
 
 void TQVCustomChart::Paint() {

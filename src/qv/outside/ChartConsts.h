@@ -61,9 +61,10 @@ QV_ENUM_NAMES(TQVChartSelectionAction, "csaSelect", "csaDeselect", "csaToggle")
 enum TQVChartState : uint8_t { cstIdle, cstDrawing, cstSelecting, cstDeselecting, cstToggling };
 QV_ENUM_NAMES(TQVChartState, "cstIdle", "cstDrawing", "cstSelecting", "cstDeselecting", "cstToggling")
 
-// How series of one group combine.
-enum TQVGroupStyle : uint8_t { gsNone, gsStacked, gsStacked100 };
-QV_ENUM_NAMES(TQVGroupStyle, "gsNone", "gsStacked", "gsStacked100")
+// How series of one group combine: each on its own (gsNone), stacked, stacked to 100 %, or (bar series)
+// side by side within each category slot (gsClustered).
+enum TQVGroupStyle : uint8_t { gsNone, gsStacked, gsStacked100, gsClustered };
+QV_ENUM_NAMES(TQVGroupStyle, "gsNone", "gsStacked", "gsStacked100", "gsClustered")
 
 // The panel axis a series uses horizontally.
 enum THorizontalAxis : uint8_t { haBottom, haTop, haOther };

@@ -831,6 +831,59 @@ int32_t StrToIntDef(std::string_view S, int32_t Default) {
 
 std::string Trim(std::string_view S) { return std::string(TrimView(S)); }
 
+namespace {
+void AppendEscape(std::string& Out, unsigned char C) {
+  switch (C) {
+    case '\n': Out += "\\n"; return;
+    case '\r': Out += "\\r"; return;
+    case '\t': Out += "\\t"; return;
+    default: {
+      static const char Hex[] = "0123456789ABCDEF";
+      Out += "\\u00";
+      Out += Hex[C >> 4];
+      Out += Hex[C & 15];
+    }
+  }
+}
+bool IsControl(unsigned char C) { return C < 0x20 || C == 0x7F; }
+}  // namespace
+
+std::string EscapeControlChars(std::string_view S) {
+  std::string out;
+  out.reserve(S.size());
+  for (char c : S) {
+    const auto u = static_cast<unsigned char>(c);
+    if (IsControl(u))
+      AppendEscape(out, u);
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string QuotedForMessage(std::string_view S, size_t MaxBytes) {
+  bool cut = S.size() > MaxBytes;
+  if (cut) {
+    size_t n = MaxBytes;
+    while (n > 0 && (static_cast<unsigned char>(S[n]) & 0xC0) == 0x80) --n;  // not inside a character
+    S = S.substr(0, n);
+  }
+  std::string out = "\"";
+  for (char c : S) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (IsControl(u)) {
+      AppendEscape(out, u);
+    } else {
+      out += c;
+    }
+  }
+  out += cut ? "...\"" : "\"";
+  return out;
+}
+
 std::string TrimLeft(std::string_view S) {
   size_t b = 0;
   while (b < S.size() && static_cast<unsigned char>(S[b]) <= ' ') ++b;

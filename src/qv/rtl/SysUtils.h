@@ -111,6 +111,12 @@ std::string TrimRight(std::string_view S);
 std::string UpperCase(std::string_view S);
 std::string LowerCase(std::string_view S);
 bool SameText(std::string_view A, std::string_view B);
+// S with every control character (below 0x20, and 0x7F) written as an escape (\n, \t, \r, \u001B, ...), so
+// that a message built from outside input reaches a terminal or log as one line of printable text.
+std::string EscapeControlChars(std::string_view S);
+// S in double quotes for a message, with quotes, backslashes and control characters escaped as in JSON; a
+// string longer than MaxBytes is cut (at a character boundary) and ends with "...".
+std::string QuotedForMessage(std::string_view S, size_t MaxBytes = 80);
 
 // ---- Format
 

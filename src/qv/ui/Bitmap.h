@@ -2,6 +2,8 @@
 // TBitmap: a raster image of ARGB32 pixels that reads and writes PNG.
 
 #include <cstdint>
+#include <iosfwd>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -84,5 +86,24 @@ QV_EXCEPTION_CLASS(EBitmapError, Exception)
 // Writes Size bytes to Path through a temporary file in the same directory, renamed over Path at the end, so
 // that a failed write leaves no partial file. Raises Exception with the system's reason on failure.
 void WriteFileAtomically(const std::string& Path, const void* Data, size_t Size);
+
+// The same for output written piece by piece: Stream() writes to a temporary file beside Path (buffered),
+// Commit() flushes it and renames it over Path; a writer destroyed without a successful Commit removes the
+// temporary file, so an error while writing leaves neither a partial file nor a stray temporary one.
+// Write errors (a full disk) are raised by Commit, naming Path.
+class TAtomicFileWriter {
+ public:
+  explicit TAtomicFileWriter(const std::string& Path);
+  ~TAtomicFileWriter();
+  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+  std::ostream& Stream() noexcept;
+  void Commit();
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
 
 }  // namespace qv

@@ -36,4 +36,11 @@ TClass GetClass(const std::string& Name) noexcept {
   return it == Registry().end() ? nullptr : it->second;
 }
 
+std::vector<TClass> RegisteredClasses() {
+  std::vector<TClass> out;
+  out.reserve(Registry().size());
+  for (const auto& entry : Registry()) out.push_back(entry.second);
+  return out;
+}
+
 }  // namespace qv

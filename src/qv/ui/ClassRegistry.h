@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "qv/rtl/Exceptions.h"
 #include "qv/rtl/Object.h"
@@ -25,6 +26,8 @@ void UnRegisterClass(TClass AClass);
 TClass FindClass(const std::string& Name);
 // The same, or null when unknown.
 TClass GetClass(const std::string& Name) noexcept;
+// Every registered class, in no particular order (for suggestions in messages).
+std::vector<TClass> RegisteredClasses();
 
 struct TClassRegistration {
   explicit TClassRegistration(TClass AClass) { RegisterClass(AClass); }

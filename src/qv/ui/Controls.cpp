@@ -73,8 +73,8 @@ void TControl::Published(TPropertyList& L) {
   L.Add("ClipChildren", &TControl::GetClipChildren, &TControl::SetClipChildren).Default(false);
   L.Add("Locked", &TControl::GetLocked, &TControl::SetLocked).Default(false);
   L.AddObject("Position", &TControl::GetPosition);
-  L.Add("Width", &TControl::GetWidth, &TControl::SetWidth);
-  L.Add("Height", &TControl::GetHeight, &TControl::SetHeight);
+  L.Add("Width", &TControl::GetWidth, &TControl::SetWidth).Size();
+  L.Add("Height", &TControl::GetHeight, &TControl::SetHeight).Size();
 }
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FPosition(std::make_unique<TPosition>()) {

@@ -45,6 +45,7 @@ struct TPropInfo {
   const TEnumTypeInfo* EnumType = nullptr;  // Enum and Set
   TClass ReferenceClass = nullptr;          // Component: the class a referenced component must have
   bool Single = false;                      // Float: the value is a float (compared and written as one)
+  bool PixelSize = false;                   // Float: a size in pixels (finite, and at most a form's size limit)
   int64_t MinOrdinal = std::numeric_limits<int64_t>::min();  // Integer, Enum: the range of the property's type
   int64_t MaxOrdinal = std::numeric_limits<int64_t>::max();
 
@@ -78,6 +79,12 @@ struct TPropInfo {
   template <class C>
   TPropInfo& Stored(bool (C::*Test)() const) {
     StoredTest = [Test](const TObject& O) { return (static_cast<const C&>(O).*Test)(); };
+    return *this;
+  }
+  // Marks a Float property as a size in pixels: a form reader refuses NaN, infinities and sizes beyond its
+  // limit (negative sizes go to the setter, which clamps them).
+  TPropInfo& Size() {
+    PixelSize = true;
     return *this;
   }
   TPropInfo& Stored(bool Value) {

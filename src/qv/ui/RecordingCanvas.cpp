@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/PathData.h"
@@ -133,6 +134,7 @@ int32_t TRecordingCanvas::CountOf(std::string_view Op) const noexcept {
 }
 
 TRecordedOp& TRecordingCanvas::AddOp(const char* Op, bool IsStroke, float Opacity) {
+  if (FJsonOut != nullptr) FlushJson();  // the operations recorded so far are complete
   TRecordedOp& o = FOps.emplace_back();
   o.Op = Op;
   o.Opacity = Opacity;
@@ -293,66 +295,92 @@ void TRecordingCanvas::DoIntersectClipRect(const TRectF& R) {
 
 // ---- JSON
 
+namespace {
+
+// One operation as one line of JSON.
+std::string OpJson(const TRecordedOp& o) {
+  nlohmann::json j;
+  j["op"] = o.Op;
+  j["rect"] = RectJson(o.Rect);
+  if (!o.Points.empty()) {
+    nlohmann::json pts = nlohmann::json::array();
+    for (TPointF p : o.Points) pts.push_back({Round4(p.X), Round4(p.Y)});
+    j["points"] = std::move(pts);
+  }
+  if (o.Figures.size() > 1) j["figures"] = o.Figures;
+  if (o.XRadius != 0 || o.YRadius != 0) {
+    j["xRadius"] = Round4(o.XRadius);
+    j["yRadius"] = Round4(o.YRadius);
+  }
+  if (o.Op != "IntersectClipRect" && o.Op != "DrawBitmap") j["color"] = ColorToString(o.Color);
+  if (o.Kind != bkSolid) j["kind"] = EnumName(o.Kind);
+  j["opacity"] = Round4(o.Opacity);
+  if (IsStrokeOp(o.Op)) {
+    j["thickness"] = Round4(o.Thickness);
+    j["dash"] = EnumName(o.Dash);
+    j["cap"] = EnumName(o.Cap);
+    j["join"] = EnumName(o.Join);
+    if (!o.DashPattern.empty()) j["dashPattern"] = o.DashPattern;
+  }
+  if (o.Op == "FillText") {
+    j["text"] = o.Text;
+    j["lines"] = o.Lines;
+    j["textRect"] = RectJson(o.TextRect);
+    j["angle"] = Round4(o.Angle);
+    nlohmann::json style = nlohmann::json::array();
+    for (int s = fsBold; s <= fsStrikeOut; ++s)
+      if (o.FontStyle.Contains(static_cast<TFontStyle>(s))) style.push_back(EnumName(static_cast<TFontStyle>(s)));
+    j["font"] = {{"family", o.FontFamily}, {"size", Round4(o.FontSize)}, {"style", style}};
+    j["halign"] = EnumName(o.HAlign);
+    j["valign"] = EnumName(o.VAlign);
+    j["wordWrap"] = o.WordWrap;
+  }
+  if (o.Op == "DrawBitmap") {
+    j["srcRect"] = RectJson(o.SrcRect);
+    j["bitmapSize"] = {o.BitmapWidth, o.BitmapHeight};
+    j["highSpeed"] = o.HighSpeed;
+  }
+  if (o.HasClip) j["clip"] = RectJson(o.Clip);
+  if (!o.Matrix.IsIdentity())
+    j["matrix"] = {Round4(o.Matrix.m11), Round4(o.Matrix.m12), Round4(o.Matrix.m21),
+                   Round4(o.Matrix.m22), Round4(o.Matrix.m31), Round4(o.Matrix.m32)};
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
 std::string TRecordingCanvas::ToJson() const {
-  nlohmann::json log = nlohmann::json::array();
-  for (const TRecordedOp& o : FOps) {
-    nlohmann::json j;
-    j["op"] = o.Op;
-    j["rect"] = RectJson(o.Rect);
-    if (!o.Points.empty()) {
-      nlohmann::json pts = nlohmann::json::array();
-      for (TPointF p : o.Points) pts.push_back({Round4(p.X), Round4(p.Y)});
-      j["points"] = std::move(pts);
-    }
-    if (o.Figures.size() > 1) j["figures"] = o.Figures;
-    if (o.XRadius != 0 || o.YRadius != 0) {
-      j["xRadius"] = Round4(o.XRadius);
-      j["yRadius"] = Round4(o.YRadius);
-    }
-    if (o.Op != "IntersectClipRect" && o.Op != "DrawBitmap") j["color"] = ColorToString(o.Color);
-    if (o.Kind != bkSolid) j["kind"] = EnumName(o.Kind);
-    j["opacity"] = Round4(o.Opacity);
-    if (IsStrokeOp(o.Op)) {
-      j["thickness"] = Round4(o.Thickness);
-      j["dash"] = EnumName(o.Dash);
-      j["cap"] = EnumName(o.Cap);
-      j["join"] = EnumName(o.Join);
-      if (!o.DashPattern.empty()) j["dashPattern"] = o.DashPattern;
-    }
-    if (o.Op == "FillText") {
-      j["text"] = o.Text;
-      j["lines"] = o.Lines;
-      j["textRect"] = RectJson(o.TextRect);
-      j["angle"] = Round4(o.Angle);
-      nlohmann::json style = nlohmann::json::array();
-      for (int s = fsBold; s <= fsStrikeOut; ++s)
-        if (o.FontStyle.Contains(static_cast<TFontStyle>(s))) style.push_back(EnumName(static_cast<TFontStyle>(s)));
-      j["font"] = {{"family", o.FontFamily}, {"size", Round4(o.FontSize)}, {"style", style}};
-      j["halign"] = EnumName(o.HAlign);
-      j["valign"] = EnumName(o.VAlign);
-      j["wordWrap"] = o.WordWrap;
-    }
-    if (o.Op == "DrawBitmap") {
-      j["srcRect"] = RectJson(o.SrcRect);
-      j["bitmapSize"] = {o.BitmapWidth, o.BitmapHeight};
-      j["highSpeed"] = o.HighSpeed;
-    }
-    if (o.HasClip) j["clip"] = RectJson(o.Clip);
-    if (!o.Matrix.IsIdentity())
-      j["matrix"] = {Round4(o.Matrix.m11), Round4(o.Matrix.m12), Round4(o.Matrix.m21),
-                     Round4(o.Matrix.m22), Round4(o.Matrix.m31), Round4(o.Matrix.m32)};
-    log.push_back(std::move(j));
-  }
+  std::ostringstream out;
+  WriteJson(out);
+  return std::move(out).str();
+}
+
+void TRecordingCanvas::WriteJson(std::ostream& Out) const {
   // One operation per line: a log of thousands of operations stays readable and diffable.
-  if (log.empty()) return "[]";
-  std::string text = "[\n";
-  for (size_t i = 0; i < log.size(); ++i) {
-    text += "  ";
-    text += log[i].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    text += i + 1 < log.size() ? ",\n" : "\n";
+  if (FOps.empty()) {
+    Out << "[]";
+    return;
   }
-  text += "]\n";
-  return text;
+  for (size_t i = 0; i < FOps.size(); ++i) Out << (i == 0 ? "[\n  " : ",\n  ") << OpJson(FOps[i]);
+  Out << "\n]\n";
+}
+
+void TRecordingCanvas::BeginJson(std::ostream& Out) {
+  FOps.clear();
+  FJsonOut = &Out;
+  FJsonWritten = 0;
+}
+
+void TRecordingCanvas::FlushJson() {
+  for (const TRecordedOp& o : FOps) *FJsonOut << (FJsonWritten++ == 0 ? "[\n  " : ",\n  ") << OpJson(o);
+  FOps.clear();
+}
+
+void TRecordingCanvas::EndJson() {
+  if (FJsonOut == nullptr) return;
+  FlushJson();
+  *FJsonOut << (FJsonWritten == 0 ? "[]" : "\n]\n");
+  FJsonOut = nullptr;
 }
 
 }  // namespace qv

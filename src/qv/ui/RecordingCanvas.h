@@ -7,6 +7,7 @@
 // text is 1.2 x font size high per line; word wrap breaks lines at blanks with the same metrics.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,13 @@ class TRecordingCanvas : public TCanvas {
   // strokes, "text", "lines", "font" {"family", "size", "style"}, "angle" for text, "clip" when there is one and
   // "matrix" [m11, m12, m21, m22, m31, m32] when it is not the identity.
   std::string ToJson() const;
+  // The same text written to Out one operation at a time, without building the whole log first.
+  void WriteJson(std::ostream& Out) const;
+  // Streams the log to Out while recording, for logs too long to keep: from BeginJson on, each operation is
+  // written to Out (and dropped from Ops()) once the next one begins; EndJson writes the rest and closes the
+  // log. The text is the one WriteJson would write for all the operations recorded in between.
+  void BeginJson(std::ostream& Out);
+  void EndJson();
 
   // The fixed metrics, for tests: the size of Text unwrapped in a font of FontSize pixels.
   static TSizeF MeasureFixed(std::string_view Text, float FontSize);
@@ -114,7 +122,10 @@ class TRecordingCanvas : public TCanvas {
   TRecordedOp& AddOp(const char* Op, bool IsStroke, float Opacity);
   void SetRectGeometry(TRecordedOp& Op, const TRectF& R) const;
   void SetPointGeometry(TRecordedOp& Op, std::span<const TPointF> Points) const;
+  void FlushJson();
   std::vector<TRecordedOp> FOps;
+  std::ostream* FJsonOut = nullptr;  // streaming the log there
+  size_t FJsonWritten = 0;
 };
 
 }  // namespace qv

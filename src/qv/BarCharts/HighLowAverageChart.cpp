@@ -1,0 +1,509 @@
+#include "qv/BarCharts/HighLowAverageChart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qv/ChartPanel/ChartAxis.h"
+#include "qv/ChartPanel/ChartPanelCore.h"
+#include "qv/ChartPanel/SeriesPass.h"
+#include "qv/outside/CanvasHelper.h"
+#include "qv/rtl/DateUtils.h"
+#include "qv/ui/Canvas.h"
+#include "qv/ui/Collection.h"
+#include "qv/ui/Graphics.h"
+#include "qv/ui/Properties.h"
+
+namespace qv {
+
+QV_DEFINE_CLASS(TQVHighLowAverageChartValue, TQVSparseBarChartValue,
+                (MakeInstance<TQVHighLowAverageChartValue, TCollection>), &TQVHighLowAverageChartValue::Published, 0)
+QV_DEFINE_CLASS(TQVHighLowAverageChartValues, TQVSparseBarChartValues, nullptr, nullptr,
+                QV_CHART_VALUES_CREATOR(TQVHighLowAverageChartValues))
+QV_DEFINE_CLASS(TQVHighLowAverageChart, TQVCustomSparseBarChart, (MakeInstance<TQVHighLowAverageChart, TComponent>),
+                &TQVHighLowAverageChart::Published, ctHighLowAverage)
+QV_DEFINE_CLASS(TQVCandleStickChartValue, TQVHighLowAverageChartValue,
+                (MakeInstance<TQVCandleStickChartValue, TCollection>), &TQVCandleStickChartValue::Published, 0)
+QV_DEFINE_CLASS(TQVCandleStickChartValues, TQVHighLowAverageChartValues, nullptr, nullptr,
+                QV_CHART_VALUES_CREATOR(TQVCandleStickChartValues))
+QV_DEFINE_CLASS(TQVCandleStickGraphic, TQVChartGraphicArea, &MakeInstanceNoOwner<TQVCandleStickGraphic>,
+                &TQVCandleStickGraphic::Published, 0)
+QV_DEFINE_CLASS(TQVCandleStickChart, TQVHighLowAverageChart, (MakeInstance<TQVCandleStickChart, TComponent>),
+                &TQVCandleStickChart::Published, ctCandleStick)
+
+namespace {
+
+// Puts the canvas stroke colour back when the scope ends.
+class TStrokeColorRestore {
+ public:
+  explicit TStrokeColorRestore(TCanvas& ACanvas) noexcept : FCanvas(ACanvas), FColor(ACanvas.Stroke()->GetColor()) {}
+  ~TStrokeColorRestore() { FCanvas.Stroke()->SetColor(FColor); }
+  TStrokeColorRestore(const TStrokeColorRestore&) = delete;
+  TStrokeColorRestore& operator=(const TStrokeColorRestore&) = delete;
+
+ private:
+  TCanvas& FCanvas;
+  TAlphaColor FColor;
+};
+
+constexpr double Degrees = 3.14159265358979323846 / 180;
+
+}  // namespace
+
+// ---- TQVHighLowAverageChartValue
+
+TQVHighLowAverageChartValue::TQVHighLowAverageChartValue(TCollection* Collection) : TQVSparseBarChartValue(Collection) {
+  if (GetCollection() == nullptr) Dimensions().Resize(4);
+}
+
+void TQVHighLowAverageChartValue::Store(int32_t Index, double Number) noexcept {
+  if (Index >= 0 && Index < Dimensions().Count()) Dimensions().Data()[Index] = Number;
+}
+
+template <class F>
+void TQVHighLowAverageChartValue::SetNumber(int32_t Index, double Number, F&& Adjust) {
+  if (Index >= GetValueCount()) return;
+  const double old = GetValue(Index);
+  if (old == Number || (std::isnan(old) && std::isnan(Number))) return;
+  Store(Index, Number);
+  Adjust(Number);
+  ValueChanged(Index);
+}
+
+void TQVHighLowAverageChartValue::SetAverage(double Value) {
+  SetNumber(AverageDim, Value, [this](double X) {
+    if (X > GetHigh()) Store(HighDim, X);
+    if (X < GetLow()) Store(LowDim, X);
+  });
+}
+
+void TQVHighLowAverageChartValue::SetHigh(double Value) {
+  SetNumber(HighDim, Value, [this](double X) {
+    if (X < GetAverage()) Store(AverageDim, X);
+    if (X < GetLow()) Store(LowDim, X);
+  });
+}
+
+void TQVHighLowAverageChartValue::SetLow(double Value) {
+  SetNumber(LowDim, Value, [this](double X) {
+    if (X > GetAverage()) Store(AverageDim, X);
+    if (X > GetHigh()) Store(HighDim, X);
+  });
+}
+
+void TQVHighLowAverageChartValue::Published(TPropertyList& List) {
+  using V = TQVHighLowAverageChartValue;
+  // Value is the average, written as Average.
+  List.Find("Value")->Stored(false);
+  List.Add("Average", &V::GetAverage, &V::SetAverage).Default(0.0);
+  List.Add("High", &V::GetHigh, &V::SetHigh).Default(0.0);
+  List.Add("Low", &V::GetLow, &V::SetLow).Default(0.0);
+}
+
+// ---- TQVHighLowAverageChartValues
+
+TQVHighLowAverageChartValues::TQVHighLowAverageChartValues(TPersistent* AOwner, TClass ValueClass)
+    : TQVTypedValues<TQVHighLowAverageChartValue, TQVSparseBarChartValues>(AOwner, ValueClass) {
+  SetDimensionCount(4);
+}
+
+TQVHighLowAverageChartValue* TQVHighLowAverageChartValues::AddNumbers(std::initializer_list<double> Numbers,
+                                                                      const std::string& Caption, TAlphaColor Color) {
+  return As<TQVHighLowAverageChartValue>(TQVChartValues::Add(Numbers, Caption, Color));
+}
+
+TQVHighLowAverageChartValue* TQVHighLowAverageChartValues::Add() { return Add(0.0, std::string(), 0); }
+
+TQVHighLowAverageChartValue* TQVHighLowAverageChartValues::Add(double Average, const std::string& Caption,
+                                                               TAlphaColor Color) {
+  return AddNumbers({NextX(), Average, Average, Average}, Caption, Color);
+}
+
+TQVHighLowAverageChartValue* TQVHighLowAverageChartValues::Add(double X, double High, double Low,
+                                                               const std::string& Caption, TAlphaColor Color) {
+  return AddNumbers({X, Low + (High - Low) / 2, High, Low}, Caption, Color);
+}
+
+TQVHighLowAverageChartValue* TQVHighLowAverageChartValues::Add(double X, double Average, double High, double Low,
+                                                               const std::string& Caption, TAlphaColor Color) {
+  return AddNumbers({X, Average, std::max(High, Average), std::min(Average, Low)}, Caption, Color);
+}
+
+void TQVHighLowAverageChartValues::CalculateMetaData() const {
+  TQVSparseBarChartValues::CalculateMetaData();
+  TQVChartValueTypeArray& minimum = MinValues();
+  TQVChartValueTypeArray& maximum = MaxValues();
+  if (minimum.size() <= TQVHighLowAverageChartValue::AverageDim) return;
+  bool seen = false;
+  double lo = 0, hi = 0;
+  for (const TQVChartValue* value : static_cast<const TQVChartValues&>(*this)) {
+    // NaNs are no numbers: min and max pass them over.
+    for (int32_t d : {TQVHighLowAverageChartValue::AverageDim, TQVHighLowAverageChartValue::HighDim,
+                      TQVHighLowAverageChartValue::LowDim}) {
+      const double v = value->GetValue(d);
+      if (std::isnan(v)) continue;
+      lo = seen ? std::min(lo, v) : v;
+      hi = seen ? std::max(hi, v) : v;
+      seen = true;
+    }
+  }
+  minimum[TQVHighLowAverageChartValue::AverageDim] = lo;
+  maximum[TQVHighLowAverageChartValue::AverageDim] = hi;
+}
+
+// ---- TQVHighLowAverageChart
+
+TQVHighLowAverageChart::TQVHighLowAverageChart(TComponent* AOwner) : TQVCustomSparseBarChart(AOwner) {
+  RecreateChartValues();
+}
+
+TQVHighLowAverageChartValues* TQVHighLowAverageChart::GetValues() const {
+  return As<TQVHighLowAverageChartValues>(TQVChart::GetValues());
+}
+
+std::unique_ptr<TQVChartValues> TQVHighLowAverageChart::CreateChartValues() {
+  return std::make_unique<TQVHighLowAverageChartValues>(this, TQVHighLowAverageChartValue::StaticClass());
+}
+
+void TQVHighLowAverageChart::CreatePreviewValues() {
+  if (ComponentState().Contains(csLoading)) return;
+  TQVHighLowAverageChartValues* values = GetValues();
+  FillPreview(
+      [values] {
+        TDateTime d = EncodeDate(2014, 10, 1);
+        const double first = 100 * std::sin(30 * Degrees) + 300;
+        values->Add(d, first, first + 10, first - 20);
+        for (int i = 2; i <= 14; ++i) {
+          const double b = 100 * std::sin(i * 30 * Degrees) + 300;
+          d = IncDay(d);
+          const int day = DayOfWeek(d);
+          if (day == 6 || day == 7) continue;
+          values->Add(d, b, b + 1 + 2 * i, b - 10 - i / 2.0);
+        }
+      },
+      true);
+}
+
+void TQVHighLowAverageChart::SetStyleOrdinal(uint8_t Value) {
+  if (Value == FStyle8()) return;
+  FStyle = static_cast<THighLowAverageStyle>(Value);
+  Changed();
+}
+
+void TQVHighLowAverageChart::SetStyle(THighLowAverageStyle Value) { SetStyleOrdinal(static_cast<uint8_t>(Value)); }
+
+void TQVHighLowAverageChart::Assign(const TPersistent* Source) {
+  if (Source != nullptr && Source != this && Source->InheritsFrom(TQVHighLowAverageChart::StaticClass())) {
+    const auto* source = static_cast<const TQVHighLowAverageChart*>(Source);
+    FAverageLinePct = source->FAverageLinePct;
+    FStyle = source->FStyle;
+  }
+  TQVCustomSparseBarChart::Assign(Source);
+}
+
+TRectF TQVHighLowAverageChart::GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value,
+                                          const TQVCustomChart*, double HalfWidth, double, double, bool Exact) const {
+  const auto* v = dynamic_cast<const TQVHighLowAverageChartValue*>(Value);
+  if (v == nullptr) return {};
+  const double x = v->GetX();
+  return MapBar(Mapping, TBarExtent{x - HalfWidth, x + HalfWidth, v->GetLow(), v->GetHigh()}, GetOrientation(), Exact);
+}
+
+void TQVHighLowAverageChart::DrawLines(TCanvas& Canvas, const TBarLines& Lines, const TQVChartValue* Value) const {
+  const float opacity = GetOpacity() * (Value != nullptr ? Value->GetOpacity() : 1.0f);
+  for (int32_t i = 0; i < Lines.Count; ++i) Canvas.DrawLine(Lines.From[i], Lines.To[i], opacity);
+}
+
+void TQVHighLowAverageChart::PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value,
+                                        const TSeriesLayer& Layer) {
+  DrawHLABar(Canvas, Rect, dynamic_cast<const TQVHighLowAverageChartValue*>(Value), Layer.Shadow);
+}
+
+void TQVHighLowAverageChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const TQVHighLowAverageChartValue* Value,
+                                        bool IsShadow) {
+  if (Value == nullptr || FStyle > hlaCappedLine) return;
+  const TRectF r = FixRect(Rect);
+  TStrokeColorRestore restore(Canvas);
+  if (FStyle == hlaBar) {
+    DrawBar(Canvas, r, Value);
+  } else {
+    Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
+    DrawLines(Canvas, HighLowLines(r, FStyle, GetOrientation()), Value);
+  }
+  DrawAverageLine(Canvas, r, Value, FStyle, IsShadow);
+}
+
+void TQVHighLowAverageChart::DrawAverageLine(TCanvas& Canvas, const TRectF& R, const TQVHighLowAverageChartValue* Value,
+                                             THighLowAverageStyle Style, bool) {
+  if (Value == nullptr) return;
+  TStrokeColorRestore restore(Canvas);
+  Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
+  DrawLines(Canvas,
+            AverageMarkLines(R, Value->GetAverage(), Value->GetHigh(), Value->GetLow(), Style, GetOrientation(),
+                             FAverageLinePct, GetBarSizePct()),
+            Value);
+}
+
+void TQVHighLowAverageChart::Published(TPropertyList& List) {
+  using C = TQVHighLowAverageChart;
+  PublishBarProperties(List);
+  List.Add("AverageLinePct", &C::GetAverageLinePct, &C::SetAverageLinePct).Default(30);
+  List.Add("Style", &C::GetStyle, &C::SetStyle).Default(hlaBar);
+}
+
+// ---- TQVCandleStickChartValue
+
+TQVCandleStickChartValue::TQVCandleStickChartValue(TCollection* Collection) : TQVHighLowAverageChartValue(Collection) {
+  if (GetCollection() == nullptr) Dimensions().Resize(6);
+}
+
+void TQVCandleStickChartValue::SetClose(double Value) {
+  SetNumber(CloseDim, Value, [this](double X) {
+    if (X > GetHigh()) Store(HighDim, X);
+    if (X < GetLow()) Store(LowDim, X);
+  });
+}
+
+void TQVCandleStickChartValue::SetOpen(double Value) {
+  SetNumber(OpenDim, Value, [this](double X) {
+    if (X > GetHigh()) Store(HighDim, X);
+    if (X < GetLow()) Store(LowDim, X);
+  });
+}
+
+void TQVCandleStickChartValue::Published(TPropertyList& List) {
+  using V = TQVCandleStickChartValue;
+  List.Add("Close", &V::GetClose, &V::SetClose).Default(0.0);
+  List.Add("Open", &V::GetOpen, &V::SetOpen).Default(0.0);
+}
+
+// ---- TQVCandleStickChartValues
+
+TQVCandleStickChartValues::TQVCandleStickChartValues(TPersistent* AOwner, TClass ValueClass)
+    : TQVTypedValues<TQVCandleStickChartValue, TQVHighLowAverageChartValues>(AOwner, ValueClass) {
+  SetDimensionCount(6);
+}
+
+TQVCandleStickChartValue* TQVCandleStickChartValues::AddCandle(double X, double Open, double Close, double High,
+                                                               double Low, double Average, const std::string& Caption,
+                                                               TAlphaColor Color) {
+  High = std::max({High, Close, Open});
+  Low = std::min({Low, Close, Open});
+  return As<TQVCandleStickChartValue>(TQVChartValues::Add({X, Average, High, Low, Close, Open}, Caption, Color));
+}
+
+TQVCandleStickChartValue* TQVCandleStickChartValues::Add() { return Add(0.0, std::string(), 0); }
+
+TQVCandleStickChartValue* TQVCandleStickChartValues::Add(double Close, const std::string& Caption, TAlphaColor Color) {
+  const double average = Count() == 0 ? Close : GetItem(Count() - 1)->GetClose();
+  return As<TQVCandleStickChartValue>(
+      TQVChartValues::Add({NextX(), average, Close, Close, Close, Close}, Caption, Color));
+}
+
+TQVCandleStickChartValue* TQVCandleStickChartValues::Add(double X, double Close, double High, double Low,
+                                                         const std::string& Caption, TAlphaColor Color) {
+  const double open = Count() == 0 ? Close : GetItem(Count() - 1)->GetClose();
+  return AddCandle(X, open, Close, High, Low, Low + (High - Low) / 2, Caption, Color);
+}
+
+TQVCandleStickChartValue* TQVCandleStickChartValues::Add(double X, double Open, double Close, double High, double Low,
+                                                         const std::string& Caption, TAlphaColor Color) {
+  return AddCandle(X, Open, Close, High, Low, Low + (High - Low) / 2, Caption, Color);
+}
+
+TQVCandleStickChartValue* TQVCandleStickChartValues::Add(double X, double Open, double Close, double High, double Low,
+                                                         double Average, const std::string& Caption,
+                                                         TAlphaColor Color) {
+  return AddCandle(X, Open, Close, High, Low, Average, Caption, Color);
+}
+
+// ---- TQVCandleStickGraphic
+
+void TQVCandleStickGraphic::SetStyle(TBarChartStyle Value) {
+  if (Value == FStyle) return;
+  FStyle = Value;
+  Changed();
+}
+
+void TQVCandleStickGraphic::Assign(const TPersistent* Source) {
+  if (Source != nullptr && Source->InheritsFrom(TQVCandleStickGraphic::StaticClass()))
+    FStyle = static_cast<const TQVCandleStickGraphic*>(Source)->FStyle;
+  TQVChartGraphicArea::Assign(Source);
+}
+
+void TQVCandleStickGraphic::Published(TPropertyList& List) {
+  using G = TQVCandleStickGraphic;
+  List.AddObject("Brush", &G::GetBrush);
+  List.AddObject("Pen", &G::GetPen);
+  List.Add("Style", &G::GetStyle, &G::SetStyle).Default(bcsRectangle);
+}
+
+// ---- TQVCandleStickChart
+
+TQVCandleStickChart::TQVCandleStickChart(TComponent* AOwner)
+    : TQVHighLowAverageChart(AOwner),
+      FUpShape(std::make_unique<TQVCandleStickGraphic>()),
+      FDownShape(std::make_unique<TQVCandleStickGraphic>()) {
+  FDownShape->GetBrush()->SetColor(0xFFFF0000);
+  FUpShape->GetBrush()->SetColor(0xFF008000);
+  FUpShape->SetOnChange([this](TObject*) { Changed(); });
+  FDownShape->SetOnChange([this](TObject*) { Changed(); });
+  SetStyleOrdinal(cssCandle);
+  SetOptions(GetOptions() - coValueColors);
+  RecreateChartValues();
+}
+
+TQVCandleStickChart::~TQVCandleStickChart() {
+  FUpShape->SetOnChange(nullptr);
+  FDownShape->SetOnChange(nullptr);
+}
+
+TQVCandleStickChartValues* TQVCandleStickChart::GetValues() const {
+  return As<TQVCandleStickChartValues>(TQVChart::GetValues());
+}
+
+std::unique_ptr<TQVChartValues> TQVCandleStickChart::CreateChartValues() {
+  return std::make_unique<TQVCandleStickChartValues>(this, TQVCandleStickChartValue::StaticClass());
+}
+
+void TQVCandleStickChart::CreatePreviewValues() {
+  if (ComponentState().Contains(csLoading)) return;
+  TQVCandleStickChartValues* values = GetValues();
+  FillPreview(
+      [values] {
+        TDateTime d = EncodeDate(2014, 10, 1);
+        const double c = 100 * std::sin(10 * Degrees) + 200;
+        values->Add(d, c - 5, c, 10 * std::sin(10 * Degrees) + c + 30, 10 * std::cos(10 * Degrees) + c - 30);
+        for (int i = 2; i <= 31; ++i) {
+          const double angle = 10 * i * Degrees;
+          const double f = 100 * std::sin(angle) + 200;
+          const double low = 10 * std::cos(angle) + f - 30, high = 10 * std::sin(angle) + f + 30;
+          d = IncDay(d);
+          const int day = DayOfWeek(d);
+          if (day == 6 || day == 7) continue;
+          const double open = values->GetItem(values->Count() - 1)->GetClose();
+          values->Add(d, open, f, high, low, low + day * (high - low) / 6);
+        }
+      },
+      true);
+}
+
+void TQVCandleStickChart::SetStyle(TCandleStickStyle Value) {
+  if (static_cast<uint8_t>(Value) == FStyle8()) return;
+  SetStyleOrdinal(static_cast<uint8_t>(Value));
+  Changed();
+}
+
+void TQVCandleStickChart::SetUpShape(const TQVCandleStickGraphic* Source) {
+  if (Source != nullptr) FUpShape->Assign(Source);
+}
+
+void TQVCandleStickChart::SetDownShape(const TQVCandleStickGraphic* Source) {
+  if (Source != nullptr) FDownShape->Assign(Source);
+}
+
+void TQVCandleStickChart::Assign(const TPersistent* Source) {
+  if (Source != nullptr && Source != this && Source->InheritsFrom(TQVCandleStickChart::StaticClass())) {
+    const auto* source = static_cast<const TQVCandleStickChart*>(Source);
+    FUpShape->Assign(source->FUpShape.get());
+    FDownShape->Assign(source->FDownShape.get());
+  }
+  TQVHighLowAverageChart::Assign(Source);
+}
+
+const TQVCandleStickGraphic* TQVCandleStickChart::ShapeOf(const TQVChartValue* Value) const {
+  const auto* candle = dynamic_cast<const TQVCandleStickChartValue*>(Value);
+  return candle != nullptr && candle->IsUp() ? FUpShape.get() : FDownShape.get();
+}
+
+TBarChartStyle TQVCandleStickChart::GetBarStyle(const TQVBarChartValue* Value) const {
+  if (Value != nullptr && !Value->GetParentStyle()) return Value->GetStyle();
+  return ShapeOf(Value)->GetStyle();
+}
+
+TAlphaColor TQVCandleStickChart::GetColor(const TQVChartValue* Value) const {
+  if (GetOptions().Contains(coValueColors)) return TQVHighLowAverageChart::GetColor(Value);
+  return ShapeOf(Value)->GetBrush()->GetColor();
+}
+
+void TQVCandleStickChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
+  if (Value == nullptr) {
+    TQVHighLowAverageChart::SetCanvasResources(Canvas, Value, FontFlag, PenFlag);
+    return;
+  }
+  const TRectRunStyle look = CandleLook(Value);
+  SetCanvasResources(Canvas, look.Brush, look.Pen, GetFont(), FontFlag, PenFlag);
+  if (PenFlag) Canvas.Stroke()->SetThickness(look.Thickness);
+  Canvas.Fill()->SetColor(look.Fill);
+}
+
+void TQVCandleStickChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
+  const TAlphaColor saved = Canvas.Fill()->GetColor();
+  Canvas.Fill()->SetColor(GetColor(Value));
+  TFMXCanvasHelper(Canvas).Rectangle(ARect, GetOpacity());
+  Canvas.Fill()->SetColor(saved);
+}
+
+void TQVCandleStickChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const TQVHighLowAverageChartValue* Value,
+                                     bool IsShadow) {
+  const auto* candle = dynamic_cast<const TQVCandleStickChartValue*>(Value);
+  const TCandleStickStyle style = GetStyle();
+  if (candle == nullptr || style > cssTicksAverage) return;
+  TStrokeColorRestore restore(Canvas);
+  const bool ticks = style == cssTicks || style == cssTicksAverage;
+  if (ticks) Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
+  const TRectF r = FixRect(Rect);
+  if (style >= cssBodyAverage) DrawAverageLine(Canvas, r, Value, hlaLine, IsShadow);
+  const TCandleGeometry g = CandleGeometry(r, candle->GetOpen(), candle->GetClose(), candle->GetHigh(),
+                                           candle->GetLow(), style, GetOrientation());
+  if (g.HasBody) DrawBar(Canvas, g.Body, Value);
+  DrawLines(Canvas, g.Lines, Value);
+}
+
+TRectRunStyle TQVCandleStickChart::CandleLook(const TQVChartValue* Value) const {
+  const TQVCandleStickGraphic* shape = ShapeOf(Value);
+  const TChartOptions options = GetOptions();
+  const bool selected = Value != nullptr && Value->GetSelected();
+  TRectRunStyle look;
+  look.Brush = shape->GetBrush();
+  look.Pen = shape->GetPen();
+  look.Fill = selected && options.Contains(coSelectionBrush)        ? GetSelectionColor()
+              : options.Contains(coValueColors) && Value != nullptr ? Value->GetColor()
+                                                                    : shape->GetBrush()->GetColor();
+  look.Stroke = shape->GetPen()->GetColor();
+  const double zoom = options.Contains(coZoomPen) ? GetZoomFactor() : 1.0;
+  look.Thickness = static_cast<float>(shape->GetPen()->GetThickness() * zoom) +
+                   (selected && options.Contains(coSelectionPen) ? 1.0f : 0.0f);
+  return look;
+}
+
+bool TQVCandleStickChart::RunStyle(const TQVBarChartValue* Value, const TValueStyle& Style, const TSeriesLayer& Layer,
+                                   const TRectRunStyle& Shadow, TRectRunStyle& Look) const {
+  const TCandleStickStyle style = GetStyle();
+  if (GetOnCustomDrawValue() || Style.Scale != 1 || style > cssTicks) return false;
+  const TBarChartStyle body = GetBarStyle(Value);
+  if (style != cssTicks && body != bcsRectangle && body != bcsTriangleUp) return false;
+  Look = Layer.Shadow ? Shadow : CandleLook(Value);
+  // Ticks are lines in the fill colour.
+  if (style == cssTicks) Look.Stroke = Look.Fill;
+  Look.Opacity = Style.Opacity;
+  return true;
+}
+
+void TQVCandleStickChart::AddRun(TRectRunPainter& Runs, const TRectF& Rect, const TQVBarChartValue* Value,
+                                 const TRectRunStyle& Look) const {
+  const auto* candle = dynamic_cast<const TQVCandleStickChartValue*>(Value);
+  if (candle == nullptr) return;
+  const TCandleGeometry g = CandleGeometry(FixRect(Rect), candle->GetOpen(), candle->GetClose(), candle->GetHigh(),
+                                           candle->GetLow(), GetStyle(), GetOrientation());
+  if (g.HasBody) Runs.AddRect(g.Body, Look);
+  for (int32_t i = 0; i < g.Lines.Count; ++i) Runs.AddLine(g.Lines.From[i], g.Lines.To[i], Look);
+}
+
+void TQVCandleStickChart::Published(TPropertyList& List) {
+  using C = TQVCandleStickChart;
+  List.Add("Style", &C::GetStyle, &C::SetStyle).Default(cssCandle);
+  List.AddObject("UpShape", &C::GetUpShape);
+  List.AddObject("DownShape", &C::GetDownShape);
+}
+
+}  // namespace qv
