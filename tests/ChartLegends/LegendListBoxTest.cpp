@@ -362,3 +362,17 @@ TEST_F(LegendListFixture, RebindingLeavesTheFormerPanel) {
   delete other;
   EXPECT_EQ(List->GetPanel(), nullptr);
 }
+
+TEST_F(LegendListFixture, RowsThatStayAreUpdatedInPlaceWithTheirNewLook) {
+  NewSeries("A", {1});
+  TQVLineChart* b = NewSeries("B", {2});
+  List->SetPanel(Panel);
+  TListBoxItem* row = List->GetListItems(1);
+  ASSERT_NE(ColorPart(1), nullptr);
+  b->SetColor(0xFFCC0000);
+  ASSERT_EQ(List->GetListItems(1), row);
+  EXPECT_EQ(ColorPart(1)->GetFill()->GetColor(), 0xFFCC0000);
+  b->SetCaption("Bee");
+  EXPECT_EQ(List->GetListItems(1), row);
+  EXPECT_EQ(row->GetText(), "Bee");
+}
