@@ -144,8 +144,11 @@ TEST_F(LegendListFixture, ASeriesAloneWithoutPanelListsItsValues) {
   List->SetLegendStyle(lsCharts);  // series cannot be listed without a panel
   List->SetChart(lone);
   EXPECT_EQ(Rows(), (TTexts{"L0", "L1", "L2"}));
+  // A value without caption shows its number rather than an empty row.
+  lone->GetValues()->Add(3, 4.5);
+  EXPECT_EQ(Rows(), (TTexts{"L0", "L1", "L2", "4.5"}));
   List->SetLegendTextStyle(ltsValue);
-  EXPECT_EQ(Rows(), (TTexts{"1", "2", "3"}));
+  EXPECT_EQ(Rows(), (TTexts{"1", "2", "3", "4.5"}));
 }
 
 // ---- rebuilding

@@ -91,14 +91,13 @@ void TQVChartLegendBox::GetLegendStrings(TObject*, TStrings* Strings) {
     for (int32_t i = FLegend->GetFirstIndex(); Strings->Count() < maxRows && i < list->Count(); ++i) {
       TQVCustomChart* chart = list->GetItem(i);
       if (chart->GetVisible() && chart->GetOptions().Contains(coLegend))
-        Strings->AddObject(GetLegendText(chart, nullptr, TLegendBinding::SeriesStyle(style), textStyle), chart);
+        Strings->AddObject(TLegendBinding::SeriesText(*chart, style, textStyle), chart);
     }
   } else if (valuesOf != nullptr) {
     const TQVChartValues* values = valuesOf->GetValues();
     for (int32_t i = FLegend->GetFirstIndex(); Strings->Count() < maxRows - 1 && i < values->Count(); ++i) {
       TQVChartValue* value = values->GetItem(i);
-      if (value->GetVisible())
-        Strings->AddObject(GetLegendText(valuesOf, value, TLegendBinding::ValueStyle(), textStyle), value);
+      if (value->GetVisible()) Strings->AddObject(TLegendBinding::ValueText(*valuesOf, *value, textStyle), value);
     }
   }
 }

@@ -99,8 +99,17 @@ TQVCustomChart* TLegendBinding::ValuesChart() const {
   return FPanel != nullptr ? active : FChart;
 }
 
-TQVLegendStyle TLegendBinding::SeriesStyle(TQVLegendStyle Style) noexcept {
-  return Style == lsChartsLastValue ? lsChartsLastValue : lsCharts;
+// A line reads as what the control lists, whatever lsAutomatic would make of the series' own panel.
+std::string TLegendBinding::SeriesText(const TQVCustomChart& Chart, TQVLegendStyle Style,
+                                       TQVLegendTextStyle TextStyle) {
+  return GetLegendText(&Chart, nullptr, Style == lsChartsLastValue ? lsChartsLastValue : lsCharts, TextStyle);
+}
+
+std::string TLegendBinding::ValueText(const TQVCustomChart& Chart, const TQVChartValue& Value,
+                                      TQVLegendTextStyle TextStyle) {
+  std::string text = GetLegendText(&Chart, &Value, lsValues, TextStyle);
+  if (text.empty() && TextStyle == ltsCaption) text = GetLegendText(&Chart, &Value, lsValues, ltsValue);
+  return text;
 }
 
 void TLegendBinding::Built(bool ListedCharts, const TQVCustomChart* ValuesOf) noexcept {

@@ -15,6 +15,7 @@
 // series or values they name.
 
 #include <cstdint>
+#include <string>
 
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/outside/ChartConsts.h"
@@ -84,9 +85,11 @@ class TLegendBinding {
   bool ListsCharts(TQVLegendStyle Style) const;
   // The series whose values the control lists when it does not list series, or null.
   TQVCustomChart* ValuesChart() const;
-  // The legend style for the text of a series line (lsChartsLastValue or lsCharts) and of a value line.
-  static TQVLegendStyle SeriesStyle(TQVLegendStyle Style) noexcept;
-  static constexpr TQVLegendStyle ValueStyle() noexcept { return lsValues; }
+  // The text of a series line: its name, with lsChartsLastValue and its last value.
+  static std::string SeriesText(const TQVCustomChart& Chart, TQVLegendStyle Style, TQVLegendTextStyle TextStyle);
+  // The text of a value line: the value in TextStyle; a value without caption shows its number instead of an
+  // empty line.
+  static std::string ValueText(const TQVCustomChart& Chart, const TQVChartValue& Value, TQVLegendTextStyle TextStyle);
 
   // What the last rebuild listed: series, or the values of ValuesOf.
   void Built(bool ListedCharts, const TQVCustomChart* ValuesOf) noexcept;

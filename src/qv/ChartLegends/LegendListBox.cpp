@@ -178,16 +178,15 @@ void TQVLegendListBox::BuildItems() {
   FBinding->Built(FListingCharts, valuesOf);
   std::vector<TRow> rows;
   if (FListingCharts) {
-    const TQVLegendStyle style = TLegendBinding::SeriesStyle(FLegendStyle);
     for (TQVCustomChart* chart : *FBinding->Panel()->GetCharts())
       if (chart->GetOptions().Contains(coLegend))
-        rows.push_back({GetLegendText(chart, nullptr, style, FLegendTextStyle), chart, chart->GetVisible(), false,
-                        chart->GetColor()});
+        rows.push_back({TLegendBinding::SeriesText(*chart, FLegendStyle, FLegendTextStyle), chart,
+                        chart->GetVisible(), false, chart->GetColor()});
   } else if (valuesOf != nullptr) {
     rows.reserve(static_cast<size_t>(valuesOf->GetValues()->Count()));
     for (TQVChartValue* value : *valuesOf->GetValues())
-      rows.push_back({GetLegendText(valuesOf, value, TLegendBinding::ValueStyle(), FLegendTextStyle), value,
-                      value->GetVisible(), value->GetSelected(), valuesOf->GetColor(value)});
+      rows.push_back({TLegendBinding::ValueText(*valuesOf, *value, FLegendTextStyle), value, value->GetVisible(),
+                      value->GetSelected(), valuesOf->GetColor(value)});
   }
   while (Count() > static_cast<int32_t>(rows.size())) delete GetListItems(Count() - 1);
   for (size_t i = 0; i < rows.size(); ++i) {

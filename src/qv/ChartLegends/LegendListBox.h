@@ -6,7 +6,8 @@
 // series' Visible. Otherwise one row per value of the bound series (without one, of the panel's active
 // series), all of them from index 0: its check box shows and sets the value's visibility, its selection
 // the value's selection (with EnableSelection). Series rows read as LegendStyle says (lsChartsLastValue adds
-// the last value, any other style gives the name), value rows as the value in LegendTextStyle.
+// the last value, any other style gives the name), value rows as the value in LegendTextStyle (a value
+// without caption shows its number under ltsCaption rather than an empty row).
 //
 // Every row uses the item style "colorlistboxitemstyle": a "color" part (a rectangle) before the "text" part.
 // The colour part is a box in the row's colour (the series' colour, or the value's colour under coValueColors);
