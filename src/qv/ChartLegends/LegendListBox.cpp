@@ -150,7 +150,7 @@ TQVChartValue* TQVLegendListBox::ValueOfItem(int32_t Index) const {
 }
 
 void TQVLegendListBox::RestoreCurrent(int32_t Index) {
-  if (Index < 0 || Index >= Count()) return;
+  if (Index < 0 || Index >= Count() || Index == GetItemIndex()) return;
   SetItemIndex(Index);
   // Making a row current selects it; a value row shows its value's selection.
   if (TQVChartValue* value = ValueOfItem(Index)) GetListItems(Index)->SetIsSelected(value->GetSelected());
