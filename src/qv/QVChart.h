@@ -4,5 +4,6 @@
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
 #include "qv/BarCharts.h"
+#include "qv/DonutCharts.h"
 #include "qv/ChartFunction.h"
 #include "qv/ChartLegends.h"

@@ -6,6 +6,7 @@
 #include "qv/rtl/Object.h"
 #include "qv/rtl/Set.h"
 #include "qv/rtl/TypeInfo.h"
+#include "qv/rtl/Unwinding.h"
 #include "qv/rtl/DateUtils.h"
 #include "qv/rtl/DateISO.h"
 #include "qv/rtl/MathUtils.h"

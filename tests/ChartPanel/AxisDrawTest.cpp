@@ -509,6 +509,34 @@ TEST(AxisDrawGrid, LogCyclesGetTheirOwnStepAndShareTheAxisLine) {
 
 // ---- odd data and errors
 
+// The axis band is a graphic area: with a brush kind it is filled with the brush and outlined with the pen,
+// before anything else of the axis; an axis starts without a brush kind and draws no band.
+TEST(AxisDrawBand, TheBrushFillsAndThePenOutlinesTheBand) {
+  for (bool filled : {false, true}) {
+    auto axis = MakeAxis(calBottom, 0, 100);
+    if (filled) {
+      axis->GetBrush()->SetKind(bkSolid);
+      axis->GetBrush()->SetColor(0xFFEEEEEE);
+    }
+    TRecordingCanvas canvas(400, 300);
+    MeasureAndDraw(*axis, canvas, {10, 200, 390, 260});
+    const std::vector<const TRecordedOp*> fills = canvas.OpsNamed("FillRect");
+    const std::vector<const TRecordedOp*> frames = canvas.OpsNamed("DrawRect");
+    if (!filled) {
+      EXPECT_TRUE(fills.empty());
+      EXPECT_TRUE(frames.empty());
+      continue;
+    }
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0]->Color, 0xFFEEEEEEu);
+    EXPECT_EQ(fills[0]->Rect, TRectF(10, 200, 390, 260));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->Color, AxisColor);
+    EXPECT_EQ(frames[0]->Rect, TRectF(10, 200, 390, 260));
+    EXPECT_EQ(&canvas.Ops().front(), fills[0]);  // under the labels, line and ticks
+  }
+}
+
 TEST(AxisDrawRobustness, OddRangesAndSettingsNeverHangOrCrash) {
   constexpr double Inf = std::numeric_limits<double>::infinity();
   struct Case {

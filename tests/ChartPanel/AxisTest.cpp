@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -172,10 +173,14 @@ TEST(ChartAxisMapping, OddNumbersNeverCrash) {
     base1->SetLogBase(b);
     for (double v : {10.0, 100.0, 700.0}) EXPECT_FLOAT_EQ(base1->AxisToPixel(v, r), plain2->AxisToPixel(v, r));
   }
-  // An empty window maps linearly; an empty rectangle maps to its origin.
+  // An empty window is shown opened around its value (4.5..5.5 for 5), so the value lies inside, and the
+  // mapping still inverts; an empty rectangle maps to its origin.
   auto empty = MakeAxis(calBottom, 5, 5, {aoLogarithmic});
-  EXPECT_FLOAT_EQ(empty->AxisToPixel(5, r), 0);
-  EXPECT_DOUBLE_EQ(empty->PixelToAxis(70, r, false), 5);
+  const float at = empty->AxisToPixel(5, r);
+  EXPECT_GT(at, 0);
+  EXPECT_LT(at, 100);
+  EXPECT_NEAR(empty->PixelToAxis(at, r, false), 5, 0.01);
+  EXPECT_FLOAT_EQ(MakeAxis(calBottom, 5, 5)->AxisToPixel(5, r), 50);
   EXPECT_FLOAT_EQ(MakeAxis(calBottom, 0, 10)->AxisToPixel(5, {30, 0, 30, 0}), 30);
 }
 
@@ -311,7 +316,7 @@ TEST(ChartAxisTicks, TickWalkIsBounded) {
   tiny->SetLabelIncrement(0.001);
   const auto ticks = tiny->GetTickValues(canvas, {0, 0, 500, 50});
   ASSERT_FALSE(ticks.empty());
-  EXPECT_LE(ticks.size(), size_t(TQVChartAxis::MaxTickCount));
+  EXPECT_LE(ticks.size(), size_t(tiny->MaxTicksAlong({0, 0, 500, 50})));  // one per pixel
   const double step = tiny->GetGrid()->GetMajorGridInterval();
   EXPECT_NEAR(step, 2500, 1e-6);  // 0.001 widened by the round factor 2,500,000
   // The whole window is still covered.
@@ -324,9 +329,11 @@ TEST(ChartAxisTicks, TickWalkIsBounded) {
   far->SetZoomMinimum(10);
   EXPECT_FALSE(far->GetTickValues(canvas, {0, 0, 500, 50}).empty());
 
-  std::unique_ptr<TQVChartAxis> degenerate[] = {MakeAxis(calBottom, 0, Inf), MakeAxis(calBottom, 4, 4),
-                                                MakeAxis(calLeft, -Inf, 0)};
+  std::unique_ptr<TQVChartAxis> degenerate[] = {MakeAxis(calBottom, 0, Inf), MakeAxis(calLeft, -Inf, 0)};
   for (auto& axis : degenerate) EXPECT_TRUE(axis->GetTickValues(canvas, {0, 0, 500, 500}).empty());
+  // An empty window is labelled around its value.
+  const std::vector<double> four = MakeAxis(calBottom, 4, 4)->GetTickValues(canvas, {0, 0, 500, 500});
+  EXPECT_NE(std::find(four.begin(), four.end(), 4.0), four.end());
 }
 
 // ---- setters, zoom and pan
@@ -658,4 +665,152 @@ TEST(ChartAxisGrid, SettingsAndOrigin) {
   axis->SetOnChange([&](TObject*) { ++changes; });
   grid->GetOriginPen()->SetColor(TAlphaColors::Blue);
   EXPECT_EQ(changes, 1);
+}
+
+// ---- odd data
+
+namespace {
+
+// A left axis with automatic ends over one series with these Y values, its range computed.
+std::unique_ptr<TQVChartAxis> AutoAxisOver(TTestSeries& Series, std::initializer_list<double> Ys) {
+  auto axis = std::make_unique<TQVChartAxis>(nullptr);
+  axis->SetLocation(calLeft);
+  Series.SetVerticalAxis(axis.get());
+  Series.AddY(Ys);
+  axis->UpdateAxisValues();
+  Series.SetVerticalAxis(nullptr);
+  return axis;
+}
+
+}  // namespace
+
+// Non-finite values stay out of automatic ranges. A range of no width (equal values, or Minimum = Maximum set
+// by hand) is kept as it is but shown opened by a tenth of the value on either side (1 around 0): the value
+// is drawn in the middle and labelled.
+TEST(ChartAxisOddData, RangesOfOddValues) {
+  struct Case {
+    const char* Name;
+    std::initializer_list<double> Ys;
+    double Min, Max, ShownMin, ShownMax;
+  };
+  const double top = std::numeric_limits<double>::max();
+  const Case cases[] = {
+      {"one +Inf", {1, Inf, 3}, 1, 3, 1, 3},
+      {"one -Inf and a NaN", {-Inf, 2, NaNValue, 4}, 2, 4, 2, 4},
+      {"equal values", {5, 5, 5}, 5, 5, 4.5, 5.5},
+      {"one value at 0", {0}, 0, 0, -1, 1},
+      {"a negative constant", {-20, -20}, -20, -20, -22, -18},
+      {"the largest doubles", {1.7e308, 1.7e308}, 1.7e308, 1.7e308, 1.53e308, top},
+      {"set by hand", {}, 7, 7, 6.3, 7.7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestSeries series;
+    auto axis = c.Ys.size() > 0 ? AutoAxisOver(series, c.Ys) : MakeAxis(calLeft, 7, 7);
+    EXPECT_DOUBLE_EQ(axis->GetMinimum(), c.Min);
+    EXPECT_DOUBLE_EQ(axis->GetMaximum(), c.Max);
+    EXPECT_DOUBLE_EQ(axis->GetZoomMinimum(), c.Min);
+    EXPECT_DOUBLE_EQ(axis->GetZoomMaximum(), c.Max);
+    double lo = 0, hi = 0;
+    axis->GetDisplayWindow(lo, hi);
+    EXPECT_DOUBLE_EQ(lo, c.ShownMin);
+    EXPECT_DOUBLE_EQ(hi, c.ShownMax);
+    TRecordingCanvas canvas(400, 400);
+    EXPECT_GE(axis->GetTickValues(canvas, {0, 0, 400, 400}).size(), 2u);
+    if (c.Min == c.Max && c.ShownMax != top) {  // in the middle unless cut at the largest double
+      EXPECT_FLOAT_EQ(axis->AxisToPixel(c.Min, {0, 0, 400, 400}), 200);
+    }
+  }
+}
+
+// Ticks over odd windows: spans near the ends of the double range give ticks, steps never go below the
+// spacing of the doubles (no repeated tick values), labels too long for a double's digits turn to exponent
+// form, and the tick count is bounded by the pixels, never by overriding an increment that fits.
+TEST(ChartAxisOddData, TicksOverOddWindows) {
+  struct Case {
+    const char* Name;
+    double Min, Max, Increment;
+    size_t MinTicks, MaxTicks;
+  };
+  const Case cases[] = {
+      {"+-1E308", -1e308, 1e308, 0, 3, 20},
+      {"the whole double range", -1.7e308, 1.7e308, 0, 3, 20},
+      {"1E16 to 1E16 + 4", 1e16, 1e16 + 4, 0, 2, 3},
+      {"731 days, a line per day", 0, 730, 1, 731, 731},
+      {"an increment finer than the pixels", 0, 1e6, 0.001, 2, 801},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto axis = MakeAxis(calBottom, c.Min, c.Max);
+    if (c.Increment != 0) axis->SetLabelIncrement(c.Increment);
+    TRecordingCanvas canvas(800, 100);
+    const std::vector<double> ticks = axis->GetTickValues(canvas, {0, 0, 800, 50});
+    EXPECT_GE(ticks.size(), c.MinTicks);
+    EXPECT_LE(ticks.size(), c.MaxTicks);
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_LT(ticks[i], ticks[i - 1]) << i;
+    if (c.Increment != 0 && c.MinTicks == c.MaxTicks) {
+      EXPECT_EQ(axis->GetGrid()->GetMajorGridInterval(), c.Increment);
+    }
+    std::vector<std::string> labels;
+    for (double t : ticks) labels.push_back(axis->FormatValue(t));
+    for (size_t i = 1; i < labels.size(); ++i) EXPECT_NE(labels[i], labels[i - 1]);
+  }
+  // The grid draws one line per tick of an explicit daily increment.
+  auto days = MakeAxis(calBottom, 0, 730);
+  days->SetLabelIncrement(1);
+  days->SetOptions(days->GetOptions() - aoLabels);
+  days->GetGrid()->SetMajorGridInterval(1);
+  TRecordingCanvas canvas(800, 100);
+  days->Draw(canvas, {0, 0, 800, 50});
+  EXPECT_EQ(days->GetGrid()->GetMajorGridInterval(), 1);
+}
+
+TEST(ChartAxisOddData, LongLabelsTurnToExponentForm) {
+  struct Case {
+    double Value;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {123456789012345, "123,456,789,012,345"},
+      {1e16, "1E16"},
+      {1e16 + 2, "1.0000000000000002E16"},
+      {-2.5e20, "-2.5E20"},
+      {1e308, "1E308"},
+  };
+  auto axis = MakeAxis(calBottom, 0, 1);
+  for (const Case& c : cases) EXPECT_EQ(axis->FormatValue(c.Value), c.Text) << c.Value;
+}
+
+// Mapping over a window wider than the doubles' own range keeps its proportions.
+TEST(ChartAxisOddData, MappingAWindowWiderThanTheDoubles) {
+  auto axis = MakeAxis(calBottom, -1.7e308, 1.7e308);
+  const TRectF r{0, 0, 100, 50};
+  EXPECT_FLOAT_EQ(axis->AxisToPixel(0, r), 50);
+  EXPECT_FLOAT_EQ(axis->AxisToPixel(1.7e308, r), 100);
+  EXPECT_FLOAT_EQ(axis->AxisToPixel(-0.85e308, r), 25);
+  EXPECT_NEAR(axis->PixelToAxis(75, r, false), 0.85e308, 1e294);
+}
+
+// A zoom window stays inside the range and in order, whichever end is set beyond it.
+TEST(ChartAxisOddData, TheZoomWindowStaysInsideTheRange) {
+  struct Case {
+    const char* Name;
+    void (*Set)(TQVChartAxis&);
+    double Lo, Hi;
+  };
+  const Case cases[] = {
+      {"minimum above the range", [](TQVChartAxis& A) { A.SetZoomMinimum(20); }, 10, 10},
+      {"maximum below the range", [](TQVChartAxis& A) { A.SetZoomMaximum(-5); }, 0, 0},
+      {"minimum below the range", [](TQVChartAxis& A) { A.SetZoomMinimum(-5); }, 0, 10},
+      {"a window inside", [](TQVChartAxis& A) { A.SetZoomMaximum(8); A.SetZoomMinimum(2); }, 2, 8},
+      {"maximum then minimum above it", [](TQVChartAxis& A) { A.SetZoomMaximum(4); A.SetZoomMinimum(6); }, 6, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto axis = MakeAxis(calBottom, 0, 10);
+    c.Set(*axis);
+    EXPECT_EQ(axis->GetZoomMinimum(), c.Lo);
+    EXPECT_EQ(axis->GetZoomMaximum(), c.Hi);
+    EXPECT_LE(axis->GetZoomMinimum(), axis->GetZoomMaximum());
+  }
 }

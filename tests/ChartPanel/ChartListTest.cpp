@@ -195,6 +195,38 @@ TEST(TChartPanelListeners, BracketsDropNotificationsAndEndWithOnePanelChange) {
 }
 
 namespace {
+// Raises when a batch of changes ends.
+class TFailingListener : public TRecordingListener {
+ public:
+  void PanelChange() override { throw Exception("listener failed"); }
+};
+}  // namespace
+
+// A bracket closes and notifies even when an exception leaves its scope: the listener's own error is then
+// dropped and the first exception arrives (a second one would end the program); closing normally, the
+// listener's error comes through.
+TEST(TChartPanelListeners, ABracketClosedByAnExceptionKeepsThatException) {
+  struct Case {
+    bool Failing;
+    std::string Expected;
+  };
+  for (const Case& c : {Case{true, "drawing failed"}, Case{false, "listener failed"}}) {
+    TChartPanelListeners listeners;
+    TFailingListener l;
+    listeners.Add(&l);
+    std::string caught;
+    try {
+      TChartPanelListenersUpdate bracket(listeners);
+      if (c.Failing) throw Exception("drawing failed");
+    } catch (const Exception& E) {
+      caught = E.what();
+    }
+    EXPECT_EQ(caught, c.Expected);
+    EXPECT_EQ(listeners.UpdateCount(), 0);
+  }
+}
+
+namespace {
 // Runs an action when it hears anything, then records.
 class TActingListener : public TRecordingListener {
  public:

@@ -160,11 +160,11 @@ TEST(ChartLegendSettings, SettersClampCompareAndReport) {
       {"MaxWidthPct 150", [](TQVChartLegend& L) { L.SetMaxWidthPct(150); },
        [](const TQVChartLegend& L) { return L.GetMaxWidthPct(); }, 100, 1, false},
       {"MaxRows 0", [](TQVChartLegend& L) { L.SetMaxRows(0); }, [](const TQVChartLegend& L) { return L.GetMaxRows(); },
-       1, 1, true},
+       1, 1, false},
       {"MaxColumns -5", [](TQVChartLegend& L) { L.SetMaxColumns(-5); },
        [](const TQVChartLegend& L) { return L.GetMaxColumns(); }, 1, 1, false},
       {"FirstIndex 4", [](TQVChartLegend& L) { L.SetFirstIndex(4); },
-       [](const TQVChartLegend& L) { return L.GetFirstIndex(); }, 4, 1, true},
+       [](const TQVChartLegend& L) { return L.GetFirstIndex(); }, 4, 1, false},
       {"FirstIndex -3 is the 0 it has", [](TQVChartLegend& L) { L.SetFirstIndex(-3); },
        [](const TQVChartLegend& L) { return L.GetFirstIndex(); }, 0, 0, false},
       {"LegendStyle", [](TQVChartLegend& L) { L.SetLegendStyle(lsValues); },
@@ -400,7 +400,10 @@ TEST_F(LegendPanelFixture, MaxRowsAndFirstIndexLimitTheLines) {
   std::vector<TLegendTestChart*> charts;
   for (int i = 0; i < 12; ++i) charts.push_back(NewChart("S" + std::to_string(i)));
   EXPECT_EQ(LinesOf(Legend), (TLines{"S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9"}));
+  // FirstIndex and MaxRows take effect at the next rebuild, which they do not ask for themselves.
   Legend.SetFirstIndex(5);
+  EXPECT_EQ(LinesOf(Legend).front(), "S0");
+  Legend.SetNeedsUpdate(true);
   EXPECT_EQ(LinesOf(Legend), (TLines{"S5", "S6", "S7", "S8", "S9", "S10", "S11"}));
 
   // Lines from the legend's filler and the panel's event come first and count towards the limit.
@@ -415,6 +418,7 @@ TEST_F(LegendPanelFixture, MaxRowsAndFirstIndexLimitTheLines) {
     S->Add("from the panel");
   });
   Legend.SetFirstIndex(0);
+  Legend.SetNeedsUpdate(true);
   EXPECT_EQ(LinesOf(Legend), (TLines{"from the legend", "from the panel", "S0", "S1", "S2", "S3", "S4", "S5", "S6",
                                      "S7"}));
   EXPECT_EQ(order, (std::vector<std::string>{"legend", "panel"}));
@@ -427,7 +431,71 @@ TEST_F(LegendPanelFixture, MaxRowsAndFirstIndexLimitTheLines) {
   Legend.SetNeedsUpdate(true);
   EXPECT_EQ(LinesOf(Legend), (TLines{"0", "1", "2", "3", "4", "5", "6", "7", "8"}));
   Legend.SetMaxRows(1);
+  Legend.SetNeedsUpdate(true);
   EXPECT_EQ(Legend.GetLines()->Count(), 0);
+}
+
+// Seven series in a bottom legend with room for three entries per row: MaxRows 2 set after the lines were
+// built keeps the seven lines and draws the first two rows, six entries, in a box two rows high.
+TEST_F(LegendPanelFixture, BottomLegendMaxRowsCutsRowsNotLines) {
+  for (int i = 1; i <= 7; ++i) NewChart("Item" + std::to_string(i));
+  Legend.SetAlign(laBottom);
+  Legend.SetMaxWidthPct(100);
+  ASSERT_EQ(Legend.GetLines()->Count(), 7);
+  Legend.SetMaxRows(2);
+  EXPECT_FALSE(Legend.GetNeedsUpdate());
+  TRecordingCanvas canvas(180, 300);
+  float longest = 0;
+  const TSizeF size = Legend.Size(canvas, {0, 0, 180, 300}, longest);
+  EXPECT_FLOAT_EQ(size.Width, 177);  // 3 + 3 x 56 + 3 + 3
+  EXPECT_FLOAT_EQ(size.Height, 40);  // 4 + 2 x 14.4 + 4 + 3
+  Legend.Draw(canvas, {0, 0, 180, 300});
+  EXPECT_EQ(Texts(canvas), (TLines{"Item1", "Item2", "Item3", "Item4", "Item5", "Item6"}));
+}
+
+// Copying another panel's legend: its lines point at that panel's series, which may be freed; the copy keeps
+// no pointer to them (drawing after the series are gone reads nothing freed) and rebuilds its own lines.
+TEST_F(LegendPanelFixture, CopyingAnotherPanelsLegendKeepsNoPointerToItsSeries) {
+  NewChart("Mine1");
+  NewChart("Mine2");
+  struct Case {
+    bool Fixed;
+    TLines Expected;
+  };
+  for (const Case& c : {Case{false, {"Mine1", "Mine2"}}, Case{true, {"Theirs1", "Theirs2"}}}) {
+    auto other = std::make_unique<TComponent>(nullptr);
+    auto* otherPanel = new TQVCustomChartPanel(other.get());
+    for (const char* name : {"Theirs1", "Theirs2"}) {
+      auto* chart = new TLegendTestChart(other.get());
+      chart->SetCaption(name);
+      chart->SetPanel(otherPanel);
+    }
+    ASSERT_EQ(otherPanel->GetLegend()->GetLines()->Count(), 2);
+    otherPanel->GetLegend()->SetFixed(c.Fixed);
+    Legend.Assign(otherPanel->GetLegend());
+    other.reset();  // the other panel and its series are gone
+    for (int32_t i = 0; i < Legend.GetLines()->Count() && c.Fixed; ++i)
+      EXPECT_EQ(Legend.GetLines()->GetObject(i), nullptr);
+    TRecordingCanvas canvas(400, 300);
+    Legend.Draw(canvas, {0, 0, 400, 300});
+    EXPECT_EQ(Texts(canvas), c.Expected) << c.Fixed;
+    Legend.SetFixed(false);
+    EXPECT_EQ(LinesOf(Legend), (TLines{"Mine1", "Mine2"}));
+  }
+}
+
+// A Fixed legend finds out once per paint which of its line objects still exist: lines naming series and
+// lines naming values both keep their glyphs, and only the glyph of a deleted value goes.
+TEST_F(LegendPanelFixture, FixedLinesNamingValuesKeepTheirGlyphsUntilTheValueGoes) {
+  TLegendTestChart* a = NewChart("Alpha", {1, 2, 3});
+  Legend.SetOptions({loChartGlyphs});
+  ASSERT_EQ(LinesOf(Legend), (TLines{"1", "2", "3"}));
+  Legend.SetFixed(true);
+  a->GetValues()->Delete(1);
+  TRecordingCanvas canvas(400, 300);
+  Legend.Draw(canvas, {0, 0, 400, 300});
+  EXPECT_EQ(Texts(canvas), (TLines{"1", "2", "3"}));
+  EXPECT_EQ(a->ValueGlyphs.size(), 2u);
 }
 
 TEST_F(LegendPanelFixture, FixedLinesAreNeverRebuilt) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "qv/rtl.h"
 #include "qv/ui.h"
 #include "qv/ui/ClassRegistry.h"
+#include "qv/outside/QVObjects.h"
 #include "qv/ui/FormFile.h"
 
 using namespace qv;
@@ -254,4 +256,112 @@ TEST(TQVChart, IsTheRegisteredPublishedSeriesOfTheCustomType) {
     EXPECT_NE(props.Find(name), nullptr) << name;
   EXPECT_EQ(std::get<int64_t>(props.Find("Cursor")->DefaultValue), crHandPoint);
   EXPECT_EQ(std::get<int64_t>(props.Find("Options")->DefaultValue), 1815);
+}
+
+namespace {
+
+const TComponent* FindIn(const TForm& Form, const std::string& Name) {
+  for (int32_t i = 0; i < Form.ComponentCount(); ++i)
+    if (Form.GetComponent(i)->GetName() == Name) return Form.GetComponent(i);
+  return nullptr;
+}
+
+// A panel and a series, on the panel unless Detached (a series on a panel is placed and sized by it).
+std::string SeriesForm(const std::string& SeriesProperties, const std::string& PanelProperties = "",
+                       bool Detached = false) {
+  std::string series = Detached ? "" : R"("Panel": "Panel1")";
+  if (!SeriesProperties.empty()) series += (series.empty() ? "" : ", ") + SeriesProperties;
+  return R"({"qvchart": 1, "components": [
+    {"class": "TQVChartPanel", "name": "Panel1", "properties": {)" + PanelProperties + R"(}},
+    {"class": "TQVChart", "name": "Series1", "properties": {)" + series + "}}]}";
+}
+
+}  // namespace
+
+// The control properties a series publishes: a form may set each of them, they read back as written, and a
+// series that leaves them alone writes none of them.
+TEST(TQVChart, PublishesTheControlPropertiesWithTheirDefaults) {
+  struct Case {
+    const char* Json;
+    std::function<bool(const TControl&)> Check;
+  };
+  const Case cases[] = {
+      {R"("Align": "alClient")", [](const TControl& C) { return C.GetAlign() == alClient; }},
+      {R"("ClipChildren": true)", [](const TControl& C) { return C.GetClipChildren(); }},
+      {R"("ClipParent": true)", [](const TControl& C) { return C.GetClipParent(); }},
+      {R"("Cursor": 0)", [](const TControl& C) { return C.GetCursor() == crDefault; }},
+      {R"("HitTest": false)", [](const TControl& C) { return !C.GetHitTest(); }},
+      {R"("Margins": {"Left": 1, "Top": 2, "Right": 3, "Bottom": 4})",
+       [](const TControl& C) { return C.GetMargins()->GetRect() == TRectF(1, 2, 3, 4); }},
+      {R"("Padding": {"Left": 5})", [](const TControl& C) { return C.GetPadding()->GetLeft() == 5; }},
+      {R"("Position": {"X": 7, "Y": 8})", [](const TControl& C) { return C.GetPosition()->GetX() == 7; }},
+      {R"("RotationAngle": 30)", [](const TControl& C) { return C.GetRotationAngle() == 30; }},
+      {R"("RotationCenter": {"X": 0.25})",
+       [](const TControl& C) { return C.GetRotationCenter()->GetPoint() == TPointF(0.25f, 0.5f); }},
+      {R"("Scale": {"Y": 2})", [](const TControl& C) { return C.GetScale()->GetPoint() == TPointF(1, 2); }},
+      {R"("Width": 120, "Height": 90)", [](const TControl& C) { return C.GetWidth() == 120 && C.GetHeight() == 90; }},
+      {R"("Touch": {"InteractiveGestures": ["igZoom", "igPan"]})",
+       [](const TControl& C) { return C.GetTouch()->GetInteractiveGestures() == TInteractiveGestures{igZoom, igPan}; }},
+      {R"("Enabled": false)", [](const TControl& C) { return !C.GetEnabled(); }},
+      {R"("ShowHint": true)", [](const TControl& C) { return C.GetShowHint(); }},
+      {R"("PopupMenu": "Panel1")", [](const TControl& C) { return C.GetPopupMenu() != nullptr; }},
+      {R"("Visible": false)", [](const TControl& C) { return !C.GetVisible(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Json);
+    std::unique_ptr<TForm> form = ReadForm(SeriesForm(c.Json, "", true));
+    const auto* series = static_cast<const TControl*>(FindIn(*form, "Series1"));
+    ASSERT_NE(series, nullptr);
+    EXPECT_TRUE(c.Check(*series));
+    const std::unique_ptr<TForm> again = ReadForm(WriteForm(*form));
+    EXPECT_TRUE(c.Check(*static_cast<const TControl*>(FindIn(*again, "Series1"))));
+  }
+  const std::string form = WriteForm(*ReadForm(SeriesForm("")));
+  const std::string plain = form.substr(form.find("\"Series1\""));
+  for (const char* name : {"ClipParent", "Margins", "Padding", "RotationAngle", "RotationCenter", "Scale", "Touch",
+                           "ShowHint", "PopupMenu", "Enabled", "Cursor"})
+    EXPECT_EQ(plain.find('"' + std::string(name) + '"'), std::string::npos) << name;
+}
+
+TEST(TQVChartPanel, PublishesPaddingAndShowHint) {
+  std::unique_ptr<TForm> form =
+      ReadForm(SeriesForm("", R"("Padding": {"Top": 6}, "ShowHint": true, "Margins": {"Left": 9})"));
+  const auto* panel = static_cast<const TQVChartPanel*>(FindIn(*form, "Panel1"));
+  EXPECT_EQ(panel->GetPadding()->GetTop(), 6);
+  EXPECT_TRUE(panel->GetShowHint());
+  EXPECT_EQ(panel->GetMargins()->GetRect().Left, 9);  // the panel's own content margins
+}
+
+// The published defaults: colour always written, so black survives; preview only in the designer; a selection
+// colour of the series' own is written, the panel's is not (writing it would clear ParentSelectionColor).
+TEST(TQVChart, ColourPreviewAndSelectionColourRoundTrip) {
+  struct Case {
+    const char* Json;
+    std::function<bool(const TQVChart&)> Check;
+  };
+  const Case cases[] = {
+      {R"("Color": "#FF000000")", [](const TQVChart& C) { return C.GetColor() == 0xFF000000; }},
+      {R"("Color": "#FF123456")", [](const TQVChart& C) { return C.GetColor() == 0xFF123456; }},
+      {"", [](const TQVChart& C) { return !C.GetPreview() && C.GetParentSelectionColor(); }},
+      {R"("SelectionColor": "#FF00FF00")",
+       [](const TQVChart& C) { return C.GetSelectionColor() == 0xFF00FF00 && !C.GetParentSelectionColor(); }},
+      {R"("ValueLabelFormat": "")", [](const TQVChart& C) { return C.GetValueLabelFormat().empty(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Json);
+    std::unique_ptr<TForm> form = ReadForm(SeriesForm(c.Json, R"("SelectionColor": "#FFFF0000")"));
+    EXPECT_TRUE(c.Check(*static_cast<const TQVChart*>(FindIn(*form, "Series1"))));
+    const std::string written = WriteForm(*form);
+    const std::unique_ptr<TForm> again = ReadForm(written);
+    EXPECT_TRUE(c.Check(*static_cast<const TQVChart*>(FindIn(*again, "Series1")))) << written;
+    EXPECT_EQ(WriteForm(*again), written);
+  }
+  const TPropertyList& props = PublishedProperties(TQVChart::StaticClass());
+  EXPECT_FALSE(props.Find("Color")->HasDefault());
+  EXPECT_EQ(std::get<int64_t>(props.Find("Preview")->DefaultValue), 1);
+  // Saved in the designer, where previews show, a form reads back at run time without sample values.
+  std::unique_ptr<TForm> designed = ReadForm(SeriesForm(""), TFormReadOptions{true});
+  const auto* series = static_cast<const TQVChart*>(FindIn(*designed, "Series1"));
+  EXPECT_TRUE(series->GetPreview());
+  EXPECT_EQ(WriteForm(*designed).find("\"Preview\""), std::string::npos);
 }

@@ -114,6 +114,33 @@ TEST(Statistics, LargeOffsetsKeepTheirVariance) {
   EXPECT_DOUBLE_EQ(Norm({3E200, 4E200}), 5E200);
 }
 
+// Values near the ends of the double range: the sums are scaled first, so the mean does not overflow, equal
+// values have no spread, and a spread beyond the double range is infinite rather than NaN.
+TEST(Statistics, ValuesNearTheDoubleLimits) {
+  struct Case {
+    std::vector<double> Data;
+    double Mean, PopnVariance, Variance;
+  };
+  const Case cases[] = {
+      {{1E308, 1E308}, 1E308, 0, 0},
+      {{-1E308, -1E308, -1E308}, -1E308, 0, 0},
+      {{1.7E308, -1.7E308}, 0, Infinity, Infinity},
+      {{7E199, 7.1E199}, 7.05E199, Infinity, Infinity},
+      {{3E150, 5E150}, 4E150, 1E300, 2E300},
+      {{1E-320, 3E-320}, 2E-320, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Data[0]);
+    EXPECT_DOUBLE_EQ(Mean(c.Data), c.Mean);
+    EXPECT_DOUBLE_EQ(PopnVariance(c.Data), c.PopnVariance);
+    EXPECT_DOUBLE_EQ(Variance(c.Data), c.Variance);
+    double m = 0, s = 0;
+    MeanAndStdDev(c.Data, m, s);
+    EXPECT_FALSE(IsNan(m));
+    EXPECT_FALSE(IsNan(s));
+  }
+}
+
 TEST(Statistics, EmptySingleAndNanData) {
   const std::vector<double> none;
   for (double r : {Sum(none), Mean(none), StdDev(none), PopnStdDev(none), Variance(none), PopnVariance(none),

@@ -18,7 +18,9 @@ std::vector<std::string> WriteGallery(const std::string& Dir) {
     // A panel as an application shows it, with one series of the kind filled with its preview values.
     qv::TForm Form;
     auto* Panel = new qv::TQVChartPanel(&Form);
-    Panel->SetBounds(0, 0, 480, 320);
+    // Pies and donuts fill their plot rectangle: a narrower panel leaves it about square, so they are round.
+    const int Width = Class->InheritsFrom(qv::TQVPieChart::StaticClass()) ? 310 : 480;
+    Panel->SetBounds(0, 0, float(Width), 320);
     auto* Series = static_cast<qv::TQVCustomChart*>(Class->Factory(&Form));
     Series->SetPanel(Panel);
     Series->SetPreview(true);
@@ -27,7 +29,7 @@ std::vector<std::string> WriteGallery(const std::string& Dir) {
     Panel->GetHeader()->SetText(Kind);
     const std::string Path = (std::filesystem::path(Dir) / (Kind + ".png")).string();
     qv::TOffscreenHost Host(Panel);
-    Host.RenderToFile(Path, 480, 320);
+    Host.RenderToFile(Path, Width, 320);
     Host.SetRoot(static_cast<qv::TControl*>(nullptr));
     Written.push_back(Path);
   }

@@ -92,13 +92,22 @@ TPolarMapping TPolarMapping::Fit(const TRectF& ChartRect, double Margin) noexcep
   return m;
 }
 
+TPolarMapping TPolarMapping::Inscribed(const TRectF& R) noexcept {
+  TPolarMapping m;
+  const double w = double(R.Right) - R.Left, h = double(R.Bottom) - R.Top;
+  m.Centre = {R.Left + w / 2, R.Top + h / 2};
+  m.Radius = w / 2;
+  m.Aspect = w != 0 ? h / w : 1;
+  return m;
+}
+
 TPointD TPolarMapping::ToPixel(double AngleDegrees, double R) const noexcept {
   const double a = AngleDegrees * std::numbers::pi / 180;
-  return {Centre.X + R * std::cos(a), Centre.Y - R * std::sin(a)};
+  return {Centre.X + R * std::cos(a), Centre.Y - R * Aspect * std::sin(a)};
 }
 
 void TPolarMapping::ToPolar(TPointD Pixel, double& AngleDegrees, double& R) const noexcept {
-  const double dx = Pixel.X - Centre.X, dy = Centre.Y - Pixel.Y;
+  const double dx = Pixel.X - Centre.X, dy = (Centre.Y - Pixel.Y) / (Aspect != 0 ? Aspect : 1);
   R = std::hypot(dx, dy);
   AngleDegrees = std::atan2(dy, dx) * 180 / std::numbers::pi;
   if (AngleDegrees < 0) AngleDegrees += 360;

@@ -78,12 +78,18 @@ struct TAxesMapping {
 };
 
 // Polar layout for kinds drawn around a centre: angles in degrees, counter-clockwise from 3 o'clock (screen
-// Y grows downwards, so the point of angle A is Centre + R (cos A, -sin A)).
+// Y grows downwards, so the point of angle A is Centre + R (cos A, -Aspect sin A)). Radii are horizontal
+// pixels; Aspect (vertical over horizontal radius) is 1 for a circle and stretches it into an ellipse.
 struct TPolarMapping {
   TPointD Centre;
   double Radius = 0;
+  double Aspect = 1;
   // The largest circle centred in ChartRect, shrunk by Margin pixels.
   static TPolarMapping Fit(const TRectF& ChartRect, double Margin = 0) noexcept;
+  // The ellipse inscribed in R: Radius half its width, Aspect its height over its width (1 for an R without
+  // width). Its angles are those of the pie's drawing services: the point of angle A and radius fraction f
+  // is (cx + f w/2 cos A, cy - f h/2 sin A).
+  static TPolarMapping Inscribed(const TRectF& R) noexcept;
   TPointD ToPixel(double AngleDegrees, double R) const noexcept;
   // The angle (0 <= A < 360) and the distance from the centre of a pixel.
   void ToPolar(TPointD Pixel, double& AngleDegrees, double& R) const noexcept;

@@ -1,7 +1,9 @@
 #include "qv/ChartPanel/ChartAxis.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
@@ -210,6 +212,46 @@ TLogCycles CalcLogCycles(double Min, double Max, double Base) {
   return cycles;
 }
 
+namespace {
+
+// Half the distance from Lo to Hi: finite for any two finite doubles, where the distance itself may not be
+// (-1.7E308 to 1.7E308).
+double HalfSpan(double Lo, double Hi) noexcept { return std::fabs(Hi / 2 - Lo / 2); }
+
+// The smallest and largest finite numbers of the values in Dimension; Lo and Hi are left as they are when no
+// value has a finite one (or Dimension stands for the index, whose range is always finite).
+void FiniteExtremes(const TQVChartValues& Values, int32_t Dimension, double& Lo, double& Hi) {
+  if (Dimension < 0 || Dimension >= Values.GetDimensionCount()) return;
+  bool found = false;
+  double lo = 0, hi = 0;
+  for (int32_t i = 0; i < Values.Count(); ++i) {
+    const double v = Values.GetItem(i)->GetValue(Dimension);
+    if (!std::isfinite(v)) continue;
+    lo = found ? std::min(lo, v) : v;
+    hi = found ? std::max(hi, v) : v;
+    found = true;
+  }
+  if (!found) return;
+  Lo = lo;
+  Hi = hi;
+}
+
+// The shortest exponent form that reads back as Value: 1E16, 1.0000000000000002E16, -2.5E-20.
+std::string ShortestExponentText(double Value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::scientific);
+  std::string text(buffer, result.ptr);
+  const size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  std::string exponent = text.substr(e + 1);
+  const bool negative = !exponent.empty() && exponent[0] == '-';
+  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.erase(0, 1);
+  exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+  return text.substr(0, e) + "E" + (negative ? "-" : "") + exponent;
+}
+
+}  // namespace
+
 double NewSpacing(double X) {
   if (!(X > 0) || !std::isfinite(X)) return 0;
   // x < 1: NewSpacing(10x) / 10; x >= 25: 10 x NewSpacing(x / 10); the loops keep the recursion's rounding.
@@ -349,8 +391,32 @@ void TQVChartAxis::SetGrid(const TQVAxisGrid* Source) {
   if (Source != nullptr) FGrid->Assign(Source);
 }
 
+bool TQVChartAxis::IsLoading() const {
+  return FOwner != nullptr && FOwner->ComponentState().Contains(csLoading);
+}
+
+void TQVChartAxis::Loaded() {
+  if (FMaximum < FMinimum) FMaximum = FMinimum;
+  if (!FZoomRead) {
+    FZoomMinimum = FMinimum;
+    FZoomMaximum = FMaximum;
+  } else {
+    // Ends computed from the series are known only at the next paint, which keeps the window inside them.
+    if (!FOptions.Contains(aoAutoMinimum)) FZoomMinimum = std::clamp(FZoomMinimum, FMinimum, FMaximum);
+    if (!FOptions.Contains(aoAutoMaximum)) FZoomMaximum = std::clamp(FZoomMaximum, FMinimum, FMaximum);
+    if (FZoomMaximum < FZoomMinimum) FZoomMaximum = FZoomMinimum;
+  }
+  FZoomRead = false;
+  UpdateZooming();
+}
+
 void TQVChartAxis::SetMinimum(double Value) {
   if (std::isnan(Value) || Value == FMinimum) return;
+  if (IsLoading()) {
+    FMinimum = Value;
+    SetOptions(FOptions - aoAutoMinimum);
+    return;
+  }
   FMinimum = Value;
   if (Value > FMaximum) SetMaximum(Value);
   if (FMinimum > FZoomMinimum || !FZooming) SetZoomMinimum(FMinimum);
@@ -360,6 +426,11 @@ void TQVChartAxis::SetMinimum(double Value) {
 
 void TQVChartAxis::SetMaximum(double Value) {
   if (std::isnan(Value) || Value == FMaximum) return;
+  if (IsLoading()) {
+    FMaximum = Value;
+    SetOptions(FOptions - aoAutoMaximum);
+    return;
+  }
   FMaximum = Value;
   if (Value < FMinimum) SetMinimum(Value);
   if (FMaximum < FZoomMaximum || !FZooming) SetZoomMaximum(FMaximum);
@@ -369,24 +440,43 @@ void TQVChartAxis::SetMaximum(double Value) {
 
 void TQVChartAxis::SetZoomMaximum(double Value) {
   if (std::isnan(Value)) return;
+  if (IsLoading()) {
+    FZoomMaximum = Value;
+    FZoomRead = true;
+    return;
+  }
   if (Value == FZoomMaximum) {
     UpdateZooming();
     return;
   }
+  // The window stays in order: a maximum below the minimum takes the minimum down with it, as far as the
+  // range allows, and the maximum never goes below what the minimum then is.
   FZoomMaximum = std::min(Value, FMaximum);
-  if (FZoomMinimum > FZoomMaximum) SetZoomMinimum(Value);
+  if (FZoomMinimum > FZoomMaximum) {
+    FZoomMinimum = std::max(FZoomMaximum, FMinimum);
+    if (FZoomMinimum > FZoomMaximum) FZoomMaximum = FZoomMinimum;
+  }
   UpdateZooming();
   Changed();
 }
 
 void TQVChartAxis::SetZoomMinimum(double Value) {
   if (std::isnan(Value)) return;
+  if (IsLoading()) {
+    FZoomMinimum = Value;
+    FZoomRead = true;
+    return;
+  }
   if (Value == FZoomMinimum) {
     UpdateZooming();
     return;
   }
+  // As for the maximum: a minimum above the maximum takes the maximum up with it, as far as the range allows.
   FZoomMinimum = std::max(Value, FMinimum);
-  if (FZoomMinimum > FZoomMaximum) SetZoomMaximum(Value);
+  if (FZoomMinimum > FZoomMaximum) {
+    FZoomMaximum = std::min(FZoomMinimum, FMaximum);
+    if (FZoomMinimum > FZoomMaximum) FZoomMinimum = FZoomMaximum;
+  }
   UpdateZooming();
   Changed();
 }
@@ -550,9 +640,14 @@ void TQVChartAxis::UpdateAxisValues() {
                               ? chart->GetOffsetVertical()
                               : 0.0;
     if (chart->GetAxesHints().Contains(ahIgnoreAxes)) continue;
-    // Series extremes that are not finite numbers are left out of the range.
-    const double lo = chart->GetValues()->GetAxisMinimum(FDimension) + offset;
-    const double hi = chart->GetValues()->GetAxisMaximum(FDimension) + offset;
+    // Values that are not finite numbers are left out of the range: when an extreme is one, the finite
+    // extremes are looked for among the values.
+    const TQVChartValues* values = chart->GetValues();
+    double lo = values->GetAxisMinimum(FDimension);
+    double hi = values->GetAxisMaximum(FDimension);
+    if (!std::isfinite(lo) || !std::isfinite(hi)) FiniteExtremes(*values, FDimension, lo, hi);
+    lo += offset;
+    hi += offset;
     if (autoMin && std::isfinite(lo)) {
       FMinimum = haveMin ? std::min(FMinimum, lo) : lo;
       haveMin = true;
@@ -563,6 +658,7 @@ void TQVChartAxis::UpdateAxisValues() {
     }
   }
 
+  FRangeFromData = haveMin || haveMax;
   if (FPaddedRange) PadRange(autoMin && haveMin, autoMax && haveMax);
   if (!FZooming) {
     FZoomMinimum = FMinimum;
@@ -601,8 +697,13 @@ std::string TQVChartAxis::FormatValue(double Value) const {
     } catch (const Exception&) {
     }
   }
-  if (FFormat.empty()) return Format("%.4f", {Value});
-  return FormatFloat(FFormat, Value);
+  std::string text = FFormat.empty() ? Format("%.4f", {Value}) : FormatFloat(FFormat, Value);
+  // More digits than a double carries (15) are noise or a wall of zeros: such labels are written in exponent
+  // form, with as many digits as it takes to tell the value from its neighbours.
+  if (std::count_if(text.begin(), text.end(), [](char C) { return C >= '0' && C <= '9'; }) > 15 &&
+      std::isfinite(Value))
+    text = ShortestExponentText(Value);
+  return text;
 }
 
 double TQVChartAxis::GetZoomAmount() const noexcept {
@@ -696,17 +797,39 @@ float TQVChartAxis::MirrorPixel(float Pixel, float Start, float End) const {
   return Pixel;
 }
 
+void TQVChartAxis::OpenEmptyWindow(double& Lo, double& Hi) noexcept {
+  if (Lo != Hi || !std::isfinite(Lo)) return;
+  const double v = Lo;
+  const double h = v == 0 ? 1.0 : std::fabs(v) / 10;
+  Lo = std::isfinite(v - h) ? v - h : -std::numeric_limits<double>::max();
+  Hi = std::isfinite(v + h) ? v + h : std::numeric_limits<double>::max();
+}
+
+// An automatic range that no series gave (an axis without values) stays empty: it has nothing to show.
+bool TQVChartAxis::ShowsEmptyWindowOpened() const noexcept {
+  return FRangeFromData || !(FOptions.Contains(aoAutoMinimum) || FOptions.Contains(aoAutoMaximum));
+}
+
+void TQVChartAxis::GetDisplayWindow(double& Lo, double& Hi) const noexcept {
+  Lo = FZoomMinimum;
+  Hi = FZoomMaximum;
+  if (ShowsEmptyWindowOpened()) OpenEmptyWindow(Lo, Hi);
+}
+
 float TQVChartAxis::AxisToPixel(double Value, const TRectF& ChartRect) const {
   float s, e;
   GetPixelSpan(ChartRect, s, e);
-  return MirrorPixel(RawPixel(Value, FZoomMinimum, FZoomMaximum, s, e), s, e);
+  double lo, hi;
+  GetDisplayWindow(lo, hi);
+  return MirrorPixel(RawPixel(Value, lo, hi, s, e), s, e);
 }
 
 double TQVChartAxis::PixelToAxis(float Value, const TRectF& ChartRect, bool IgnoreZoom) const {
   float s, e;
   GetPixelSpan(ChartRect, s, e);
-  const double lo = IgnoreZoom ? FMinimum : FZoomMinimum;
-  const double hi = IgnoreZoom ? FMaximum : FZoomMaximum;
+  double lo = IgnoreZoom ? FMinimum : FZoomMinimum;
+  double hi = IgnoreZoom ? FMaximum : FZoomMaximum;
+  if (ShowsEmptyWindowOpened()) OpenEmptyWindow(lo, hi);
   return RawValue(MirrorPixel(Value, s, e), lo, hi, s, e);
 }
 
@@ -737,7 +860,7 @@ bool TQVChartAxis::TryGetLogCycles(double Min, double Max, TLogCycles& Cycles) c
 float TQVChartAxis::RawPixel(double Value, double Lo, double Hi, float Start, float End) const {
   if (!FOptions.Contains(aoLogarithmic) || Lo == Hi) {
     double d = Value - Lo;
-    if (Hi != Lo) d /= (Hi - Lo);
+    if (Hi != Lo) d = std::isfinite(Hi - Lo) ? d / (Hi - Lo) : (Value / 2 - Lo / 2) / (Hi / 2 - Lo / 2);
     return CanvasRound(Start + d * (double(End) - Start));
   }
   TLogCycles cycles;
@@ -764,7 +887,8 @@ double TQVChartAxis::RawValue(float Pixel, double Lo, double Hi, float Start, fl
   if (!FOptions.Contains(aoLogarithmic) || Lo == Hi) {
     if (Pixel <= Start) return Lo;
     if (Pixel >= End) return Hi;
-    return Lo + (double(Pixel) - Start) / (double(End) - Start) * (Hi - Lo);
+    const double u = (double(Pixel) - Start) / (double(End) - Start);
+    return std::isfinite(Hi - Lo) ? Lo + u * (Hi - Lo) : Lo * (1 - u) + Hi * u;
   }
   TLogCycles cycles;
   if (FLogCycles && TryGetLogCycles(Lo, Hi, cycles)) {
@@ -847,7 +971,7 @@ double TQVChartAxis::GetLabelSpacing(TCanvas& Canvas, const TRectF& R, double Mi
   else
     measure = [&Canvas](const std::string& S) { return Canvas.TextWidth(S); };
   const double minSep = (end - start) * FMinSeparationPct / 100.0;
-  double step = NewSpacing(std::pow(10.0, std::log10(std::fabs(Max - Min)) - 1));
+  double step = NewSpacing(std::pow(10.0, std::log10(HalfSpan(Min, Max)) + std::log10(2.0) - 1));
   const double pixStep = std::fabs(double(AxisToPixel(Max, R)) - AxisToPixel(Max - step, R));
   step = GetMajorGridSpacing(step, pixStep, end, start, minSep, measure);
   if (std::fabs(step) >= 1)
@@ -883,12 +1007,27 @@ double TQVChartAxis::GetMajorGridSpacing(double Step, double PixStep, double End
   return Step;
 }
 
-double TQVChartAxis::LimitTickStep(double Step, double Lo, double Hi) noexcept {
+int32_t TQVChartAxis::MaxTicksAlong(const TRectF& R) const {
+  float s, e;
+  GetPixelSpan(R, s, e);
+  const double pixels = std::fabs(double(e) - s);
+  if (!std::isfinite(pixels)) return 2;
+  return static_cast<int32_t>(std::clamp(std::floor(pixels), 1.0, 1e7)) + 1;
+}
+
+double TQVChartAxis::LimitTickStep(double Step, double Lo, double Hi, int32_t MaxTicks) noexcept {
   if (!(Step > 0) || !std::isfinite(Step)) return 0;
+  // Neighbouring doubles at the window's ends lie this far apart: a finer step repeats tick values.
+  const double largest = std::max(std::fabs(Lo), std::fabs(Hi));
+  if (std::isfinite(largest)) {
+    const double above = std::nextafter(largest, HUGE_VAL) - largest;  // infinite above the largest double
+    Step = std::max(Step, std::isfinite(above) ? above : largest - std::nextafter(largest, 0.0));
+  }
   // The one place that bounds the tick count: a step giving too many ticks is widened by a whole, round
   // factor (2, 5, 10, 25, ...), so snapped ticks stay multiples of the original step.
-  const double count = std::fabs(Hi - Lo) / Step;
-  if (count > MaxTickCount - 1) Step *= NewSpacing(count / (MaxTickCount - 1));
+  const double count = HalfSpan(Lo, Hi) / Step * 2;
+  const double intervals = std::max(1, MaxTicks - 1);
+  if (count > intervals) Step *= NewSpacing(count / intervals);
   return std::isfinite(Step) ? Step : 0.0;
 }
 
@@ -899,7 +1038,8 @@ double TQVChartAxis::LowerBySteps(double Start, double Step, double Hi) noexcept
 
 std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R) {
   std::vector<double> ticks;
-  const double lo = FZoomMinimum, hi = FZoomMaximum;
+  double lo, hi;
+  GetDisplayWindow(lo, hi);
   if (CalendarTickPass(Canvas, R, ticks)) return ticks;
   if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
 
@@ -909,7 +1049,8 @@ std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R
     Canvas.SetFont(FLabels->GetFont());
     step = GetLabelSpacing(Canvas, R, lo, hi);
   }
-  step = LimitTickStep(step, lo, hi);
+  const int32_t maxTicks = MaxTicksAlong(R);
+  step = LimitTickStep(step, lo, hi, maxTicks);
   FGrid->SetMajorGridInterval(step);
   if (step == 0) return ticks;
 
@@ -922,8 +1063,8 @@ std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R
     first = FMaximum;
   }
   first = LowerBySteps(first, step, hi);
-  for (int32_t i = 0; i <= MaxTickCount + 1 && first > hi; ++i) first -= step;
-  for (int32_t i = 0; static_cast<int32_t>(ticks.size()) < MaxTickCount; ++i) {
+  for (int32_t i = 0; i <= maxTicks + 1 && first > hi; ++i) first -= step;
+  for (int32_t i = 0; static_cast<int32_t>(ticks.size()) < maxTicks; ++i) {
     const double v = first - i * step;
     if (v < lo || v > hi) break;
     ticks.push_back(v);

@@ -43,6 +43,8 @@ struct TQVAxisGridSegment {
   double Interval = 0;
   // Distance of the axis line from the band edge of Rect.
   float AxisLine = 0;
+  // Major values walked at most (the ticks the stretch can hold, one above its window and a margin).
+  int32_t MaxValues = 0;
 };
 
 // Grid lines, ticks and the origin line of an axis. Lines run from the axis line into the plot area, ticks
@@ -335,13 +337,24 @@ class TQVChartAxis : public TQVChartGraphicArea {
                              const TQVLabelMeasure& Measure) const;
   // The tick values of the zoom window over R, from the top of the window downwards, with the labels' font:
   // writes the grid's MajorGridInterval and (with SnapGrid) MajorGridStart. Empty for an empty window or a
-  // step of 0. At most MaxTickCount values: a step that would give more is widened by a round whole
+  // step of 0. At most MaxTicksAlong(R) values: a step that would give more is widened by a round whole
   // factor (2, 5, 10, 25, ...).
   std::vector<double> GetTickValues(TCanvas& Canvas, const TRectF& R);
+  // The window the axis shows: the zoom window, or, when that has no width (Minimum = Maximum, or series
+  // whose values are all equal), a window a tenth of the value wide on either side of it (1 around 0), so
+  // that the value is drawn and labelled in the middle. Mapping, ticks, labels and grid use it; the stored
+  // range and zoom window stay as they are. An automatic range that no series gave stays empty.
+  void GetDisplayWindow(double& Lo, double& Hi) const noexcept;
+  static void OpenEmptyWindow(double& Lo, double& Hi) noexcept;
+  bool ShowsEmptyWindowOpened() const noexcept;
+  // The ticks an axis over R can hold: one per pixel along the axis (at least 2).
+  int32_t MaxTicksAlong(const TRectF& R) const;
+  // Calendar ticks one pass places at most (their steps are chosen by the room for their labels).
   static constexpr int32_t MaxTickCount = 500;
-  // Step widened by a round whole factor when it would give more than MaxTickCount ticks from Lo to Hi; 0
-  // for a step that is not a positive finite number.
-  static double LimitTickStep(double Step, double Lo, double Hi) noexcept;
+  // Step widened by a round whole factor when it would give more than MaxTicks ticks from Lo to Hi (an
+  // explicit step that fits is kept as it is), and raised to the spacing of the doubles at the window's
+  // ends, so that every tick value differs from the next; 0 for a step that is not a positive finite number.
+  static double LimitTickStep(double Step, double Lo, double Hi, int32_t MaxTicks) noexcept;
   // Start lowered by whole steps of Step (> 0) until it is at most Hi, a value that misses Hi by rounding
   // only counting as on it.
   static double LowerBySteps(double Start, double Step, double Hi) noexcept;
@@ -377,6 +390,10 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // objects), title, labels and grid; then the area's settings. Location, dimension, snap grid, label
   // increment and logarithmic type stay.
   void Assign(const TPersistent* Source) override;
+  // Called by the owner panel once a form has been read: the range and window as written, put in order
+  // (minimum at most maximum; a window read is kept inside the fixed ends, a range read without a window
+  // is the window).
+  void Loaded();
 
   // The element's Changed, then UpdateChartAxisInfo.
   void Changed() override;
@@ -396,6 +413,9 @@ class TQVChartAxis : public TQVChartGraphicArea {
   virtual void ChartListNotify(TQVCustomChart* Chart);
   // The zoom state after a change of the range or the window.
   void UpdateZooming();
+  // While the owner panel is read from a form, range and window are stored as written (the file may name
+  // them in any order); Loaded then puts them in order.
+  bool IsLoading() const;
   void MarkStaleIfAuto();
 
   // Mapping pieces, in unmirrored pixel space from Start to End along the axis.
@@ -426,6 +446,8 @@ class TQVChartAxis : public TQVChartGraphicArea {
   int32_t FTitleMargin = 3;
   bool FNeedAxisUpdate = false;
   bool FZooming = false;
+  bool FZoomRead = false;       // a zoom end was read while loading
+  bool FRangeFromData = false;  // the last automatic range came from values
   double FZoomMaximum = 0;
   double FZoomMinimum = 0;
   std::unique_ptr<TQVAxisGrid> FGrid;

@@ -6,8 +6,8 @@
 // hand on what is left. The measuring pass (CalculateBounds) only adds up the strips; the drawing pass
 // (Draw) draws into them and then draws the grid over the band after the labels.
 //
-// Every walk over tick values is bounded: the label pass and the grid use steps limited to MaxTickCount
-// ticks over their window, and values are computed by index, so that a step too small to change a large
+// Every walk over tick values is bounded: the label pass and the grid use steps limited to one tick per
+// pixel along the axis, and values are computed by index, so that a step too small to change a large
 // value cannot stall a loop.
 
 #include <algorithm>
@@ -31,8 +31,6 @@ namespace {
 // Minor ticks per major interval beyond which none are drawn: they could not be told apart, and the grid's
 // line count stays bounded.
 constexpr int32_t MaxMinorTickCount = 100;
-// Major values one grid stretch walks at most: its ticks, the one above its window and a margin for rounding.
-constexpr int32_t MaxSegmentValues = TQVChartAxis::MaxTickCount + 4;
 
 // Sets an axis' drawing-pass flag for a scope and clears it on the way out, also when drawing raises.
 class TDrawingPassGuard {
@@ -158,8 +156,10 @@ void TQVChartAxis::CalculateBounds(TCanvas& Canvas, const TRectF& ARect) {
 void TQVChartAxis::InternalDraw(TCanvas& Canvas, const TRectF& ARect) {
   TDrawingPassGuard pass(FIsDrawing);
   TCanvasStateGuard state(Canvas);
-  // The area draws nothing itself; Drawing gave the canvas the axis brush and pen.
+  // Drawing gave the canvas the axis brush and pen. The band is filled with the brush and outlined with the
+  // pen once the brush has a kind: an axis starts without one, so a plain axis draws no frame.
   TQVChartGraphicArea::InternalDraw(Canvas, ARect);
+  if (FBrush->GetKind() != bkNone) TFMXCanvasHelper(Canvas).Rectangle(ARect, FOpacity);
   DrawAxis(Canvas, ARect);
 }
 
@@ -260,8 +260,8 @@ TRectF TQVChartAxis::DrawTitle(TCanvas& Canvas, const TRectF& ARect) {
 
 TRectF TQVChartAxis::DrawLabels(TCanvas& Canvas, const TRectF& ARect) {
   TRectF r = ARect;
-  // An empty or unbounded window has no labels and takes no band.
-  if (FZoomMinimum == FZoomMaximum || !std::isfinite(FZoomMinimum) || !std::isfinite(FZoomMaximum)) return r;
+  // An unbounded window has no labels and takes no band.
+  if (!std::isfinite(FZoomMinimum) || !std::isfinite(FZoomMaximum)) return r;
 
   const TFMXCanvasHelper helper(Canvas);
   Canvas.SetFont(FLabels->GetFont());
@@ -380,7 +380,8 @@ void TQVChartAxis::DrawGrid(TCanvas& Canvas, const TRectF& G) {
 
 void TQVAxisGrid::InternalDraw(TCanvas& Canvas, const TRectF& G) {
   if (FAxis == nullptr) return;
-  const double lo = FAxis->GetZoomMinimum(), hi = FAxis->GetZoomMaximum();
+  double lo, hi;
+  FAxis->GetDisplayWindow(lo, hi);
   if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return;
   if (!(FMajorGridInterval > 0) || !std::isfinite(FMajorGridInterval) || FDrawOptions.Empty()) return;
   if (!ShouldDrawMajorTicks() && !ShouldDrawMinorTicks()) return;
@@ -417,7 +418,8 @@ void TQVAxisGrid::InternalDraw(TCanvas& Canvas, const TRectF& G) {
         Canvas.SetFont(FAxis->GetLabels()->GetFont());
         step = FAxis->GetLabelSpacing(Canvas, segment.Rect, segment.Minimum, segment.Maximum);
       }
-      segment.Interval = TQVChartAxis::LimitTickStep(step, segment.Minimum, segment.Maximum);
+      segment.MaxValues = FAxis->MaxTicksAlong(segment.Rect) + 4;
+      segment.Interval = TQVChartAxis::LimitTickStep(step, segment.Minimum, segment.Maximum, segment.MaxValues - 4);
       if (segment.Interval > 0 && segment.Minimum < segment.Maximum) {
         // Each cycle's values are multiples of its own step (or, without snapping, steps down from its top).
         segment.Start = snap ? (std::trunc(segment.Maximum / segment.Interval) + 1) * segment.Interval
@@ -431,7 +433,8 @@ void TQVAxisGrid::InternalDraw(TCanvas& Canvas, const TRectF& G) {
     segment.Rect = G;
     segment.Minimum = lo;
     segment.Maximum = hi;
-    segment.Interval = TQVChartAxis::LimitTickStep(FMajorGridInterval, lo, hi);
+    segment.MaxValues = FAxis->MaxTicksAlong(G) + 4;
+    segment.Interval = TQVChartAxis::LimitTickStep(FMajorGridInterval, lo, hi, segment.MaxValues - 4);
     segment.AxisLine = axisLine;
     if (segment.Interval > 0) {
       double start;
@@ -470,7 +473,9 @@ void TQVAxisGrid::DrawSegment(TCanvas& Canvas, const TRectF& G, const TQVAxisGri
   const auto innerLength = static_cast<float>(FInnerLength);
   const auto minorLength = static_cast<float>(FMinorTickLength);
 
-  for (int32_t i = 0; i < MaxSegmentValues; ++i) {
+  // A stretch that names no bound walks as many values as its rectangle holds ticks.
+  const int32_t maxValues = Segment.MaxValues > 0 ? Segment.MaxValues : FAxis->MaxTicksAlong(Segment.Rect) + 4;
+  for (int32_t i = 0; i < maxValues; ++i) {
     const double u = Segment.Start - i * Segment.Interval;
     if (u < Segment.Minimum) break;
     if (u <= Segment.Maximum) {

@@ -398,6 +398,7 @@ TQVChartHeader::TQVChartHeader(TQVCustomChartPanel* AOwner, bool IsHeader) {
   FFontFill->SetOnChanged([this](TObject* S) { SenderChanged(S); });
 
   FIsHeader = IsHeader;
+  FOwnerPanel = AOwner;
   if (AOwner != nullptr) FFont->Assign(AOwner->GetFont());
   FFontFill->SetColor(IsHeader ? TAlphaColors::Blue : TAlphaColors::Red);
   if (AOwner != nullptr) FFont->SetBaseFont(AOwner->GetFont());
@@ -426,7 +427,8 @@ void TQVChartHeader::SetAlignment(TAlignment Value) {
 
 void TQVChartHeader::SetHeight(float Value) {
   if (std::isnan(Value)) return;
-  if (Value < FFont->GetSize()) Value = FFont->GetSize();
+  const bool loading = FOwnerPanel != nullptr && FOwnerPanel->ComponentState().Contains(csLoading);
+  if (Value < FFont->GetSize() && !loading) Value = FFont->GetSize();
   if (Value == FHeight) return;
   FHeight = Value;
   Changed();

@@ -240,7 +240,8 @@ class TQVChartHeader : public TQVChartImageArea {
   void SetText(const std::string& Value);
   TAlignment GetAlignment() const noexcept { return FAlignment; }
   void SetAlignment(TAlignment Value);
-  // The band's height; a value below the font size is raised to it.
+  // The band's height; a value below the font size is raised to it, except while the owner panel is read
+  // from a form: then the height is the one written, whatever came first in the file, the font or it.
   float GetHeight() const noexcept { return FHeight; }
   void SetHeight(float Value);
   float GetWidth() const noexcept { return FWidth; }
@@ -268,6 +269,7 @@ class TQVChartHeader : public TQVChartImageArea {
   bool Drawing(TCanvas& Canvas, const TRectF& ARect) override;
 
  private:
+  TQVCustomChartPanel* FOwnerPanel = nullptr;
   int32_t FAngle = 0;
   std::string FText;
   TAlignment FAlignment = taCenter;

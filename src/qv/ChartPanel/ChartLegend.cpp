@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
@@ -197,6 +199,7 @@ void TQVChartLegend::GetLegendStrings() {
   TFlagSetter rebuilding(FRebuilding);
   TStringsUpdate update(*FLines);
   FLines->Clear();
+  FUsableObjects.reset();
   if (FOnGetLegendStrings) FOnGetLegendStrings(this, FLines.get());
   if (FOwner != nullptr) {
     FOwner->GetLegendStrings(FLines.get());
@@ -231,15 +234,40 @@ bool TQVChartLegend::IsLinesStored() const { return FFixed && FLines->Count() > 
 
 bool TQVChartLegend::IsMarginsStored() const { return !(FMargins->GetRect() == DefaultLegendMargins); }
 
-bool TQVChartLegend::IsLineObjectUsable(const TObject* Object) const {
-  if (!FFixed || FOwner == nullptr || FOwner->GetCharts() == nullptr) return true;
-  for (const TQVCustomChart* chart : *FOwner->GetCharts()) {
-    if (chart == Object) return true;
+bool TQVChartLegend::ChecksLineObjects() const {
+  return FFixed && FOwner != nullptr && FOwner->GetCharts() != nullptr;
+}
+
+// The objects of the lines, sorted, are looked for among the panel's series first and then among their values,
+// and the walk stops as soon as every one is found: lines that name series never walk the values.
+std::vector<const TObject*> TQVChartLegend::UsableLineObjects() const {
+  std::vector<const TObject*> pending;
+  for (int32_t i = 0; i < FLines->Count(); ++i)
+    if (const TObject* object = FLines->GetObject(i)) pending.push_back(object);
+  std::sort(pending.begin(), pending.end());
+  pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+  std::vector<const TObject*> usable;
+  const auto take = [&](const TObject* Object) {
+    const auto it = std::lower_bound(pending.begin(), pending.end(), Object);
+    if (it == pending.end() || *it != Object) return;
+    usable.push_back(Object);
+    pending.erase(it);
+  };
+  const TQVChartList& charts = *FOwner->GetCharts();
+  for (const TQVCustomChart* chart : charts) take(chart);
+  for (const TQVCustomChart* chart : charts) {
     const TQVChartValues* values = chart->GetValues();
-    for (int32_t i = 0; i < values->Count(); ++i)
-      if (values->GetItem(i) == Object) return true;
+    for (int32_t i = 0; !pending.empty() && i < values->Count(); ++i) take(values->GetItem(i));
   }
-  return false;
+  std::sort(usable.begin(), usable.end());
+  return usable;
+}
+
+bool TQVChartLegend::IsLineObjectUsable(const TObject* Object) const {
+  if (!ChecksLineObjects()) return true;
+  if (FUsableObjects.has_value()) return std::binary_search(FUsableObjects->begin(), FUsableObjects->end(), Object);
+  const std::vector<const TObject*> usable = UsableLineObjects();
+  return std::binary_search(usable.begin(), usable.end(), Object);
 }
 
 // ---- measuring
@@ -322,6 +350,12 @@ void TQVChartLegend::InternalDraw(TCanvas& Canvas, const TRectF& ARect) {
     helper.RoundRect(r, CanvasDiv(QVRectWidth(r), 5), CanvasDiv(QVRectHeight(r), 5), FOpacity);
 
   const TStrings* lines = GetLines();
+  // Which objects of Fixed lines are still there is found out once for the whole paint.
+  struct TUsableObjectsScope {
+    std::optional<std::vector<const TObject*>>& Objects;
+    ~TUsableObjectsScope() { Objects.reset(); }
+  } usableScope{FUsableObjects};
+  if (ChecksLineObjects()) FUsableObjects = UsableLineObjects();
   const double left = double(r.Left) + m.Left;
   double x = left;
   double y = double(r.Top) + m.Top;
@@ -440,7 +474,6 @@ void TQVChartLegend::SetFirstIndex(int32_t Value) {
   Value = std::max(Value, 0);
   if (Value == FFirstIndex) return;
   FFirstIndex = Value;
-  FNeedsUpdate = true;
   Changed();
 }
 
@@ -455,7 +488,6 @@ void TQVChartLegend::SetMaxRows(int32_t Value) {
   Value = std::max(Value, 1);
   if (Value == FMaxRows) return;
   FMaxRows = Value;
-  FNeedsUpdate = true;
   Changed();
 }
 
@@ -558,6 +590,12 @@ void TQVChartLegend::Assign(const TPersistent* Source) {
     FLines->Assign(*s->GetLines());
     FFixed = s->FFixed;
     FNeedsUpdate = s->FNeedsUpdate;
+    // The source's line objects are its own panel's series and values, which this legend hears nothing
+    // about: another panel's lines keep their text only, and unless Fixed they are rebuilt for this one.
+    if (s->FOwner != FOwner) {
+      for (int32_t i = 0; i < FLines->Count(); ++i) FLines->PutObject(i, nullptr);
+      if (!FFixed) FNeedsUpdate = true;
+    }
     FMargins->Assign(s->FMargins.get());
     FShadow->Assign(s->FShadow.get());
     // The shadow's shape is not part of its own settings; it follows the frame as the RectStyle setter says.

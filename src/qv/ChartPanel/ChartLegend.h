@@ -24,8 +24,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "qv/ChartPanel/ChartGraphics.h"
 #include "qv/outside/ChartConsts.h"
@@ -119,14 +121,15 @@ class TQVChartLegend : public TQVChartLabelMetaData {
   // Clearing Fixed marks the lines stale.
   bool GetFixed() const noexcept { return FFixed; }
   void SetFixed(bool Value);
-  // The first series or value considered by a rebuild; negative values become 0. Marks the lines stale.
+  // The first series or value considered by a rebuild; negative values become 0. The lines are not marked
+  // stale: the next rebuild (a series or style change) starts there.
   int32_t GetFirstIndex() const noexcept { return FFirstIndex; }
   void SetFirstIndex(int32_t Value);
   // Entries per row at most; values below 1 become 1.
   int32_t GetMaxColumns() const noexcept { return FMaxColumns; }
   void SetMaxColumns(int32_t Value);
-  // Rows drawn at most, and lines built at most (series; values one fewer); values below 1 become 1. Marks
-  // the lines stale.
+  // Rows drawn at most, and lines built at most (series; values one fewer); values below 1 become 1. The
+  // lines are not marked stale: lines built before still count, only the rows drawn are cut.
   int32_t GetMaxRows() const noexcept { return FMaxRows; }
   void SetMaxRows(int32_t Value);
   // The text column's share of the available width in percent, 1..100.
@@ -171,7 +174,8 @@ class TQVChartLegend : public TQVChartLabelMetaData {
   // From another legend: brush and pen contents, MaxColumns, MaxRows, BoxSize, FirstIndex, LegendStyle,
   // RectStyle, TextStyle, Align, TextVerticalAlign, Options, its lines (read through its GetLines), Fixed, the
   // stale flag, margins, shadow, Overlay and MaxWidthPct; then the label's settings. Owner, ResizeBounds and
-  // events stay.
+  // events stay. Lines of a legend with another owner come without their objects (which belong to that
+  // owner's series) and, unless Fixed, are rebuilt at their next read.
   void Assign(const TPersistent* Source) override;
 
   static void Published(TPropertyList& List);
@@ -187,6 +191,10 @@ class TQVChartLegend : public TQVChartLabelMetaData {
   bool ListingChanged() const;
   // Fixed lines may hold objects that are gone since; with an owner, only its series and their values count.
   bool IsLineObjectUsable(const TObject* Object) const;
+  // Whether line objects need the check above: Fixed lines of a legend with an owner panel.
+  bool ChecksLineObjects() const;
+  // The line objects that are the owner's series or their values, sorted.
+  std::vector<const TObject*> UsableLineObjects() const;
 
   std::unique_ptr<TBrush> FBrush;
   std::unique_ptr<TStrokeBrush> FPen;
@@ -214,6 +222,8 @@ class TQVChartLegend : public TQVChartLabelMetaData {
   // What the last rebuild listed: series, or the values of this series (only compared, never used).
   bool FBuiltShowingCharts = false;
   TQVCustomChart* FBuiltActiveChart = nullptr;
+  // During a paint: the usable line objects, found once for all glyphs.
+  std::optional<std::vector<const TObject*>> FUsableObjects;
 };
 
 }  // namespace qv

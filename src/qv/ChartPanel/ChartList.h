@@ -17,6 +17,7 @@
 
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/outside/Structures.h"
+#include "qv/rtl/Unwinding.h"
 
 namespace qv {
 
@@ -149,18 +150,21 @@ class TChartPanelListeners : public TQVAssignList<IChartPanelListener*> {
   int32_t FUpdateCount = 0;
 };
 
-// Keeps a listener list in an update bracket for a scope.
+// Keeps a listener list in an update bracket for a scope; closing during unwinding drops a listener's error.
 class TChartPanelListenersUpdate {
  public:
   explicit TChartPanelListenersUpdate(TChartPanelListeners& Listeners) noexcept : FListeners(Listeners) {
     Listeners.BeginUpdate();
   }
-  ~TChartPanelListenersUpdate() noexcept(false) { FListeners.EndUpdate(); }
+  ~TChartPanelListenersUpdate() noexcept(false) {
+    FUnwinding.Close([this] { FListeners.EndUpdate(); });
+  }
   TChartPanelListenersUpdate(const TChartPanelListenersUpdate&) = delete;
   TChartPanelListenersUpdate& operator=(const TChartPanelListenersUpdate&) = delete;
 
  private:
   TChartPanelListeners& FListeners;
+  TUnwindingCheck FUnwinding;
 };
 
 }  // namespace qv

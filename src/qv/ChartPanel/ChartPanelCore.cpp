@@ -476,6 +476,11 @@ void TQVCustomChartPanel::Invalidate() {
   if (!IsDestroying()) TPanel::Invalidate();
 }
 
+void TQVCustomChartPanel::Loaded() {
+  TPanel::Loaded();
+  for (TQVChartAxis* axis : {FLeftAxis.get(), FRightAxis.get(), FTopAxis.get(), FBottomAxis.get()}) axis->Loaded();
+}
+
 void TQVCustomChartPanel::Notification(TComponent* AComponent, TOperation Operation) {
   TPanel::Notification(AComponent, Operation);
   if (IsDestroying() || FCharts == nullptr || AComponent == nullptr) return;

@@ -253,6 +253,8 @@ class TQVCustomChartPanel : public TPanel {
   virtual void GetLegendStrings(TStrings* Strings);
   void Invalidate() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // After a form was read: the axes put the range and window they read in order.
+  void Loaded() override;
 
   // ---- events
   const TNotifyEvent& GetOnChange() const noexcept { return FOnChange; }

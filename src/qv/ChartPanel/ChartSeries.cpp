@@ -7,6 +7,7 @@
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/Unwinding.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Graphics.h"
@@ -180,13 +181,14 @@ void TQVCustomChart::Assign(const TPersistent* Source) {
     }
     ~TFinish() noexcept(false) {
       FChart.FAssigning = false;
-      FChart.EndUpdate();
+      FUnwinding.Close([this] { FChart.EndUpdate(); });
     }
     TFinish(const TFinish&) = delete;
     TFinish& operator=(const TFinish&) = delete;
 
    private:
     TQVCustomChart& FChart;
+    TUnwindingCheck FUnwinding;
   } finish(*this);
   SetCaption(source->FCaption);
   FCursor = source->FCursor;

@@ -15,6 +15,7 @@
 #include "qv/ui/Graphics.h"
 #include "qv/ui/PathData.h"
 #include "qv/ui/Platform.h"
+#include "qv/rtl/Unwinding.h"
 
 namespace qv {
 
@@ -208,10 +209,11 @@ void TQVCustomChart::Draw(TCanvas& Canvas, const TRectF& ARect, TQVChartAxis* Ve
           C.FSuppressAxesChange = false;
         }
       } last{FChart, FOnChange};
-      FChart.SetVerticalAxis(FVertical);
-      FChart.SetHorizontalAxis(FHorizontal);
+      // Each step on its own, so that a failing one leaves the others done.
+      FUnwinding.Close([this] { FChart.SetVerticalAxis(FVertical); });
+      FUnwinding.Close([this] { FChart.SetHorizontalAxis(FHorizontal); });
       // The window was computed for the substituted horizontal axis.
-      FChart.DoUpdateAxisInfo(FChart.FHorizontalAxis);
+      FUnwinding.Close([this] { FChart.DoUpdateAxisInfo(FChart.FHorizontalAxis); });
     }
     TRestore(const TRestore&) = delete;
     TRestore& operator=(const TRestore&) = delete;
@@ -221,6 +223,7 @@ void TQVCustomChart::Draw(TCanvas& Canvas, const TRectF& ARect, TQVChartAxis* Ve
     TQVChartAxis* FVertical;
     TQVChartAxis* FHorizontal;
     TNotifyEvent FOnChange;
+    TUnwindingCheck FUnwinding;
   } restore(*this, SuppressEvents);
 
   // Binding must not change what the caller made visible or invisible.

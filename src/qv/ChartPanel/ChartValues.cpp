@@ -12,6 +12,7 @@
 #include "qv/rtl/Exceptions.h"
 #include "qv/rtl/MathUtils.h"
 #include "qv/rtl/SysUtils.h"
+#include "qv/rtl/Unwinding.h"
 #include "qv/ui/Properties.h"
 
 namespace qv {
@@ -427,12 +428,15 @@ namespace {
 class TStringsUpdate {
  public:
   explicit TStringsUpdate(TStrings& S) : FStrings(S) { S.BeginUpdate(); }
-  ~TStringsUpdate() noexcept(false) { FStrings.EndUpdate(); }
+  ~TStringsUpdate() noexcept(false) {
+    FUnwinding.Close([this] { FStrings.EndUpdate(); });
+  }
   TStringsUpdate(const TStringsUpdate&) = delete;
   TStringsUpdate& operator=(const TStringsUpdate&) = delete;
 
  private:
   TStrings& FStrings;
+  TUnwindingCheck FUnwinding;
 };
 }  // namespace
 

@@ -30,6 +30,7 @@ TQVChartShadow* VisibleShadow(const TQVCustomChart& Series) {
 TSeriesLayer::TSeriesLayer(const TQVCustomChart& Series, const TRectF& ARect)
     : Rect(ARect),
       Mapping(Series.GetHorizontalAxis(), Series.GetVerticalAxis(), ARect),
+      Polar(TPolarMapping::Inscribed(ARect)),
       FValues(Series.GetValues()),
       FOffset(Series.GetAdjOffsetVertical()) {}
 
@@ -45,11 +46,20 @@ TPointF TSeriesLayer::PixelF(int32_t Index) const {
 
 // ---- TSeriesPass
 
-TSeriesPass::TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& ChartRect, TWindowRule Rule)
+TRectF TSeriesPass::SeriesRect(const TQVCustomChart& Series, const TRectF& ChartRect, TShadowFit Fit) {
+  if (Fit == TShadowFit::Offset) return ChartRect;
+  const TQVChartShadow* shadow = VisibleShadow(Series);
+  return shadow != nullptr ? shadow->NonShadowRect(ChartRect, true) : ChartRect;
+}
+
+TSeriesPass::TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& ChartRect, TWindowRule Rule,
+                         TShadowFit Fit)
     : FSeries(Series),
       FCanvas(Canvas),
       FValues(Series.GetValues()),
-      FMain(Series, ChartRect),
+      FChartRect(ChartRect),
+      FFit(Fit),
+      FMain(Series, SeriesRect(Series, ChartRect, Fit)),
       FShadow(Series, ChartRect),
       FLabelsOn(Series.GetOptions().Contains(coValueLabels)) {
   FShadow.Shadow = true;
@@ -94,7 +104,8 @@ bool TSeriesPass::BeginShadow() {
   TQVChartShadow* shadow = VisibleShadow(FSeries);
   if (shadow == nullptr) return false;
   FSeries.SetCanvasResources(FCanvas, shadow->GetBrush(), shadow->GetPen(), nullptr, true, true);
-  FShadow = TSeriesLayer(FSeries, shadow->ShadowRect(FMain.Rect, false, &FCanvas));
+  FShadow = FFit == TShadowFit::Inside ? TSeriesLayer(FSeries, shadow->ShadowRect(FChartRect, true))
+                                       : TSeriesLayer(FSeries, shadow->ShadowRect(FMain.Rect, false, &FCanvas));
   FShadow.Shadow = true;
   return true;
 }

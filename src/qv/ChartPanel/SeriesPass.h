@@ -49,6 +49,12 @@ enum class TWindowRule { Zoom, All };
 // the stroke (lines) or the fill (areas, bars, slices, markers).
 enum class TStyleRole { Stroke, Fill };
 
+// How the panel's chart shadow sits beside the series: Offset draws the shadow layer as the plot rectangle
+// moved by the shadow (lines, bars); Inside keeps series and shadow together inside the plot rectangle, the
+// series shrunk by the shadow's size and the shadow in the corner it points to (pies and donuts, which fill
+// the rectangle), with the shadow's Size as the offset.
+enum class TShadowFit { Offset, Inside };
+
 // The resolved look of one value. Two values with equal styles can be drawn in one run.
 struct TValueStyle {
   TAlphaColor Fill = 0;    // Fill role: selection colour (selected), value colour (coValueColors), else the
@@ -73,6 +79,7 @@ class TSeriesLayer {
   bool Shadow = false;
   TRectF Rect;          // the plot rectangle of this layer (offset for the shadow)
   TAxesMapping Mapping;  // the series' axes over Rect
+  TPolarMapping Polar;   // the ellipse inscribed in Rect, for kinds laid out around a centre
   // Value i's pixel: X = dimension 0, Y = dimension 1 plus the series' vertical offset (NaN maps to NaN).
   TPointD Pixel(int32_t Index) const;
   TPointF PixelF(int32_t Index) const;
@@ -96,7 +103,8 @@ class TSeriesPass {
  public:
   // Computes the index window by Rule and the mapping snapshot of the series' axes over ChartRect. Empty()
   // when the series lacks an axis or has nothing to draw.
-  TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& ChartRect, TWindowRule Rule);
+  TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& ChartRect, TWindowRule Rule,
+              TShadowFit Fit = TShadowFit::Offset);
   TSeriesPass(const TSeriesPass&) = delete;
   TSeriesPass& operator=(const TSeriesPass&) = delete;
 
@@ -108,6 +116,10 @@ class TSeriesPass {
   TCanvas& Canvas() const noexcept { return FCanvas; }
   // The series layer (no shadow).
   const TSeriesLayer& Main() const noexcept { return FMain; }
+  // The rectangle of the series layer for ChartRect under Fit: ChartRect itself, or with Inside and a
+  // visible chart shadow the part that leaves room for the shadow. Hit shapes of Inside kinds start from it,
+  // so they cover what was drawn.
+  static TRectF SeriesRect(const TQVCustomChart& Series, const TRectF& ChartRect, TShadowFit Fit);
 
   // The one rule for a value's look (see TValueStyle). A selected value takes the selection colour; with
   // SelectionUnderBrush only while coSelectionBrush is set (the base series' rule for fills; the line
@@ -141,6 +153,8 @@ class TSeriesPass {
   TQVCustomChart& FSeries;
   TCanvas& FCanvas;
   const TQVChartValues* FValues;
+  TRectF FChartRect;
+  TShadowFit FFit;
   int32_t FFirst = 0, FLast = -1;
   TSeriesLayer FMain, FShadow;
   float FLabelHeight = -1;

@@ -7,6 +7,7 @@
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/ui/Collection.h"
 #include "qv/ui/Properties.h"
 
 namespace qv {
@@ -40,7 +41,32 @@ namespace {
 
 // ---- TQVChart
 
-void TQVChart::Published(TPropertyList& List) { TQVCustomChart::PublishChartProperties(List); }
+void TQVChart::Published(TPropertyList& List) {
+  TQVCustomChart::PublishChartProperties(List);
+  // The colour has no default: black, or any colour the brush started with, comes back as it was instead of
+  // the next colour of the rotation a new series takes.
+  List.Find("Color")->NoDefault().StoredTest = nullptr;
+  // Shown only in the designer: a form saved there reads back at run time without sample values.
+  List.Find("Preview")->Default(true);
+  // Written when the series has a colour of its own; a colour taken from the panel is the panel's to store,
+  // and writing it would make the reader clear ParentSelectionColor.
+  List.Find("SelectionColor")->StoredTest = [](const TObject& Chart) {
+    return !static_cast<const TQVCustomChart&>(Chart).GetParentSelectionColor();
+  };
+}
+
+void TQVChart::FillPreviewValues(const std::function<void()>& Fill) {
+  if (ComponentState().Contains(csLoading)) return;
+  try {
+    TCollectionUpdate bracket(*GetValues());
+    Fill();
+  } catch (...) {
+    SetPreview(true);
+    throw;
+  }
+  // Adding values cleared the flag; these are still preview values.
+  SetPreview(true);
+}
 
 // ---- TQV2DChartValue
 

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -31,18 +32,25 @@ class TQVCustomPointChart;
 
 // ---- TQVChart
 
-// The published series base. Published: Caption, Brush, Pen, Font, FontFill, ParentFont, Color (not stored:
-// it travels with the brush, or with the pen of a line), ColorScheme, PanelColorScheme, Group, GroupStyle,
-// ValueLabelFormat, ValueLabelStyle, HorizAxis, VertAxis, HorizontalAxis and VerticalAxis (only without a
-// panel), Options, OffsetVertical, Panel, Values (not while they are preview values), Preview,
-// SelectionColor, ParentSelectionColor, Cursor (hand point), and the control's Align, Visible, Enabled,
-// Opacity, HitTest, ClipChildren, Locked, Position, Width and Height.
+// The published series base. Published: Caption, Brush, Pen, Font, FontFill, ParentFont, Color (always
+// written), ColorScheme, PanelColorScheme, Group, GroupStyle, ValueLabelFormat ("#,##0.###", its initial
+// value, so that an empty format is written too), ValueLabelStyle, HorizAxis, VertAxis, HorizontalAxis and
+// VerticalAxis (only without a panel), Options, OffsetVertical, Panel, Values (not while they are preview
+// values), Preview (true), SelectionColor (written unless taken from the panel), ParentSelectionColor,
+// Cursor (hand point), and the control's Align, Visible, Enabled, Opacity, HitTest, ClipChildren,
+// ClipParent, Locked, Position, Width, Height, Margins, Padding, RotationAngle, RotationCenter, Scale, Touch,
+// ShowHint and PopupMenu.
 class TQVChart : public TQVCustomChart {
   QV_CLASS(TQVChart)
  public:
   explicit TQVChart(TComponent* AOwner) : TQVCustomChart(AOwner) {}
 
   static void Published(TPropertyList& List);
+
+ protected:
+  // For CreatePreviewValues: runs Fill (which adds sample values) inside one update bracket of the values
+  // and keeps them preview values, also when Fill raises; nothing while the series is being loaded.
+  void FillPreviewValues(const std::function<void()>& Fill);
 };
 
 // ---- typed iteration

@@ -33,15 +33,40 @@ double CompensatedSum(std::span<const double> Data, F Term) {
   return std::isfinite(sum) ? sum + c : sum;  // infinities make the correction NaN
 }
 
-// Sum of squared deviations from the mean, corrected for the rounding of the mean itself.
+// The power of two at or just below the largest magnitude in the data, for sums that would overflow (or lose their
+// small terms) unscaled; dividing by a power of two is exact. 0 when every value is 0, the value itself when a
+// NaN or an infinity is found (which then decides the result).
+double DataScale(std::span<const double> Data) {
+  double largest = 0;
+  for (double x : Data) {
+    if (!std::isfinite(x)) return x;
+    largest = std::fmax(largest, std::fabs(x));
+  }
+  if (largest == 0) return 0;
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  return std::ldexp(1.0, exponent - 1);  // 2^exponent itself is beyond the doubles for the largest values
+}
+
+// Mean of the data divided by Scale (a power of two).
+double ScaledMean(std::span<const double> Data, double Scale) {
+  return CompensatedSum(Data, [Scale](double x) { return x / Scale; }) / static_cast<double>(Data.size());
+}
+
+// Sum of squared deviations from the mean, corrected for the rounding of the mean itself. The sums run over the
+// data divided by their scale, so values near the largest doubles neither overflow the mean nor turn the
+// squares into inf - inf; only a result beyond the double range becomes infinite.
 double SquaredDeviations(std::span<const double> Data) {
   if (Data.size() < 2) return Data.empty() ? 0 : Data[0] - Data[0];  // NaN stays NaN
+  const double scale = DataScale(Data);
+  if (scale == 0) return 0;
+  if (!std::isfinite(scale)) return scale - scale;  // NaN for infinities, as their deviations are undefined
   const double n = static_cast<double>(Data.size());
-  const double m = CompensatedSum(Data, [](double x) { return x; }) / n;
-  const double dev = CompensatedSum(Data, [m](double x) { return x - m; });
-  const double sq = CompensatedSum(Data, [m](double x) { return (x - m) * (x - m); });
+  const double m = ScaledMean(Data, scale);
+  const double dev = CompensatedSum(Data, [m, scale](double x) { return x / scale - m; });
+  const double sq = CompensatedSum(Data, [m, scale](double x) { return (x / scale - m) * (x / scale - m); });
   const double r = sq - dev * dev / n;
-  return r < 0 ? 0 : r;
+  return r < 0 ? 0 : r * scale * scale;
 }
 
 double Extreme(std::span<const double> Data, bool Maximum) {
@@ -95,7 +120,11 @@ double Sum(std::span<const double> Data) {
 }
 
 double Mean(std::span<const double> Data) {
-  return Data.empty() ? 0 : Sum(Data) / static_cast<double>(Data.size());
+  if (Data.empty()) return 0;
+  const double scale = DataScale(Data);
+  if (scale == 0) return 0;
+  if (!std::isfinite(scale)) return Sum(Data) / static_cast<double>(Data.size());
+  return ScaledMean(Data, scale) * scale;
 }
 
 double TotalVariance(std::span<const double> Data) { return SquaredDeviations(Data); }

@@ -33,8 +33,20 @@ void EraseChild(std::vector<TControl*>& List, const TControl* C) {
 }
 
 void PublishPosition(TPropertyList& L) {
-  L.Add("X", &TPosition::GetX, &TPosition::SetX).Default(0.0);
-  L.Add("Y", &TPosition::GetY, &TPosition::SetY).Default(0.0);
+  L.Add("X", &TPosition::GetX, &TPosition::SetX).Stored(&TPosition::IsXStored);
+  L.Add("Y", &TPosition::GetY, &TPosition::SetY).Stored(&TPosition::IsYStored);
+}
+
+void PublishBounds(TPropertyList& L) {
+  L.Add("Left", &TBounds::GetLeft, &TBounds::SetLeft).Default(0.0);
+  L.Add("Top", &TBounds::GetTop, &TBounds::SetTop).Default(0.0);
+  L.Add("Right", &TBounds::GetRight, &TBounds::SetRight).Default(0.0);
+  L.Add("Bottom", &TBounds::GetBottom, &TBounds::SetBottom).Default(0.0);
+}
+
+void PublishTouch(TPropertyList& L) {
+  L.Add("InteractiveGestures", &TTouchManager::GetInteractiveGestures, &TTouchManager::SetInteractiveGestures)
+      .Default(TInteractiveGestures{});
 }
 
 }  // namespace
@@ -52,6 +64,35 @@ void TPosition::SetPoint(TPointF Value) {
 void TPosition::Assign(const TPersistent* Source) {
   if (const auto* p = dynamic_cast<const TPosition*>(Source)) {
     SetPoint(p->FPoint);
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+// ---- TBounds, TTouchManager
+
+QV_DEFINE_CLASS(TBounds, TPersistent, &MakeInstanceNoOwner<TBounds>, &PublishBounds, 0)
+QV_DEFINE_CLASS(TTouchManager, TPersistent, &MakeInstanceNoOwner<TTouchManager>, &PublishTouch, 0)
+
+void TBounds::SetRect(const TRectF& Value) {
+  if (!std::isfinite(Value.Left) || !std::isfinite(Value.Top) || !std::isfinite(Value.Right) ||
+      !std::isfinite(Value.Bottom) || Value == FRect)
+    return;
+  FRect = Value;
+  if (FOnChange) FOnChange(this);
+}
+
+void TBounds::Assign(const TPersistent* Source) {
+  if (const auto* b = dynamic_cast<const TBounds*>(Source)) {
+    SetRect(b->FRect);
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TTouchManager::Assign(const TPersistent* Source) {
+  if (const auto* t = dynamic_cast<const TTouchManager*>(Source)) {
+    FInteractiveGestures = t->FInteractiveGestures;
     return;
   }
   TPersistent::Assign(Source);
@@ -75,10 +116,62 @@ void TControl::Published(TPropertyList& L) {
   L.AddObject("Position", &TControl::GetPosition);
   L.Add("Width", &TControl::GetWidth, &TControl::SetWidth).Size();
   L.Add("Height", &TControl::GetHeight, &TControl::SetHeight).Size();
+  L.Add("ClipParent", &TControl::GetClipParent, &TControl::SetClipParent).Default(false);
+  L.AddObject("Margins", &TControl::GetMargins);
+  L.AddObject("Padding", &TControl::GetPadding);
+  L.Add("RotationAngle", &TControl::GetRotationAngle, &TControl::SetRotationAngle).Default(0.0);
+  L.AddObject("RotationCenter", &TControl::GetRotationCenter);
+  L.AddObject("Scale", &TControl::GetScale);
+  L.AddObject("Touch", &TControl::GetTouch);
+  L.Add("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint).Default(false);
+  L.AddReference("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu);
 }
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FPosition(std::make_unique<TPosition>()) {
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner),
+      FPosition(std::make_unique<TPosition>()),
+      FMargins(std::make_unique<TBounds>()),
+      FPadding(std::make_unique<TBounds>()),
+      FRotationCenter(std::make_unique<TPosition>(TPointF{0.5f, 0.5f})),
+      FScale(std::make_unique<TPosition>(TPointF{1, 1})),
+      FTouch(std::make_unique<TTouchManager>()) {
   FPosition->SetOnChange([this](TObject*) { ApplyPositionChange(); });
+  // Margins place this control in its parent; padding places this control's children.
+  FMargins->SetOnChange([this](TObject*) {
+    if (FParent != nullptr) FParent->Realign();
+  });
+  FPadding->SetOnChange([this](TObject*) { Realign(); });
+}
+
+void TControl::SetMargins(const TBounds* Source) {
+  if (Source != nullptr) FMargins->Assign(Source);
+}
+
+void TControl::SetPadding(const TBounds* Source) {
+  if (Source != nullptr) FPadding->Assign(Source);
+}
+
+void TControl::SetRotationAngle(float Value) {
+  if (std::isfinite(Value)) FRotationAngle = Value;
+}
+
+void TControl::SetRotationCenter(const TPosition* Source) {
+  if (Source != nullptr) FRotationCenter->Assign(Source);
+}
+
+void TControl::SetScale(const TPosition* Source) {
+  if (Source != nullptr) FScale->Assign(Source);
+}
+
+void TControl::SetTouch(const TTouchManager* Source) {
+  if (Source != nullptr) FTouch->Assign(Source);
+}
+
+void TControl::SetPopupMenu(TComponent* Value) {
+  if (Value == FPopupMenu) return;
+  if (FPopupMenu != nullptr) FPopupMenu->RemoveFreeNotification(this);
+  FPopupMenu = Value;
+  if (Value != nullptr) Value->FreeNotification(this);
 }
 
 TControl::~TControl() {
@@ -115,7 +208,7 @@ void TControl::SetParent(TControl* Value) {
     // Both sides hear of the other's destruction while it is still whole: through the ownership when the
     // parent owns the child, else through a free-notification link.
     if (GetOwner() != Value) Value->FreeNotification(this);
-    if (FAlign == alClient) SetBounds(0, 0, Value->FWidth, Value->FHeight);
+    if (FAlign == alClient) Value->Realign();
     Value->DoAddObject(this);
   }
   ParentChanged();
@@ -141,6 +234,7 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     else if (control->FParent == this)
       control->DetachFromParent(true);
   }
+  if (Operation == opRemove && AComponent != nullptr && AComponent == FPopupMenu) FPopupMenu = nullptr;
   TComponent::Notification(AComponent, Operation);
 }
 
@@ -268,12 +362,20 @@ TPointF TControl::AbsoluteToLocal(TPointF P) const noexcept { return AbsoluteMat
 void TControl::SetAlign(TAlignLayout Value) {
   if (Value == FAlign) return;
   FAlign = Value;
-  if (FAlign == alClient && FParent != nullptr) SetBounds(0, 0, FParent->FWidth, FParent->FHeight);
+  if (FAlign == alClient && FParent != nullptr) FParent->Realign();
 }
 
 void TControl::Realign() {
-  for (size_t i = 0; i < FChildren.size(); ++i)
-    if (FChildren[i]->FAlign == alClient) FChildren[i]->SetBounds(0, 0, FWidth, FHeight);
+  const TRectF& p = FPadding->GetRect();
+  for (size_t i = 0; i < FChildren.size(); ++i) {
+    TControl* child = FChildren[i];
+    if (child->FAlign != alClient) continue;
+    const TRectF& m = child->FMargins->GetRect();
+    const float left = p.Left + m.Left;
+    const float top = p.Top + m.Top;
+    child->SetBounds(left, top, std::max(0.0f, FWidth - p.Right - m.Right - left),
+                     std::max(0.0f, FHeight - p.Bottom - m.Bottom - top));
+  }
 }
 
 void TControl::Resize() {

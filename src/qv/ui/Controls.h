@@ -75,6 +75,10 @@ class TPosition : public TPersistent {
   QV_CLASS(TPosition)
  public:
   TPosition() = default;
+  // A point that starts at ADefault, which is also the value a form leaves out.
+  explicit TPosition(TPointF ADefault) : FPoint(ADefault), FDefault(ADefault) {}
+  bool IsXStored() const noexcept { return FPoint.X != FDefault.X; }
+  bool IsYStored() const noexcept { return FPoint.Y != FDefault.Y; }
   float GetX() const noexcept { return FPoint.X; }
   void SetX(float Value) { SetPoint({Value, FPoint.Y}); }
   float GetY() const noexcept { return FPoint.Y; }
@@ -90,7 +94,53 @@ class TPosition : public TPersistent {
  private:
   friend class TControl;
   TPointF FPoint;
+  TPointF FDefault;
   TNotifyEvent FOnChange;
+};
+
+// Four distances around a rectangle (left, top, right, bottom), all 0 at first: a control's Margins (room
+// kept free around it inside its parent) and Padding (room kept free inside it for its children).
+class TBounds : public TPersistent {
+  QV_CLASS(TBounds)
+ public:
+  TBounds() = default;
+  float GetLeft() const noexcept { return FRect.Left; }
+  void SetLeft(float Value) { SetRect({Value, FRect.Top, FRect.Right, FRect.Bottom}); }
+  float GetTop() const noexcept { return FRect.Top; }
+  void SetTop(float Value) { SetRect({FRect.Left, Value, FRect.Right, FRect.Bottom}); }
+  float GetRight() const noexcept { return FRect.Right; }
+  void SetRight(float Value) { SetRect({FRect.Left, FRect.Top, Value, FRect.Bottom}); }
+  float GetBottom() const noexcept { return FRect.Bottom; }
+  void SetBottom(float Value) { SetRect({FRect.Left, FRect.Top, FRect.Right, Value}); }
+  const TRectF& GetRect() const noexcept { return FRect; }
+  // Non-finite distances are ignored.
+  void SetRect(const TRectF& Value);
+  void Assign(const TPersistent* Source) override;
+
+  const TNotifyEvent& GetOnChange() const noexcept { return FOnChange; }
+  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+
+ private:
+  TRectF FRect;
+  TNotifyEvent FOnChange;
+};
+
+enum TInteractiveGesture : uint8_t { igZoom, igPan, igRotate, igTwoFingerTap, igPressAndTap, igLongTap, igDoubleTap };
+QV_ENUM_NAMES(TInteractiveGesture, "igZoom", "igPan", "igRotate", "igTwoFingerTap", "igPressAndTap", "igLongTap",
+              "igDoubleTap")
+using TInteractiveGestures = TSet<TInteractiveGesture>;
+
+// The touch gestures a control takes part in. Kept for forms; the hosts deliver no gestures.
+class TTouchManager : public TPersistent {
+  QV_CLASS(TTouchManager)
+ public:
+  TTouchManager() = default;
+  TInteractiveGestures GetInteractiveGestures() const noexcept { return FInteractiveGestures; }
+  void SetInteractiveGestures(TInteractiveGestures Value) noexcept { FInteractiveGestures = Value; }
+  void Assign(const TPersistent* Source) override;
+
+ private:
+  TInteractiveGestures FInteractiveGestures;
 };
 
 class TControl : public TComponent {
@@ -144,6 +194,31 @@ class TControl : public TComponent {
   // alClient: fill the parent's local rectangle, also after the parent resizes.
   TAlignLayout GetAlign() const noexcept { return FAlign; }
   void SetAlign(TAlignLayout Value);
+  // Owned. A client-aligned child keeps its Margins free inside its parent's Padding.
+  TBounds* GetMargins() const noexcept { return FMargins.get(); }
+  void SetMargins(const TBounds* Source);
+  TBounds* GetPadding() const noexcept { return FPadding.get(); }
+  void SetPadding(const TBounds* Source);
+
+  // Kept for forms and for callers; painting and hit testing do not rotate or scale controls (yet).
+  float GetRotationAngle() const noexcept { return FRotationAngle; }
+  void SetRotationAngle(float Value);
+  // Owned; RotationCenter is relative to the size ((0.5, 0.5) the middle), Scale starts at (1, 1).
+  TPosition* GetRotationCenter() const noexcept { return FRotationCenter.get(); }
+  void SetRotationCenter(const TPosition* Source);
+  TPosition* GetScale() const noexcept { return FScale.get(); }
+  void SetScale(const TPosition* Source);
+  // Owned; kept for forms.
+  TTouchManager* GetTouch() const noexcept { return FTouch.get(); }
+  void SetTouch(const TTouchManager* Source);
+  // Kept for forms: whether the control clips its parent, and whether it shows a hint.
+  bool GetClipParent() const noexcept { return FClipParent; }
+  void SetClipParent(bool Value) noexcept { FClipParent = Value; }
+  bool GetShowHint() const noexcept { return FShowHint; }
+  void SetShowHint(bool Value) noexcept { FShowHint = Value; }
+  // The menu component offered on a right click, not owned (cleared when it is destroyed); kept for forms.
+  TComponent* GetPopupMenu() const noexcept { return FPopupMenu; }
+  void SetPopupMenu(TComponent* Value);
 
   // ---- appearance and behaviour
   bool GetVisible() const noexcept { return FVisible; }
@@ -285,6 +360,15 @@ class TControl : public TComponent {
   TControl* FParent = nullptr;
   std::vector<TControl*> FChildren;
   std::unique_ptr<TPosition> FPosition;
+  std::unique_ptr<TBounds> FMargins;
+  std::unique_ptr<TBounds> FPadding;
+  std::unique_ptr<TPosition> FRotationCenter;
+  std::unique_ptr<TPosition> FScale;
+  std::unique_ptr<TTouchManager> FTouch;
+  float FRotationAngle = 0;
+  bool FClipParent = false;
+  bool FShowHint = false;
+  TComponent* FPopupMenu = nullptr;
   float FWidth = 0;
   float FHeight = 0;
   float FOpacity = 1;

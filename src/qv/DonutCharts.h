@@ -1,0 +1,3 @@
+#pragma once
+// The donut series unit: the donut with common radii and the per-value ring variant.
+#include "qv/DonutCharts/DonutCharts.h"

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qv/ChartPanel.h"
+#include "qv/Charts.h"
+#include "qv/ui.h"
+#include "qv/ui/FormFile.h"
+
+using namespace qv;
+
+namespace {
+
+std::vector<std::filesystem::path> FormsIn(const std::filesystem::path& Folder) {
+  std::vector<std::filesystem::path> forms;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder))
+    if (entry.path().extension() == ".json") forms.push_back(entry.path());
+  std::sort(forms.begin(), forms.end());
+  return forms;
+}
+
+const TQVChartPanel* PanelOf(const TForm& Form) {
+  for (int32_t i = 0; i < Form.ComponentCount(); ++i)
+    if (Form.GetComponent(i)->InheritsFrom(TQVChartPanel::StaticClass()))
+      return static_cast<const TQVChartPanel*>(Form.GetComponent(i));
+  return nullptr;
+}
+
+}  // namespace
+
+// Saving is a fixed point: any form read and saved gives a text that reads back and saves to the same text,
+// over the example forms and over odd hand-written ones (properties in unusual orders, settings that depend
+// on each other).
+TEST(FormRoundTrip, SavingAReadFormAgainGivesTheSameText) {
+  std::vector<std::filesystem::path> forms = FormsIn(std::filesystem::path(QV_SOURCE_DIR) / "examples" / "forms");
+  const std::vector<std::filesystem::path> odd = FormsIn(std::filesystem::path(QV_TEST_DATA_DIR) / "odd-forms");
+  forms.insert(forms.end(), odd.begin(), odd.end());
+  ASSERT_GE(odd.size(), 3u);
+  for (const std::filesystem::path& path : forms) {
+    SCOPED_TRACE(path.filename().string());
+    const std::string once = WriteForm(*ReadFormFile(path.string()));
+    // Read back from a file beside the original: forms name their data files relative to their folder.
+    const std::filesystem::path copy =
+        path.parent_path() / (".roundtrip-" + std::to_string(::getpid()) + "-" + path.filename().string());
+    struct TRemove {
+      std::filesystem::path Path;
+      ~TRemove() { std::filesystem::remove(Path); }
+    } remove{copy};
+    std::ofstream(copy) << once;
+    const std::string twice = WriteForm(*ReadFormFile(copy.string()));
+    EXPECT_EQ(twice, once);
+  }
+}
+
+// Range and zoom window read back as written whatever their order in the file; a window read before the
+// automatic range is known survives until the paint computes that range, and stays inside it.
+TEST(FormRoundTrip, AZoomWindowReadsBackAsWrittenInAnyOrder) {
+  const char* orders[] = {
+      R"("Minimum": 0, "Maximum": 20, "ZoomMinimum": 4.5, "ZoomMaximum": 12.5)",
+      R"("ZoomMaximum": 12.5, "ZoomMinimum": 4.5, "Maximum": 20, "Minimum": 0)",
+      R"("ZoomMinimum": 4.5, "Minimum": 0, "ZoomMaximum": 12.5, "Maximum": 20)",
+      R"("ZoomMinimum": 4.5, "ZoomMaximum": 12.5)",
+      R"("ZoomMaximum": 12.5, "ZoomMinimum": 4.5)",
+  };
+  for (const char* order : orders) {
+    SCOPED_TRACE(order);
+    const std::string json = std::string(R"({"qvchart": 1, "components": [
+      {"class": "TQVChartPanel", "name": "Panel1", "properties": {"BottomAxis": {)") + order + R"(}}},
+      {"class": "TQVLineChart", "name": "Line1", "properties": {"Panel": "Panel1",
+        "Values": {"items": [{"X": 1, "Y": 2}, {"X": 15, "Y": 5}]}}}]})";
+    for (int pass = 0; pass < 2; ++pass) {
+      std::unique_ptr<TForm> form = ReadForm(json);
+      std::unique_ptr<TForm> again = ReadForm(WriteForm(*form));
+      const TQVChartAxis* axis = PanelOf(pass == 0 ? *form : *again)->GetBottomAxis();
+      EXPECT_EQ(axis->GetZoomMinimum(), 4.5);
+      EXPECT_EQ(axis->GetZoomMaximum(), 12.5);
+      EXPECT_TRUE(axis->GetZooming());
+    }
+  }
+}
+
+// A header height below its font size, read in either order, is the height written.
+TEST(FormRoundTrip, AHeaderHeightReadsBackWhateverTheFontOrder) {
+  for (const char* header : {R"("Height": 36, "Font": {"Size": 88})", R"("Font": {"Size": 88}, "Height": 36)"}) {
+    SCOPED_TRACE(header);
+    const std::string json = std::string(R"({"qvchart": 1, "components": [
+      {"class": "TQVChartPanel", "name": "Panel1", "properties": {"Header": {)") + header + "}}}]}";
+    std::unique_ptr<TForm> form = ReadForm(json);
+    EXPECT_EQ(PanelOf(*form)->GetHeader()->GetHeight(), 36);
+    EXPECT_EQ(PanelOf(*ReadForm(WriteForm(*form)))->GetHeader()->GetHeight(), 36);
+  }
+}
