@@ -103,14 +103,22 @@ std::vector<PeriodCase> PeriodCases() {
        false,
        {At(2024, 1, 1, 10), At(2024, 1, 1, 23), At(2024, 1, 2, 0), At(2024, 1, 2, 8)},
        {{0, 1, Jan1}, {2, 3, Jan2}}},
-      // Midnight of 3 Jan ends the second period; the first midnight after the start begins one.
-      {"DayLaterBoundaryIsInclusive",
+      // Every midnight begins its own day, the first after the start as every later one.
+      {"DayMidnightsBeginTheirDays",
        cfpDay,
        0.1,
        false,
        false,
        {At(2024, 1, 1, 12), Jan2, Jan3, At(2024, 1, 3, 1)},
-       {{0, 0, Jan1}, {1, 2, Jan2}, {3, 3, Jan3}}},
+       {{0, 0, Jan1}, {1, 1, Jan2}, {2, 3, Jan3}}},
+      // Daily dates: the first of a month begins its month.
+      {"MonthFirstDaysBeginTheirMonths",
+       cfpMonth,
+       0.1,
+       false,
+       false,
+       {At(2024, 1, 30, 0), At(2024, 1, 31, 0), At(2024, 2, 1, 0), At(2024, 2, 29, 0), At(2024, 3, 1, 0)},
+       {{0, 1, At(2024, 1, 1, 0)}, {2, 3, At(2024, 2, 1, 0)}, {4, 4, At(2024, 3, 1, 0)}}},
       // Friday, then Monday: the weekend makes nothing and Monday is stamped Monday.
       {"DaySkipsEmptyDays",
        cfpDay,

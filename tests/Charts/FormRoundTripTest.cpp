@@ -20,8 +20,10 @@ namespace {
 
 std::vector<std::filesystem::path> FormsIn(const std::filesystem::path& Folder) {
   std::vector<std::filesystem::path> forms;
+  // Hidden files are the passing copies this test (in another test program run at the same time) makes.
   for (const auto& entry : std::filesystem::directory_iterator(Folder))
-    if (entry.path().extension() == ".json") forms.push_back(entry.path());
+    if (entry.path().extension() == ".json" && entry.path().filename().string().front() != '.')
+      forms.push_back(entry.path());
   std::sort(forms.begin(), forms.end());
   return forms;
 }

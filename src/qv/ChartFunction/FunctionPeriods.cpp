@@ -157,17 +157,14 @@ bool TQVFunctionPeriods::NextByCalendar(TQVFunctionPeriod& Period) {
           EnumName(FPeriod) +
           " periods need date-times in dimension 0 of the source values, but the first value holds " + FloatToStr(x));
     FStart = UnitStart(x);
-    stop = UnitAdd(FStart, 1) - OneMilliSecond;
     FFirst = false;
   } else {
+    // The unit holding x: a value on a boundary (a date at midnight, the first of a month) belongs to the
+    // unit that begins there, as in the first period.
     double x = X(FIndex);
-    if (IsDate(x) && x > UnitAdd(FStart, 1)) {
-      // The period (start, next start] holding x: a value on a boundary belongs to the period that ends there.
-      FStart = UnitStart(x);
-      if (!(x > FStart)) FStart = UnitAdd(FStart, -1);
-    }
-    stop = UnitAdd(FStart, 1);
+    if (IsDate(x) && x >= UnitAdd(FStart, 1)) FStart = UnitStart(x);
   }
+  stop = UnitAdd(FStart, 1) - OneMilliSecond;
   Period.IndexLow = FIndex;
   Period.IndexHigh = PeriodEnd(FIndex, stop);
   Period.TimeStamp = FStart + (FCenter ? CentreOffset(FStart) : 0);

@@ -20,8 +20,9 @@
 //                     with CenterTimePeriod (500 ms, 30 s, 30 min, 12 h, 3.5 days, half the days of the
 //                     month, and for years the 182 days that six months from the zero date make)
 //
-// Interval boundaries: the first period ends one millisecond before the second begins; later periods take a
-// value lying exactly on their end. A value beyond the end of the current period starts the period that holds
+// Interval boundaries: the first X interval ends one millisecond before the second begins; later X intervals
+// take a value lying exactly on their end. Every calendar period ends one millisecond before the next one
+// begins, so a date at midnight belongs to its own day, week, month and year. A value beyond the end of the current period starts the period that holds
 // it: periods without values make nothing, so every period is stamped with its own time. Values whose x is
 // not a number (NaN, infinities, or for calendar periods no date) never move the walk to a later period, and
 // values lying before the current period (unsorted x) are taken into it.
