@@ -20,10 +20,8 @@ namespace {
 
 std::vector<std::filesystem::path> FormsIn(const std::filesystem::path& Folder) {
   std::vector<std::filesystem::path> forms;
-  // Hidden files are the passing copies this test (in another test program run at the same time) makes.
   for (const auto& entry : std::filesystem::directory_iterator(Folder))
-    if (entry.path().extension() == ".json" && entry.path().filename().string().front() != '.')
-      forms.push_back(entry.path());
+    if (entry.path().extension() == ".json") forms.push_back(entry.path());
   std::sort(forms.begin(), forms.end());
   return forms;
 }
@@ -45,16 +43,21 @@ TEST(FormRoundTrip, SavingAReadFormAgainGivesTheSameText) {
   const std::vector<std::filesystem::path> odd = FormsIn(std::filesystem::path(QV_TEST_DATA_DIR) / "odd-forms");
   forms.insert(forms.end(), odd.begin(), odd.end());
   ASSERT_GE(odd.size(), 3u);
+  // Forms name their data files relative to their folder: the second read goes through a scratch folder of
+  // this test's own that holds a copy of the data beside the saved text (never the source tree).
+  const std::filesystem::path scratch =
+      std::filesystem::path(QV_TEST_OUTPUT_DIR) / ("form-round-trip-" + std::to_string(::getpid()));
+  struct TRemoveAll {
+    std::filesystem::path Path;
+    ~TRemoveAll() { std::filesystem::remove_all(Path); }
+  } cleanup{scratch};
+  std::filesystem::create_directories(scratch);
+  std::filesystem::copy(std::filesystem::path(QV_SOURCE_DIR) / "examples" / "forms" / "data", scratch / "data",
+                        std::filesystem::copy_options::recursive);
   for (const std::filesystem::path& path : forms) {
     SCOPED_TRACE(path.filename().string());
     const std::string once = WriteForm(*ReadFormFile(path.string()));
-    // Read back from a file beside the original: forms name their data files relative to their folder.
-    const std::filesystem::path copy =
-        path.parent_path() / (".roundtrip-" + std::to_string(::getpid()) + "-" + path.filename().string());
-    struct TRemove {
-      std::filesystem::path Path;
-      ~TRemove() { std::filesystem::remove(Path); }
-    } remove{copy};
+    const std::filesystem::path copy = scratch / path.filename();
     std::ofstream(copy) << once;
     const std::string twice = WriteForm(*ReadFormFile(copy.string()));
     EXPECT_EQ(twice, once);

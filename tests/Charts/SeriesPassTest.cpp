@@ -174,6 +174,45 @@ TEST(SeriesPassDecimation, ADenseSpikySeriesLooksTheSameDecimated) {
   }
 }
 
+// A repaint of stored values reads the blocks whose values are drawn alike from the collection's block
+// extremes; it draws what the full drawing draws, and a value changed between two draws (a gap, a spike)
+// shows in the next one.
+TEST(SeriesPassDecimation, RepaintsReadingBlocksLookTheSameAsTheFullDrawing) {
+  TComponent form(nullptr);
+  auto* line = new TTestLine(&form);
+  line->SetOptions(line->GetOptions() - coValueColors);
+  std::vector<int32_t> spikes;
+  FillSpiky(line, 40000, &spikes);
+  SetRange(line->GetHorizontalAxis(), 0, 40000);
+  SetRange(line->GetVerticalAxis(), 0, 100);
+  auto agrees = [&](const std::string& Name) {
+    const auto learning = Render(line, 400, 200);  // value by value, learning the blocks
+    auto repaint = Render(line, 400, 200);  // blocks
+    line->SetDecimation(false);
+    const auto full = Render(line, 400, 200);
+    line->SetDecimation(true);
+    repaint->SaveToFile(std::string(QV_TEST_OUTPUT_DIR) + "/repaint-" + Name + ".png");
+    for (const TBitmap* image : {learning.get(), repaint.get()}) {
+      const TPixelComparison c = Compare(*image, *full, 48);
+      EXPECT_LE(c.Differing, 20) << Name << ", largest difference " << c.MaxDifference;
+    }
+    // Values of equal pixels may swap places in the kept order, which moves a join's anti-aliasing at most.
+    EXPECT_LE(Compare(*learning, *repaint, 48).Differing, 20) << Name;
+    return repaint;
+  };
+  agrees("as-filled");
+  // A new spike, a gap (a value made transparent) and a hidden value, all inside blocks read whole before.
+  TQV2DChartValues* values = line->GetValues();
+  values->GetItem(20010)->SetValue(1, 99);
+  values->GetItem(30020)->SetOpacity(0);
+  values->GetItem(30021)->SetOpacity(0);
+  values->GetItem(10030)->SetVisible(false);
+  const auto changed = agrees("changed");
+  const TRectF plot(0, 0, 400, 200);
+  const int x = int(line->GetHorizontalAxis()->AxisToPixel(20010, plot));
+  EXPECT_TRUE(InkNear(*changed, x, int(line->GetVerticalAxis()->AxisToPixel(99, plot))));
+}
+
 // The drawing allocates per draw (the pass' buffers, the canvas' operations), never per value: ten times
 // the values cost at most one allocation per hundred values more (the polyline chunks of the recording).
 TEST(SeriesPassAllocations, DrawingAllocatesNothingPerValue) {

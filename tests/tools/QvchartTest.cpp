@@ -149,8 +149,7 @@ TEST(Qvchart, ExampleFormsRoundTripWithoutLoss) {
   fs::copy(Forms / "data", fs::path(Out) / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   int Count = 0;
   for (const auto& Entry : fs::directory_iterator(Forms)) {
-    // Hidden files are passing copies that the form tests make beside the examples while they run.
-    if (Entry.path().extension() != ".json" || Entry.path().filename().string().front() == '.') continue;
+    if (Entry.path().extension() != ".json") continue;
     ++Count;
     const std::string Name = Entry.path().stem().string();
     const std::string First = Out + "/" + Name + ".saved1.json", Second = Out + "/" + Name + ".saved2.json";

@@ -35,7 +35,11 @@ TAxisMapping::TAxisMapping(const TQVChartAxis& Axis, const TRectF& ChartRect) : 
   FHi = Axis.GetZoomMaximum();
   FMirror = Axis.IsVertical() != Axis.GetOptions().Contains(aoInverted);
   if (Axis.GetOptions().Contains(aoLogarithmic) && FLo != FHi) FAxis = &Axis;
+  FRange = FHi != FLo ? FHi - FLo : 1;
+  FLinear = FAxis == nullptr;
 }
+
+double TAxisMapping::RoundLarge(double X) noexcept { return std::round(X); }
 
 double TAxisMapping::ToExactPixel(double Value) const noexcept {
   if (FIdentity) return Value;
@@ -48,15 +52,6 @@ double TAxisMapping::ToExactPixel(double Value) const noexcept {
   double d = Value - FLo;
   if (FHi != FLo) d /= (FHi - FLo);
   p = FStart + d * (FEnd - FStart);
-  return FMirror ? FEnd - (p - FStart) : p;
-}
-
-double TAxisMapping::ToPixel(double Value) const noexcept {
-  if (FIdentity || FAxis != nullptr) return ToExactPixel(Value);
-  // Rounded before mirroring, in the axis' order, so that the pixel is the axis' own to the last bit.
-  double d = Value - FLo;
-  if (FHi != FLo) d /= (FHi - FLo);
-  const double p = std::round(FStart + d * (FEnd - FStart));
   return FMirror ? FEnd - (p - FStart) : p;
 }
 

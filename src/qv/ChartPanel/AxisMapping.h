@@ -45,8 +45,14 @@ class TAxisMapping {
   // Axis over ChartRect (its zoom window when zoomed).
   TAxisMapping(const TQVChartAxis& Axis, const TRectF& ChartRect);
 
-  // The pixel TQVChartAxis::AxisToPixel(Value, ChartRect) gives; NaN for NaN.
-  double ToPixel(double Value) const noexcept;
+  // The pixel TQVChartAxis::AxisToPixel(Value, ChartRect) gives; NaN for NaN. Linear mappings are computed
+  // inline (a dense series maps millions of values per draw), with the axis' own formula and rounding.
+  double ToPixel(double Value) const noexcept {
+    if (!FLinear) return ToExactPixel(Value);
+    // Rounded before mirroring, in the axis' order, so that the pixel is the axis' own to the last bit.
+    const double p = RoundHalfAway(FStart + (Value - FLo) / FRange * (FEnd - FStart));
+    return FMirror ? FEnd - (p - FStart) : p;
+  }
   // The same position before rounding to whole pixels.
   double ToExactPixel(double Value) const noexcept;
   // The axis value at Pixel, within the window; the inverse of ToExactPixel.
@@ -61,8 +67,19 @@ class TAxisMapping {
   const TQVChartAxis* FAxis = nullptr;  // set for the mappings computed by the axis itself
   TRectF FChartRect;
   double FLo = 0, FHi = 1, FStart = 0, FEnd = 1;
+  double FRange = 1;      // FHi - FLo, or 1 for an empty window (the value then maps to the start)
   bool FMirror = false;  // pixels run from End to Start (vertical xor inverted)
   bool FIdentity = true;
+  bool FLinear = false;  // mapped inline: neither identity nor logarithmic
+
+  // std::round (halves away from zero) without a library call for the magnitudes pixels have.
+  static double RoundHalfAway(double X) noexcept {
+    if (!(X > -4.0e15 && X < 4.0e15)) return RoundLarge(X);  // also NaN
+    const double t = static_cast<double>(static_cast<int64_t>(X));
+    const double f = X - t;  // exact
+    return f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+  }
+  static double RoundLarge(double X) noexcept;
 };
 
 // The two mappings of a Cartesian series: X on the horizontal axis, Y on the vertical one.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "qv/ChartPanel/ChartAxis.h"
@@ -98,6 +99,143 @@ TValueStyle TSeriesPass::Style(int32_t Index, TStyleRole Role, bool SelectionUnd
     s.Fill = pick(FSeries.GetColor());
   }
   return s;
+}
+
+// ---- dense windows
+
+bool TSeriesPass::SortedAlongX() const noexcept {
+  return FValues->GetSorted() && FValues->GetSortByDimension() == 0 && FValues->GetSortOrder() == soAscending;
+}
+
+uint64_t TSeriesPass::StyleKey(const TValueStyle& S) noexcept {
+  uint32_t opacity;
+  static_assert(sizeof opacity == sizeof S.Opacity);
+  std::memcpy(&opacity, &S.Opacity, sizeof opacity);
+  uint64_t k = (uint64_t(S.Fill) << 32) ^ S.Stroke;
+  return k * 0x9E3779B97F4A7C15ull ^ opacity;
+}
+
+void TSeriesPass::Decimate(const TSeriesLayer& Layer, TStyleRole Role, TDenseValuesSummary* Summary,
+                           TIndexSink Emit) {
+  constexpr int32_t B = TQVChartValues::ExtremesBlockSize;
+  const int32_t first = FFirst, last = FLast, count = FValues->Count();
+  if (last < first) return;
+  const bool colors = !Layer.Shadow;
+  const TAxesMapping& mapping = Layer.Mapping;
+  const double offset = Layer.FOffset;
+  // Values without label text are told by their caption alone; another label style formats every value.
+  const bool captionLabels = FLabelsOn && FSeries.GetValueLabelStyle() == ltsCaption;
+
+  if (Summary != nullptr && (Summary->FValues != FValues || Summary->FCount != count)) {
+    Summary->FValues = FValues;
+    Summary->FCount = count;
+    Summary->FBlocks.assign(static_cast<size_t>((count + B - 1) / B), 0);
+  }
+  // Blocks are read whole only where nothing but the numbers can tell their values apart.
+  const bool blocks = Summary != nullptr && FValues->GetSelCount() == 0 && mapping.X.IsLinear() &&
+                      mapping.Y.IsLinear() && (!FLabelsOn || captionLabels) &&
+                      !(colors && FSeries.GetOptions().Contains(coValueColors));
+
+  TColumnDecimator decimator;
+  TCollection::TItems::const_iterator it = static_cast<const TCollection*>(FValues)->begin() + first;
+  // The style of the previous value, reused while the fields it comes from are the same.
+  bool known = false;
+  uint8_t lastOptions = 0;
+  float lastOpacity = 0, lastScale = 0;
+  TAlphaColor lastColor = 0;
+  TValueStyle style;
+  uint64_t key = 0;
+  bool blockAlike = true;  // the values of the current block seen so far are drawn alike
+
+  auto pixel = [&](const TQVChartValue* V) {
+    const std::span<const double> numbers = V->GetValueArray();
+    if (numbers.size() >= 2) return mapping.ToPixel(numbers[0], numbers[1] + offset);
+    return mapping.ToPixel(V->GetValue(0), V->GetValue(1) + offset);
+  };
+  // One value on its own; answers its pixel.
+  auto push = [&](int32_t Index, const TQVChartValue* V) {
+    const uint8_t options = static_cast<uint8_t>(V->GetOptions().ToInt());
+    const float opacity = V->GetOpacity(), scale = V->GetScale();
+    const TAlphaColor color = V->GetColor();
+    if (!known || options != lastOptions || opacity != lastOpacity || scale != lastScale || color != lastColor) {
+      style = Style(Index, Role);
+      if (!colors) style.Fill = style.Stroke = 0;
+      key = StyleKey(style);
+      known = true;
+      lastOptions = options, lastOpacity = opacity, lastScale = scale, lastColor = color;
+    }
+    const bool text = FLabelsOn && LabelText(Index, FText);
+    const TPointD p = pixel(V);
+    decimator.Push(Index, p, key, Index == first || !style.Drawn || style.Scale != 1 || text, Emit);
+    if (Summary != nullptr) {
+      if (Index % B == 0) blockAlike = true;
+      blockAlike = blockAlike && style.Drawn && !V->GetSelected() && opacity == 1 && scale == 1 && !text;
+      // A block seen from its first value to its last is known from now on.
+      if (Index % B == B - 1 && Index - (B - 1) >= first) Summary->FBlocks[static_cast<size_t>(Index / B)] = blockAlike ? 1 : 2;
+    }
+    return p;
+  };
+
+  // A block read whole: alike, no gap, finite, and in one pixel column (X ascends, so its first and last X
+  // tell). Column is that column's pixel X.
+  std::span<const TQVValueExtremes> xs, ys;
+  auto whole = [&](int32_t Start, double& Column) {
+    if (!blocks || Start % B != 0 || Start == first || Start + B - 1 > last ||
+        Summary->FBlocks[static_cast<size_t>(Start / B)] != 1)
+      return false;
+    if (ys.empty()) {
+      xs = FValues->GetBlockExtremes(0);
+      ys = FValues->GetBlockExtremes(1);
+    }
+    const TQVValueExtremes &x = xs[static_cast<size_t>(Start / B)], &y = ys[static_cast<size_t>(Start / B)];
+    if (x.NaNCount != 0 || y.NaNCount != 0 || y.HiddenCount != 0 || !std::isfinite(y.Minimum + offset) ||
+        !std::isfinite(y.Maximum + offset))
+      return false;
+    const double x0 = mapping.X.ToPixel(x.Minimum), x1 = mapping.X.ToPixel(x.Maximum);
+    if (!std::isfinite(x0) || !std::isfinite(x1) || std::floor(x0) != std::floor(x1)) return false;
+    Column = x0;
+    return true;
+  };
+  bool plainKnown = false;  // the key of values drawn alike, once one was seen
+  uint64_t plainKey = 0;
+  double column = 0;
+  bool inBlock = whole(first, column);
+  for (int32_t i = first; i <= last;) {
+    if (inBlock) {
+      // The block's first value only where it opens the column, its extremes, its last value only where
+      // the column ends after it: what the decimator would keep of it value by value.
+      // Values (and their slots in the index) are touched only where needed: a repaint reads blocks.
+      if (!plainKnown || !decimator.Continues(column, plainKey)) push(i, static_cast<const TQVChartValue*>(*it));
+      if (!plainKnown) {
+        plainKnown = true;
+        plainKey = key;
+      }
+      const TQVValueExtremes& e = ys[static_cast<size_t>(i / B)];
+      const double low = mapping.Y.ToPixel(e.Minimum + offset), high = mapping.Y.ToPixel(e.Maximum + offset);
+      const bool minFirst = e.MinIndex <= e.MaxIndex;
+      const int32_t m1 = minFirst ? e.MinIndex : e.MaxIndex, m2 = minFirst ? e.MaxIndex : e.MinIndex;
+      if (m1 != i) decimator.Push(m1, {column, minFirst ? low : high}, plainKey, false, Emit);
+      if (m2 != m1 && m2 != i) decimator.Push(m2, {column, minFirst ? high : low}, plainKey, false, Emit);
+      const int32_t end = i + B - 1;
+      double next = 0;
+      const bool following = end + 1 <= last && whole(end + 1, next);
+      if (!following || next != column) {
+        if (end != m2) decimator.Push(end, pixel(static_cast<const TQVChartValue*>(*(it + (B - 1)))), plainKey, false, Emit);
+        // The per-value walk goes on with the style of the value it reads next.
+        known = false;
+      }
+      i += B;
+      it += B;
+      inBlock = following;
+      column = next;
+      continue;
+    }
+    push(i, static_cast<const TQVChartValue*>(*it));
+    ++i;
+    ++it;
+    inBlock = i % B == 0 && whole(i, column);
+  }
+  decimator.Flush(Emit);
 }
 
 bool TSeriesPass::BeginShadow() {

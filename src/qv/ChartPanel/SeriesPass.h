@@ -87,6 +87,7 @@ class TSeriesLayer {
   double YPixel(double Value) const { return Mapping.Y.ToPixel(Value); }
 
  private:
+  friend class TSeriesPass;
   const TQVChartValues* FValues;
   double FOffset;
 };
@@ -97,6 +98,39 @@ enum class TLabelAnchor {
   Centre,     // centred on a point (inside a bar or a marker)
   InRect,     // wrapped and centred in a rectangle (bars, cells)
   OutsideAngle,  // beyond a slice: on the ray of the anchor angle, just outside the radius (pie, donut)
+};
+
+// What the draws of a series learn about its values, reused by later draws while the values stay as they
+// were: for each block of TQVChartValues::ExtremesBlockSize values, whether all of them are drawn alike
+// (visible, unselected, fully opaque, unscaled, without label text; their colours aside). A dense draw reads
+// such a block from the collection's block extremes instead of value by value, so that repainting a stored
+// series costs about one step per block. The kind owns one and calls Invalidate whenever its values or its
+// settings change.
+class TDenseValuesSummary {
+ public:
+  void Invalidate() noexcept {
+    FValues = nullptr;
+    FBlocks.clear();
+  }
+
+ private:
+  friend class TSeriesPass;
+  const TQVChartValues* FValues = nullptr;
+  int32_t FCount = -1;
+  std::vector<uint8_t> FBlocks;  // per block: 0 not known yet, 1 drawn alike, 2 not
+};
+
+// A callable taking a value index, passed by reference (it must outlive the call it is given to).
+class TIndexSink {
+ public:
+  template <class F>
+  TIndexSink(F& Function) noexcept  // NOLINT: made implicitly from the lambda a caller passes
+      : FContext(&Function), FCall([](void* C, int32_t Index) { (*static_cast<F*>(C))(Index); }) {}
+  void operator()(int32_t Index) const { FCall(FContext, Index); }
+
+ private:
+  void* FContext;
+  void (*FCall)(void*, int32_t);
 };
 
 class TSeriesPass {
@@ -135,6 +169,19 @@ class TSeriesPass {
     BeginMain();
     Draw(static_cast<const TSeriesLayer&>(FMain));
   }
+
+  // ---- dense windows
+  // Whether the values are sorted ascending along X (dimension 0), as decimation needs.
+  bool SortedAlongX() const noexcept;
+  // Walks the window First..Last of Layer through a TColumnDecimator and passes the indexes that remain to
+  // Emit, in index order. Kept alone: the first value, values not drawn (gaps), style changes, scaled values
+  // and values with label text. Styles are taken in Role; in the shadow layer colours do not count. With a
+  // Summary, the walk learns which blocks hold values drawn alike and, in later draws, reads those blocks
+  // from the collection's block extremes (their first, lowest, highest and last value) when a block lies in
+  // one pixel column: the same indexes go on as value by value, up to values of equal pixels.
+  void Decimate(const TSeriesLayer& Layer, TStyleRole Role, TDenseValuesSummary* Summary, TIndexSink Emit);
+  // The decimation key of a style: values of equal keys in one pixel column are interchangeable.
+  static uint64_t StyleKey(const TValueStyle& Style) noexcept;
 
   // ---- labels
   // Whether the series prints value labels at all (coValueLabels).
@@ -222,6 +269,8 @@ class TColumnDecimator {
       if (k != previous) Emit(previous = k);
     FCount = 0;
   }
+  // Whether a value of Key in pixel column X (before flooring) would join the column being gathered.
+  bool Continues(double X, uint64_t Key) const noexcept { return FCount > 0 && std::floor(X) == FColumn && Key == FKey; }
   // Decimation pays when many values share a column: more values than twice the pixel width.
   static bool Worthwhile(int32_t Values, double PixelWidth) noexcept { return Values > 2 * PixelWidth + 16; }
 

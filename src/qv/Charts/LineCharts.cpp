@@ -68,6 +68,8 @@ TQVCustomLineChart::TQVCustomLineChart(TComponent* AOwner) : TQVChart(AOwner) {
   values->SetSorted(true);
 }
 
+TQVCustomLineChart::~TQVCustomLineChart() = default;
+
 TQV2DChartValues* TQVCustomLineChart::GetValues() const { return As<TQV2DChartValues>(TQVChart::GetValues()); }
 
 std::unique_ptr<TStrokeBrush> TQVCustomLineChart::CreatePen() {
@@ -194,19 +196,6 @@ bool TQVCustomLineChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THit
 
 // ---- drawing
 
-namespace {
-
-// The decimation key of a style: values of one key in one pixel column are interchangeable.
-uint64_t StyleKey(const TValueStyle& S) noexcept {
-  uint32_t opacity;
-  static_assert(sizeof opacity == sizeof S.Opacity);
-  std::memcpy(&opacity, &S.Opacity, sizeof opacity);
-  uint64_t k = (uint64_t(S.Fill) << 32) ^ S.Stroke;
-  return k * 0x9E3779B97F4A7C15ull ^ opacity;
-}
-
-}  // namespace
-
 void TQVCustomLineChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   if (TQVChart::GetValues()->Count() < 2 || GetFirstIndex() == -1) return;
   TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::Zoom);
@@ -231,69 +220,79 @@ void TQVCustomLineChart::DrawSeries(TSeriesPass& Pass, const TSeriesLayer& Layer
   bool running = false;
   TPointF previous = Layer.PixelF(Pass.First());
 
-  // The piece of value Index runs from the previous position to its own, in its own style.
-  auto piece = [&](int32_t Index) {
-    const TPointF current = Layer.PixelF(Index);
-    const TValueStyle style = Pass.Style(Index, role);
-    const bool geometry = IsFinite(previous) && IsFinite(current) && !PointsEqual(previous, current);
-    if (!style.Drawn || !IsFinite(previous) || !IsFinite(current)) {
+  // A piece from From to To in its own style.
+  auto draw = [&](TPointF From, TPointF To, const TValueStyle& Style) {
+    const bool geometry = IsFinite(From) && IsFinite(To) && !PointsEqual(From, To);
+    if (!Style.Drawn || !IsFinite(From) || !IsFinite(To)) {
       painter.Flush();
       running = false;
     } else if (geometry) {
-      if (area || style.Scale != 1) {
+      if (area || Style.Scale != 1) {
         // Drawn on its own: an area piece (outlined on every side) or a scaled piece.
         painter.Flush();
         running = false;
-        GetPoints(previous, current, base, scratch);
-        if (style.Scale != 1) ScalePoints(scratch, style.Scale, style.Scale);
+        GetPoints(From, To, base, scratch);
+        if (Style.Scale != 1) ScalePoints(scratch, Style.Scale, Style.Scale);
         if (area) {
           if (!Layer.Shadow) {
-            canvas.Stroke()->SetColor(style.Stroke);
-            canvas.Fill()->SetColor(style.Fill);
+            canvas.Stroke()->SetColor(Style.Stroke);
+            canvas.Fill()->SetColor(Style.Fill);
           }
-          TFMXCanvasHelper(canvas).Polygon(scratch, style.Opacity);
+          TFMXCanvasHelper(canvas).Polygon(scratch, Style.Opacity);
         } else {
-          if (!Layer.Shadow) canvas.Stroke()->SetColor(style.Stroke);
-          canvas.DrawPolyline(scratch, style.Opacity);
+          if (!Layer.Shadow) canvas.Stroke()->SetColor(Style.Stroke);
+          canvas.DrawPolyline(scratch, Style.Opacity);
         }
       } else {
-        if (!running || !run.SameRun(style)) {
-          painter.Begin(style, !Layer.Shadow);
-          painter.Add(previous);
-          run = style;
+        if (!running || !run.SameRun(Style)) {
+          painter.Begin(Style, !Layer.Shadow);
+          painter.Add(From);
+          run = Style;
           running = true;
         }
         if (FLineStyle == lcsStepHorizontal)
-          painter.Add({current.X, previous.Y});
+          painter.Add({To.X, From.Y});
         else if (FLineStyle == lcsStepVertical)
-          painter.Add({previous.X, current.Y});
-        painter.Add(current);
+          painter.Add({From.X, To.Y});
+        painter.Add(To);
       }
     }
+  };
+
+  const int32_t first = Pass.First(), last = Pass.Last();
+  const bool dense = Decimation && Pass.SortedAlongX() && !FCloseLine &&
+                     TColumnDecimator::Worthwhile(last - first + 1, Layer.Rect.Width());
+  // The piece of value Index runs from the previous position to its own, in its own style.
+  auto piece = [&](int32_t Index) {
+    const TPointF current = Layer.PixelF(Index);
+    TValueStyle style = Pass.Style(Index, role);
+    if (Layer.Shadow) style.Fill = style.Stroke = 0;  // the shadow draws every piece in its own pen
+    draw(previous, current, style);
     previous = current;
   };
 
-  const TQVChartValues* values = TQVChart::GetValues();
-  const int32_t first = Pass.First(), last = Pass.Last();
-  const bool sorted = values->GetSorted() && values->GetSortByDimension() == 0 && values->GetSortOrder() == soAscending;
-  if (Decimation && sorted && !FCloseLine && TColumnDecimator::Worthwhile(last - first + 1, Layer.Rect.Width())) {
-    // Dense: one pixel column's first, lowest, highest and last value draw what all of them draw.
-    TColumnDecimator decimator;
-    std::string text;
+  if (dense) {
+    // One pixel column's first, lowest, highest and last value draw what all of them draw.
     auto emit = [&](int32_t Index) {
       if (Index != first) piece(Index);
     };
-    for (int32_t i = first; i <= last; ++i) {
-      const TValueStyle style = Pass.Style(i, role);
-      const bool keep = i == first || !style.Drawn || style.Scale != 1 || Pass.LabelText(i, text);
-      decimator.Push(i, Layer.Pixel(i), StyleKey(style), keep, emit);
-    }
-    decimator.Flush(emit);
+    if (FDense == nullptr) FDense = std::make_unique<TDenseValuesSummary>();
+    Pass.Decimate(Layer, role, FDense.get(), emit);
   } else {
     for (int32_t i = first + 1; i <= last; ++i) piece(i);
   }
   if (FCloseLine && FLineChartElements.Contains(bcLine)) piece(first);
   painter.Flush();
+}
+
+void TQVCustomLineChart::Changed(TQVChartValue* Value) {
+  if (FDense != nullptr) FDense->Invalidate();
+  TQVChart::Changed(Value);
+}
+
+void TQVCustomLineChart::Changed() {
+  if (FDense != nullptr) FDense->Invalidate();
+  TQVChart::Changed();
 }
 
 void TQVCustomLineChart::DrawLabels(TSeriesPass& Pass) {

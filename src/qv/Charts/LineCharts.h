@@ -42,6 +42,7 @@ class TPropertyList;
 class TSeriesLayer;
 class TSeriesPass;
 class THitShape;
+class TDenseValuesSummary;
 
 // The pen of every line-family series.
 // The pen of line-family series: 2 pixels thick with round caps and joins, and published with those
@@ -61,6 +62,7 @@ class TQVCustomLineChart : public TQVChart {
   QV_CLASS(TQVCustomLineChart)
  public:
   explicit TQVCustomLineChart(TComponent* AOwner);
+  ~TQVCustomLineChart() override;
 
   // The values, owned by the series.
   TQV2DChartValues* GetValues() const;
@@ -75,6 +77,9 @@ class TQVCustomLineChart : public TQVChart {
   void SetOptions(TChartOptions Value) override;
   // From another line-family series: LineStyle and LineChartElements, then the series' own assignment.
   void Assign(const TPersistent* Source) override;
+  // Both forget what dense draws learnt about the values, then report the change as the series does.
+  void Changed(TQVChartValue* Value) override;
+  void Changed() override;
 
  protected:
   // Nothing for fewer than two values; else one series pass: the shadow layer, the series layer, the labels.
@@ -123,6 +128,7 @@ class TQVCustomLineChart : public TQVChart {
   // One piece of the smooth curve for value Index, in its style.
   void DrawSmoothPiece(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t Index, std::span<const TPointF> Points);
   TCanvasPoints FScratch;  // scaled smooth pieces, reused from draw to draw
+  std::unique_ptr<TDenseValuesSummary> FDense;  // what dense draws learnt about the values, made by the first
   TLineChartStyle FLineStyle = lcsStraight;
   TBasicCharts FLineChartElements;
 };

@@ -504,12 +504,26 @@ void TCairoCanvas::DoDrawPolygon(std::span<const TPointF> Points, bool Closed, f
       if (vertical && gridX && OddInteger(t * std::fabs(ctm.xx))) shiftX = 0.5 / ctm.xx;
     }
   }
-  TPathData p;
-  p.MoveTo({static_cast<float>(Points[0].X + shiftX), static_cast<float>(Points[0].Y + shiftY)});
+  const TStrokeBrush& stroke = *Stroke();
+  if (stroke.GetKind() == bkGradient || stroke.GetKind() == bkBitmap) {
+    TPathData p;
+    p.MoveTo({static_cast<float>(Points[0].X + shiftX), static_cast<float>(Points[0].Y + shiftY)});
+    for (size_t i = 1; i < Points.size(); ++i)
+      p.LineTo({static_cast<float>(Points[i].X + shiftX), static_cast<float>(Points[i].Y + shiftY)});
+    if (Closed) p.ClosePath();
+    DoDrawPath(p, Opacity);
+    return;
+  }
+  // A solid stroke, the common case (every line and outline), straight into cairo: no path object, no
+  // saved state. The points go through the same float rounding as a TPathData would give them.
+  cairo_new_path(cr);
+  cairo_move_to(cr, static_cast<float>(Points[0].X + shiftX), static_cast<float>(Points[0].Y + shiftY));
   for (size_t i = 1; i < Points.size(); ++i)
-    p.LineTo({static_cast<float>(Points[i].X + shiftX), static_cast<float>(Points[i].Y + shiftY)});
-  if (Closed) p.ClosePath();
-  DoDrawPath(p, Opacity);
+    cairo_line_to(cr, static_cast<float>(Points[i].X + shiftX), static_cast<float>(Points[i].Y + shiftY));
+  if (Closed) cairo_close_path(cr);
+  ApplyStroke(cr, stroke);
+  SetColor(cr, stroke.GetColor(), Opacity);
+  cairo_stroke(cr);
 }
 
 void TCairoCanvas::DoDrawLine(TPointF P1, TPointF P2, float Opacity) {
