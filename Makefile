@@ -7,6 +7,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 # Our own builds treat warnings as errors; a plain CMake build of the project does not.
 QV_FLAGS = -DQV_WERROR=ON
+# The compiler cache (when ccache is installed) also serves a checkout in another folder.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 
 .PHONY: all deps configure build demo test test-release test-sanitize bench install docs clean format
 

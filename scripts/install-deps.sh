@@ -11,6 +11,7 @@ packages=(
   libcsv-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-4-dev xvfb xdotool x11-utils
+  qt6-base-dev
 )
 if [ "${1:-}" = docs ]; then
   packages+=(doxygen)

@@ -175,13 +175,15 @@ TEST(TQVPointChartValues, TheRangeCoversWholeMarkers) {
   chart.MarkerHeight = 6;
   chart.Points()->Add(1, 2);
   chart.Points()->Add(5, 8);
-  for (bool fixed : {false, true}) {  // the stored sizes count as axis units either way
+  // Sizes in axis units widen by half a marker; sizes in pixels say nothing about axis units and widen
+  // nothing.
+  for (bool fixed : {false, true}) {
     chart.Fixed = fixed;
     chart.Points()->SetNeedMetaUpdate();
-    EXPECT_EQ(chart.Points()->GetMinValue(0), -1);
-    EXPECT_EQ(chart.Points()->GetMaxValue(0), 7);
-    EXPECT_EQ(chart.Points()->GetMinValue(1), -1);
-    EXPECT_EQ(chart.Points()->GetMaxValue(1), 11);
+    EXPECT_EQ(chart.Points()->GetMinValue(0), fixed ? 1 : -1);
+    EXPECT_EQ(chart.Points()->GetMaxValue(0), fixed ? 5 : 7);
+    EXPECT_EQ(chart.Points()->GetMinValue(1), fixed ? 2 : -1);
+    EXPECT_EQ(chart.Points()->GetMaxValue(1), fixed ? 8 : 11);
   }
   EXPECT_EQ(chart.Points()->GetPointOwner(), static_cast<const IQVPointChartOwner*>(&chart));
 }

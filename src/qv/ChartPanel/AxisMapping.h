@@ -35,6 +35,9 @@ struct TRectD {
   bool Contains(TPointD P) const noexcept;
   bool Intersects(const TRectD& R) const noexcept;
   static TRectD From(const TRectF& R) noexcept { return {R.Left, R.Top, R.Right, R.Bottom}; }
+  TRectF ToRectF() const noexcept {
+    return {static_cast<float>(Left), static_cast<float>(Top), static_cast<float>(Right), static_cast<float>(Bottom)};
+  }
   friend bool operator==(const TRectD&, const TRectD&) = default;
 };
 

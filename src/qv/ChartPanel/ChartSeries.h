@@ -374,6 +374,9 @@ class TQVCustomChart : public TControl {
   // value's Selectable, as the new selected state for Action.
   bool HitValue(const TSeriesLayer& Layer, int32_t Index, const TRectD& PixelRect, const TRectF& AxesRect,
                 TQVChartSelectionAction Action) const;
+  // The index of the first visible value of the window (searched from the last one with FromLast) that the
+  // pixel rectangle hits, or -1 (also without coSelectable or an axis).
+  int32_t FindHit(const TRectF& PixelRect, bool FromLast) const;
   // Visible series with both axes: alone, it brings stale axis ranges up to date and draws into its bounds
   // (less half the pen on each side); in a panel into its bounds (the panel normally draws its series itself).
   void Paint() override;

@@ -387,17 +387,20 @@ void TQVCustomChart::InternalSelect(const TRectF& SelRect, TQVChartSelectionActi
   }
 }
 
-bool TQVCustomChart::IsSelectable(const TRectF& SelectionRect) {
-  if (!FOptions.Contains(coSelectable) || FHorizontalAxis == nullptr || FVerticalAxis == nullptr) return false;
-  const TRectD pixels = TRectD::From(SelectionRect).Normalised();
-  const TRectF axesRect =
-      ToFloatRect(RectToAxesRect(SelectionRect, FHorizontalAxis, FVerticalAxis).Normalised());
+int32_t TQVCustomChart::FindHit(const TRectF& PixelRect, bool FromLast) const {
+  if (!FOptions.Contains(coSelectable) || FHorizontalAxis == nullptr || FVerticalAxis == nullptr) return -1;
+  const TRectD pixels = TRectD::From(PixelRect).Normalised();
+  const TRectF axesRect = ToFloatRect(RectToAxesRect(PixelRect, FHorizontalAxis, FVerticalAxis).Normalised());
   const TSeriesLayer layer = HitLayer(*this);
-  const int32_t last = std::min(FLastIndex, FValues->Count() - 1);
-  for (int32_t i = std::max(FFirstIndex, 0); i <= last; ++i)
-    if (FValues->GetItem(i)->GetVisible() && HitValue(layer, i, pixels, axesRect, csaSelect)) return true;
-  return false;
+  const int32_t first = std::max(FFirstIndex, 0), last = std::min(FLastIndex, FValues->Count() - 1);
+  for (int32_t k = first; k <= last; ++k) {
+    const int32_t i = FromLast ? last - (k - first) : k;
+    if (FValues->GetItem(i)->GetVisible() && HitValue(layer, i, pixels, axesRect, csaSelect)) return i;
+  }
+  return -1;
 }
+
+bool TQVCustomChart::IsSelectable(const TRectF& SelectionRect) { return FindHit(SelectionRect, false) >= 0; }
 
 void TQVCustomChart::MouseHover(const TRectF& Rect) {
   if (!IsSelectable(Rect)) return;

@@ -11,6 +11,7 @@
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/ui/Canvas.h"
+#include "qv/ui/PathData.h"
 
 namespace qv {
 
@@ -325,6 +326,93 @@ void TRunPainter::Flush() {
   FPoints.clear();
 }
 
+// ---- TMarkerStamp
+
+TMarkerStamp::TMarkerStamp(TQVShapeStyle Style, double HalfWidth, double HalfHeight, float FrameWidth, double Margin,
+                           const TRectF& PlotRect, int32_t Values)
+    : FShape(TRectF(static_cast<float>(-HalfWidth), static_cast<float>(-HalfHeight), static_cast<float>(HalfWidth),
+                    static_cast<float>(HalfHeight)),
+             Style, true, TAlphaColors::LightGray, TAlphaColors::Black, FrameWidth),
+      FHalfW(HalfWidth),
+      FHalfH(HalfHeight),
+      FMargin(std::max(Margin, 0.0)) {
+  FStamped = FShape.AddOutline(FOutline);
+  const double extentW = 2 * (HalfWidth + FMargin), extentH = 2 * (HalfHeight + FMargin);
+  FSkipping = Values >= RepeatsFrom && extentW <= 34 && extentH <= 34 && PlotRect.IsFinite() && !PlotRect.IsEmpty();
+  if (!FSkipping) return;
+  // The grid covers the plot and a marker's reach beyond it.
+  const double reachW = HalfWidth + FMargin + 1, reachH = HalfHeight + FMargin + 1;
+  FGridLeft = static_cast<int32_t>(std::floor(PlotRect.Left - reachW));
+  FGridTop = static_cast<int32_t>(std::floor(PlotRect.Top - reachH));
+  FGridWidth = static_cast<int32_t>(std::ceil(PlotRect.Right + reachW)) - FGridLeft + 1;
+  FGridHeight = static_cast<int32_t>(std::ceil(PlotRect.Bottom + reachH)) - FGridTop + 1;
+  if (double(FGridWidth) * FGridHeight > 64e6) {
+    FSkipping = false;
+    return;
+  }
+  FLastMarker.assign(static_cast<size_t>(FGridWidth) * static_cast<size_t>(FGridHeight), 0);
+  FCentres.reserve(static_cast<size_t>(Values));
+  FKeys.reserve(static_cast<size_t>(Values));
+}
+
+bool TMarkerStamp::Covered(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t Id) const noexcept {
+  for (int32_t y = Y0; y <= Y1; ++y) {
+    const uint32_t* row = FLastMarker.data() + static_cast<size_t>(y) * static_cast<size_t>(FGridWidth);
+    for (int32_t x = X0; x <= X1; ++x)
+      if (row[x] != Id) return false;
+  }
+  return true;
+}
+
+void TMarkerStamp::Cover(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t Id) noexcept {
+  for (int32_t y = Y0; y <= Y1; ++y) {
+    uint32_t* row = FLastMarker.data() + static_cast<size_t>(y) * static_cast<size_t>(FGridWidth);
+    std::fill(row + X0, row + X1 + 1, Id);
+  }
+}
+
+void TMarkerStamp::Draw(TCanvas& Canvas, TPointD Centre, float Opacity) {
+  const TPointF at(static_cast<float>(Centre.X), static_cast<float>(Centre.Y));
+  if (FStamped)
+    Canvas.StampPath(FOutline, std::span<const TPointF>(&at, 1), true, true, Opacity);
+  else
+    FShape.Draw(Canvas, at.X, at.Y, Opacity);
+}
+
+bool TMarkerStamp::Stamp(TCanvas& Canvas, TPointD Centre, float Opacity, uint64_t Key) {
+  if (!Centre.IsFinite()) return false;
+  if (!FSkipping) {
+    Draw(Canvas, Centre, Opacity);
+    return true;
+  }
+  // The cells the marker paints, clipped to the grid.
+  const double x0 = std::floor(Centre.X - FHalfW - FMargin) - FGridLeft;
+  const double y0 = std::floor(Centre.Y - FHalfH - FMargin) - FGridTop;
+  const double x1 = std::floor(Centre.X + FHalfW + FMargin) - FGridLeft;
+  const double y1 = std::floor(Centre.Y + FHalfH + FMargin) - FGridTop;
+  const bool inside = x0 >= 0 && y0 >= 0 && x1 < FGridWidth && y1 < FGridHeight;
+  const bool touches = x1 >= 0 && y1 >= 0 && x0 < FGridWidth && y0 < FGridHeight;
+  int64_t cell = -1;
+  // Only a marker at a whole-pixel centre inside the grid can repeat one (the same pixel phase).
+  if (inside && Centre.X == std::floor(Centre.X) && Centre.Y == std::floor(Centre.Y)) {
+    cell = static_cast<int64_t>(Centre.Y - FGridTop) * FGridWidth + static_cast<int64_t>(Centre.X - FGridLeft);
+    const uint32_t last = FLastMarker[static_cast<size_t>(cell)];
+    if (Key != 0 && last != 0 && FCentres[last - 1] == cell && FKeys[last - 1] == Key &&
+        Covered(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
+                static_cast<int32_t>(y1), last))
+      return false;
+  }
+  Draw(Canvas, Centre, Opacity);
+  if (touches) {
+    FCentres.push_back(cell);
+    FKeys.push_back(Key);
+    auto clampTo = [](double V, int32_t Hi) { return static_cast<int32_t>(std::clamp(V, 0.0, double(Hi))); };
+    Cover(clampTo(x0, FGridWidth - 1), clampTo(y0, FGridHeight - 1), clampTo(x1, FGridWidth - 1),
+          clampTo(y1, FGridHeight - 1), static_cast<uint32_t>(FCentres.size()));
+  }
+  return true;
+}
+
 // ---- THitShape
 
 THitShape THitShape::Point(TPointD P) {
@@ -361,6 +449,17 @@ THitShape THitShape::Polyline(std::span<const TPointD> Points, double Tolerance)
   return s;
 }
 
+THitShape THitShape::Figures(const std::vector<TPolygonF>& Figures) {
+  THitShape s;
+  s.FKind = hsPolygon;
+  for (const TPolygonF& f : Figures) {
+    if (f.Points.empty()) continue;
+    s.FFigureStarts.push_back(s.FPoints.size());
+    for (TPointF p : f.Points) s.FPoints.push_back({p.X, p.Y});
+  }
+  return s;
+}
+
 namespace {
 
 // The distance of P from the segment AB.
@@ -380,10 +479,10 @@ bool SegmentsMeet(TPointD A, TPointD B, TPointD C, TPointD D) {
          SegmentDistance(D, A, B) == 0;
 }
 
-// Even-odd point in polygon.
-bool InPolygon(TPointD P, const std::vector<TPointD>& Poly) {
+// Even-odd point in the polygon Poly[From, To).
+bool InPolygon(TPointD P, const std::vector<TPointD>& Poly, size_t From, size_t To) {
   bool in = false;
-  for (size_t i = 0, j = Poly.size() - 1; i < Poly.size(); j = i++) {
+  for (size_t i = From, j = To - 1; i < To; j = i++) {
     const TPointD a = Poly[i], b = Poly[j];
     if ((a.Y > P.Y) != (b.Y > P.Y) && P.X < (b.X - a.X) * (P.Y - a.Y) / (b.Y - a.Y) + a.X) in = !in;
   }
@@ -417,16 +516,31 @@ bool THitShape::Hits(const TRectD& PixelRect) const {
       for (const TPointD& p : FPoints)
         if (g.Contains(p)) return true;
       const TPointD corners[4] = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
-      if (FKind == hsPolygon && FPoints.size() >= 3 && InPolygon(corners[0], FPoints)) return true;
-      const size_t segments = FKind == hsPolygon ? FPoints.size() : FPoints.size() - 1;
-      for (size_t i = 0; i < segments; ++i) {
-        const TPointD a = FPoints[i], b = FPoints[(i + 1) % FPoints.size()];
-        for (int e = 0; e < 4; ++e) {
-          const TPointD c = corners[e], d = corners[(e + 1) % 4];
-          if (SegmentsMeet(a, b, c, d)) return true;
-          if (FTolerance > 0 && (SegmentDistance(c, a, b) <= FTolerance || SegmentDistance(a, c, d) <= FTolerance ||
-                                 SegmentDistance(b, c, d) <= FTolerance))
-            return true;
+      // The figures: one for a plain polygon or polyline.
+      const size_t figures = std::max<size_t>(FFigureStarts.size(), 1);
+      if (FKind == hsPolygon && FPoints.size() >= 3) {
+        bool in = false;
+        for (size_t f = 0; f < figures; ++f) {
+          const size_t from = FFigureStarts.empty() ? 0 : FFigureStarts[f];
+          const size_t to = f + 1 < FFigureStarts.size() ? FFigureStarts[f + 1] : FPoints.size();
+          if (to - from >= 3 && InPolygon(corners[0], FPoints, from, to)) in = !in;
+        }
+        if (in) return true;
+      }
+      for (size_t f = 0; f < figures; ++f) {
+        const size_t from = FFigureStarts.empty() ? 0 : FFigureStarts[f];
+        const size_t to = f + 1 < FFigureStarts.size() ? FFigureStarts[f + 1] : FPoints.size();
+        const size_t n = to - from;
+        const size_t segments = FKind == hsPolygon ? n : n - 1;
+        for (size_t i = 0; i < segments; ++i) {
+          const TPointD a = FPoints[from + i], b = FPoints[from + (i + 1) % n];
+          for (int e = 0; e < 4; ++e) {
+            const TPointD c = corners[e], d = corners[(e + 1) % 4];
+            if (SegmentsMeet(a, b, c, d)) return true;
+            if (FTolerance > 0 && (SegmentDistance(c, a, b) <= FTolerance || SegmentDistance(a, c, d) <= FTolerance ||
+                                   SegmentDistance(b, c, d) <= FTolerance))
+              return true;
+          }
         }
       }
       return false;

@@ -32,6 +32,8 @@
 #include <vector>
 
 #include "qv/ChartPanel/AxisMapping.h"
+#include "qv/outside/Painters.h"
+#include "qv/ui/PathData.h"
 #include "qv/ui/Graphics.h"
 
 namespace qv {
@@ -40,6 +42,7 @@ class TCanvas;
 class TQVCustomChart;
 class TQVChartValue;
 class TQVChartValues;
+struct TPolygonF;
 
 // Which values a kind draws: the base window of the horizontal zoom (one value beyond each end of the zoomed
 // range on sorted values, so lines reach the plot edges), or every value.
@@ -280,6 +283,44 @@ class TColumnDecimator {
   uint64_t FKey = 0;
 };
 
+// Markers of one shape and size, laid out once per draw and stamped at every centre (the point family and
+// its descendants). A marker whose centre pixel and Key equal those of the marker drawn last over every pixel
+// it covers is left out: it would paint the same colours over the same colours. Keys are the caller's (equal
+// keys: equal look, opaque, no label and no drawing event); key 0 is never left out. Leaving out is on for
+// markers of at most 32 x 32 pixels and a window of at least RepeatsFrom values, and keeps a map of the plot's
+// pixels for the length of the draw.
+class TMarkerStamp {
+ public:
+  static constexpr int32_t RepeatsFrom = 256;
+  // The marker of Style with half sizes HalfWidth x HalfHeight (pixels) around (0, 0), outlined with the
+  // canvas stroke, its frame (framed styles) FrameWidth wide. Margin is how far beyond the rectangle a
+  // marker paints (half its outline and a pixel of smoothing). Values is the number of markers to come.
+  TMarkerStamp(TQVShapeStyle Style, double HalfWidth, double HalfHeight, float FrameWidth, double Margin,
+               const TRectF& PlotRect, int32_t Values);
+  // Draws the marker centred at Centre (nothing for a centre that is no number); false when it was left out.
+  bool Stamp(TCanvas& Canvas, TPointD Centre, float Opacity, uint64_t Key);
+  // The rectangle of the marker centred at Centre.
+  TRectD RectAt(TPointD Centre) const noexcept {
+    return {Centre.X - FHalfW, Centre.Y - FHalfH, Centre.X + FHalfW, Centre.Y + FHalfH};
+  }
+
+ private:
+  bool Covered(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t Id) const noexcept;
+  void Cover(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t Id) noexcept;
+  void Draw(TCanvas& Canvas, TPointD Centre, float Opacity);
+  TShapeStamp FShape;
+  TPathData FOutline;  // the plain shape's outline around (0, 0), stamped through the canvas
+  bool FStamped = false;
+  double FHalfW, FHalfH, FMargin;
+  // The pixel map: the number (from 1) of the marker drawn last over each pixel, and each marker's centre
+  // cell and key.
+  std::vector<uint32_t> FLastMarker;
+  std::vector<int64_t> FCentres;
+  std::vector<uint64_t> FKeys;
+  int32_t FGridLeft = 0, FGridTop = 0, FGridWidth = 0, FGridHeight = 0;
+  bool FSkipping = false;
+};
+
 // A value's pixel shape for hit tests, answered against a pixel rectangle in double precision.
 class THitShape {
  public:
@@ -291,6 +332,8 @@ class THitShape {
   // The points are copied into the shape's small store.
   static THitShape Polygon(std::span<const TPointD> Points);
   static THitShape Polyline(std::span<const TPointD> Points, double Tolerance);
+  // A filled outline of several figures (a flattened path): hit inside by the even-odd rule or on an edge.
+  static THitShape Figures(const std::vector<TPolygonF>& Figures);
   TKind Kind() const noexcept { return FKind; }
   bool Hits(const TRectD& PixelRect) const;
 
@@ -299,6 +342,7 @@ class THitShape {
   TRectD FRect;
   double FTolerance = 0;
   std::vector<TPointD> FPoints;
+  std::vector<size_t> FFigureStarts;  // for several figures: where each starts in FPoints
 };
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "qv/Charts/ChartBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "qv/ChartPanel/AxisMapping.h"
@@ -7,6 +8,7 @@
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Properties.h"
 
@@ -53,6 +55,47 @@ void TQVChart::Published(TPropertyList& List) {
   List.Find("SelectionColor")->StoredTest = [](const TObject& Chart) {
     return !static_cast<const TQVCustomChart&>(Chart).GetParentSelectionColor();
   };
+}
+
+TAlphaColor TQVChart::ApplyValueResources(TCanvas& Canvas, const TBrush* Brush, const TStrokeBrush* Pen,
+                                          const TFont* Font, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
+  SetCanvasResources(Canvas, Brush, Pen, Font, FontFlag, PenFlag);
+  if (Value == nullptr) return GetColor();
+  const TChartOptions options = GetOptions();
+  const bool selected = Value->GetSelected();
+  if (PenFlag && selected && options.Contains(coSelectionPen))
+    Canvas.Stroke()->SetThickness(Canvas.Stroke()->GetThickness() + 1);
+  if (selected && options.Contains(coSelectionBrush)) return GetSelectionColor();
+  return options.Contains(coValueColors) ? Value->GetColor() : GetColor();
+}
+
+void TQVChart::DrawAlignedLabel(TCanvas& Canvas, const std::string& Text, const TRectF& ARect,
+                                T2DTextAlignment Alignment, float Opacity) {
+  if (Text.empty()) return;
+  // Ordinals 0..8: the top, middle and bottom rows of left, centre and right.
+  static constexpr TTextAlign Order[3] = {txLeading, txCenter, txTrailing};
+  const int a = std::clamp(static_cast<int>(Alignment), 0, 8);
+  TCanvasStateGuard state(Canvas);
+  Canvas.SetFill(GetFontFill());
+  Canvas.FillText(FixRect(ARect), Text, true, Opacity, {}, Order[a % 3], Order[a / 3]);
+}
+
+double ExtentMinimum(const TQVChartValue* Value, int32_t Index, int32_t OtherDim, bool IsSize) noexcept {
+  const double v = Value->GetValue(Index), other = Value->GetValue(OtherDim);
+  return std::min(v, IsSize ? v + other : other);
+}
+
+double ExtentMaximum(const TQVChartValue* Value, int32_t Index, int32_t OtherDim, bool IsSize) noexcept {
+  const double v = Value->GetValue(Index), other = Value->GetValue(OtherDim);
+  return std::max(v, IsSize ? v + other : other);
+}
+
+void StoreExtent(TValueMetaData Data, int32_t Index, double Minimum, double Maximum, TQVChartValueTypeArray& Minima,
+                 TQVChartValueTypeArray& Maxima) noexcept {
+  if (Index < 0 || static_cast<size_t>(Index) >= Minima.size() || static_cast<size_t>(Index) >= Maxima.size()) return;
+  const auto i = static_cast<size_t>(Index);
+  if (Data.Contains(vmdMinimum)) Minima[i] = Minimum;
+  if (Data.Contains(vmdMaximum)) Maxima[i] = Maximum;
 }
 
 void TQVChart::FillPreviewValues(const std::function<void()>& Fill) {
@@ -318,8 +361,11 @@ void TQVPointChartValues::CalculateMetaData() const {
   TQV2DImageChartValues::CalculateMetaData();
   double w = 10, h = 10;
   if (const IQVPointChartOwner* owner = GetPointOwner()) {
-    w = owner->GetPointWidth() / 2.0;
-    h = owner->GetPointHeight() / 2.0;
+    // A size in pixels says nothing about axis units: a 6-pixel marker must not widen data of 0..1 to
+    // -3..4. Fixed-size markers get no widening.
+    const bool pixels = owner->GetFixedSizePoints();
+    w = pixels ? 0 : owner->GetPointWidth() / 2.0;
+    h = pixels ? 0 : owner->GetPointHeight() / 2.0;
   }
   TQVChartValueTypeArray& minimum = MinValues();
   TQVChartValueTypeArray& maximum = MaxValues();

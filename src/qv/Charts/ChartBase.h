@@ -23,6 +23,7 @@
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/outside/ChartConsts.h"
+#include "qv/outside/DrawingTypes.h"
 #include "qv/rtl/Object.h"
 
 namespace qv {
@@ -51,7 +52,26 @@ class TQVChart : public TQVCustomChart {
   // For CreatePreviewValues: runs Fill (which adds sample values) inside one update bracket of the values
   // and keeps them preview values, also when Fill raises; nothing while the series is being loaded.
   void FillPreviewValues(const std::function<void()>& Fill);
+  // The canvas resources of a value drawn in a look of its own (or the series'): Brush, Pen and Font
+  // (zoom-scaled as SetCanvasResources scales them), the pen 1 thicker for a selected Value under
+  // coSelectionPen (with PenFlag); answers the value's colour: the selection colour when selected under
+  // coSelectionBrush, else its own colour under coValueColors, else the series colour. Without a value, the
+  // series colour.
+  TAlphaColor ApplyValueResources(TCanvas& Canvas, const TBrush* Brush, const TStrokeBrush* Pen, const TFont* Font,
+                                  const TQVChartValue* Value, bool FontFlag, bool PenFlag);
+  // Text wrapped in ARect at one of the nine label alignments, filled with the series' font fill.
+  void DrawAlignedLabel(TCanvas& Canvas, const std::string& Text, const TRectF& ARect, T2DTextAlignment Alignment,
+                        float Opacity);
 };
+
+// The extent of values that cover a box or a span: dimension Index ranges from its own number to that number
+// plus the number in dimension SizeDim (either way round), or over its number and the one in dimension
+// EndDim.
+double ExtentMinimum(const TQVChartValue* Value, int32_t Index, int32_t OtherDim, bool IsSize) noexcept;
+double ExtentMaximum(const TQVChartValue* Value, int32_t Index, int32_t OtherDim, bool IsSize) noexcept;
+// Stores a value's extent as the minimum and/or maximum of dimension Index, as Data asks.
+void StoreExtent(TValueMetaData Data, int32_t Index, double Minimum, double Maximum, TQVChartValueTypeArray& Minima,
+                 TQVChartValueTypeArray& Maxima) noexcept;
 
 // ---- typed iteration
 
@@ -320,8 +340,8 @@ class TQVPointChartValues : public TQV2DImageChartValues {
   // not a point series.
   const IQVPointChartOwner* GetPointOwner() const;
 
-  // The base metadata, then X widened by half the marker width and Y by half its height (the stored sizes,
-  // as axis units, also for fixed-size points), or both by 10 without an owning series.
+  // The base metadata, then X widened by half the marker width and Y by half its height (sizes in axis
+  // units; fixed-size points in pixels widen nothing), or both by 10 without an owning series.
   void CalculateMetaData() const override;
 };
 

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "qv/Charts/ChartBase.h"
 #include "qv/outside/CanvasHelper.h"
@@ -116,6 +117,12 @@ class TQVCustomLineChart : public TQVChart {
   TPointF ValueToPixel(const TQVChartValue* Value, const TRectF& ChartRect) const;
   // The pixel line the area is filled down (or up) to on Layer.
   float GetAreaBase(const TSeriesLayer& Layer) const;
+  // Exchanges LineStyle and LineChartElements with Style and Elements without reporting a change: a drawing
+  // with other settings swaps them in and back out (the scatter outline).
+  void SwapDrawSettings(TLineChartStyle& Style, TBasicCharts& Elements) noexcept {
+    std::swap(FLineStyle, Style);
+    std::swap(FLineChartElements, Elements);
+  }
   // Join the last point back to the first (the scatter series sets it; not published).
   bool FCloseLine = false;
   // Dense sorted windows are decimated per pixel column (the picture stays the same); off, every value is

@@ -304,21 +304,81 @@ TRectF ShapeContentRect(const TRectF& Rect, TQVShapeStyle Style, float FrameWidt
   return LayoutShape(Rect, Style, FrameWidth).Content;
 }
 
-TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, const TBitmap* Bitmap, TQVShapeStyle Style, bool Outline,
-                 TAlphaColor FrameColor, TAlphaColor FrameStrokeColor, float FrameWidth, float Opacity) {
-  if (!ValidStyle(Style) || !RectDrawable(FixRect(Rect))) return FixRect(Rect);
+TShapeStamp::TShapeStamp(const TRectF& Rect, TQVShapeStyle Style, bool Outline, TAlphaColor FrameColor,
+                         TAlphaColor FrameStrokeColor, float FrameWidth)
+    : FRect(FixRect(Rect)), FContent(FRect), FFrameColor(FrameColor), FFrameStrokeColor(FrameStrokeColor),
+      FOutline(Outline) {
+  if (!ValidStyle(Style) || !RectDrawable(FRect)) return;
+  FDrawable = true;
   const TShapeLayout l = LayoutShape(Rect, Style, FrameWidth);
   const TQVShapeStyle base = BaseShapeStyle(Style);
-  if (l.Framed) {
-    TSolidColors frame(Canvas, FrameColor, FrameStrokeColor);
-    PaintOutline(Canvas, OutlineOf(l.Outer, base), Outline, Opacity);
+  auto piece = [](const TShapeOutline& O) {
+    return TPiece{static_cast<uint8_t>(O.Kind), O.Rect, O.Radius, O.Points};
+  };
+  FFramed = l.Framed;
+  FHasInner = l.HasInner;
+  if (FFramed) FFrame = piece(OutlineOf(l.Outer, base));
+  if (FHasInner) FInner = piece(OutlineOf(l.Inner, base));
+  FContent = l.Content;
+}
+
+void TShapeStamp::Draw(TCanvas& Canvas, float DX, float DY, float Opacity) const {
+  if (!FDrawable) return;
+  auto paint = [&](const TPiece& P) {
+    TShapeOutline o;
+    o.Kind = static_cast<TOutlineKind>(P.Kind);
+    o.Rect = OffsetQVRect(P.Rect, DX, DY);
+    o.Radius = P.Radius;
+    if (o.Kind == TOutlineKind::Polygon) {
+      FScratch.resize(P.Points.size());
+      for (size_t i = 0; i < P.Points.size(); ++i) FScratch[i] = Pt(P.Points[i].X + double(DX), P.Points[i].Y + double(DY));
+      o.Points.swap(FScratch);
+      PaintOutline(Canvas, o, FOutline, Opacity);
+      o.Points.swap(FScratch);
+    } else {
+      PaintOutline(Canvas, o, FOutline, Opacity);
+    }
+  };
+  if (FFramed) {
+    TSolidColors frame(Canvas, FFrameColor, FFrameStrokeColor);
+    paint(FFrame);
   }
-  if (l.HasInner) PaintOutline(Canvas, OutlineOf(l.Inner, base), Outline, Opacity);
-  if (Bitmap != nullptr && !Bitmap->IsEmpty() && RectDrawable(l.Content)) {
+  if (FHasInner) paint(FInner);
+}
+
+bool TShapeStamp::AddOutline(TPathData& Path) const {
+  if (!FDrawable || FFramed || !FHasInner) return false;
+  switch (static_cast<TOutlineKind>(FInner.Kind)) {
+    case TOutlineKind::Rect:
+      Path.AddRectangle(FInner.Rect);
+      break;
+    case TOutlineKind::RoundRect:
+      Path.AddRectangle(FInner.Rect, FInner.Radius, FInner.Radius);
+      break;
+    case TOutlineKind::Ellipse:
+      Path.AddEllipse(FInner.Rect);
+      break;
+    case TOutlineKind::Polygon:
+      if (FInner.Points.empty()) return false;
+      Path.MoveTo(FInner.Points[0]);
+      for (size_t i = 1; i < FInner.Points.size(); ++i) Path.LineTo(FInner.Points[i]);
+      Path.ClosePath();
+      break;
+  }
+  return true;
+}
+
+TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, const TBitmap* Bitmap, TQVShapeStyle Style, bool Outline,
+                 TAlphaColor FrameColor, TAlphaColor FrameStrokeColor, float FrameWidth, float Opacity) {
+  const TShapeStamp stamp(Rect, Style, Outline, FrameColor, FrameStrokeColor, FrameWidth);
+  if (!stamp.Drawable()) return FixRect(Rect);
+  stamp.Draw(Canvas, 0, 0, Opacity);
+  const TRectF& content = stamp.Content();
+  if (Bitmap != nullptr && !Bitmap->IsEmpty() && RectDrawable(content)) {
     const TRectF image{0, 0, float(Bitmap->Width()), float(Bitmap->Height())};
-    Canvas.DrawBitmap(*Bitmap, FitRect(image, l.Content), Opacity);
+    Canvas.DrawBitmap(*Bitmap, FitRect(image, content), Opacity);
   }
-  return l.Content;
+  return content;
 }
 
 // ---- slices

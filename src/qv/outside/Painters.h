@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "qv/outside/CanvasHelper.h"
 #include "qv/outside/DrawingTypes.h"
@@ -39,6 +40,39 @@ class TPathData;
 TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, const TBitmap* Bitmap, TQVShapeStyle Style, bool Outline = true,
                  TAlphaColor FrameColor = TAlphaColors::LightGray, TAlphaColor FrameStrokeColor = TAlphaColors::Black,
                  float FrameWidth = 3, float Opacity = 1);
+
+// One shape of a style and size laid out once and drawn at many places (markers): Draw(Canvas, DX, DY)
+// draws what DrawShape(Canvas, Rect moved by (DX, DY), null, Style, ...) draws, without laying it out again.
+// The canvas fill and stroke at the time of Draw are used, as by DrawShape.
+class TShapeStamp {
+ public:
+  TShapeStamp() = default;
+  TShapeStamp(const TRectF& Rect, TQVShapeStyle Style, bool Outline = true,
+              TAlphaColor FrameColor = TAlphaColors::LightGray, TAlphaColor FrameStrokeColor = TAlphaColors::Black,
+              float FrameWidth = 3);
+  // Whether anything is drawn (a valid style in a rectangle with area).
+  bool Drawable() const noexcept { return FDrawable; }
+  // The shape's rectangle (ordered) and content rectangle, at the place it was laid out.
+  const TRectF& Rect() const noexcept { return FRect; }
+  const TRectF& Content() const noexcept { return FContent; }
+  void Draw(TCanvas& Canvas, float DX, float DY, float Opacity = 1) const;
+  // Adds the outline of the plain shape (not framed) to Path; false for framed styles, which draw two.
+  bool AddOutline(TPathData& Path) const;
+
+  struct TPiece {
+    uint8_t Kind = 0;  // rectangle, rounded rectangle, ellipse, polygon
+    TRectF Rect;
+    float Radius = 0;
+    std::vector<TPointF> Points;
+  };
+
+ private:
+  TPiece FFrame, FInner;
+  TRectF FRect, FContent;
+  TAlphaColor FFrameColor = 0, FFrameStrokeColor = 0;
+  bool FDrawable = false, FFramed = false, FHasInner = false, FOutline = true;
+  mutable std::vector<TPointF> FScratch;  // polygon points moved into place, reused
+};
 
 // The content rectangle DrawShape would return, without drawing.
 TRectF ShapeContentRect(const TRectF& Rect, TQVShapeStyle Style, float FrameWidth = 3);

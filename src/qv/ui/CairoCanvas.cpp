@@ -131,8 +131,34 @@ struct TCairoCanvas::TImpl {
   std::string Path;
   std::vector<unsigned char> Document;  // vector targets are written here and saved at Finish
   bool Finished = false;
+  // Rasterised copies of the shape stamped last (one per pixel phase), reused while shape and look stay.
+  struct TSprite {
+    double PhaseX = 0, PhaseY = 0;
+    int Left = 0, Top = 0;  // the sprite's corner relative to the shape's device origin, floored
+    cairo_surface_t* Surface = nullptr;
+    cairo_pattern_t* Pattern = nullptr;
+  };
+  struct TStampKey {
+    TPathData Shape;
+    TAlphaColor FillColor = 0, StrokeColor = 0;
+    bool Fill = false, Outline = false;
+    float Thickness = 0, Opacity = 0;
+    TStrokeCap Cap = scFlat;
+    TStrokeJoin Join = sjMiter;
+    double XX = 1, YY = 1;
+  };
+  TStampKey StampKey;
+  std::vector<TSprite> Sprites;
+  void ClearSprites() noexcept {
+    for (TSprite& s : Sprites) {
+      cairo_pattern_destroy(s.Pattern);
+      cairo_surface_destroy(s.Surface);
+    }
+    Sprites.clear();
+  }
 
   ~TImpl() {
+    ClearSprites();
     if (Layout != nullptr) g_object_unref(Layout);
     if (Target != TTarget::Host) {
       if (Cr != nullptr) cairo_destroy(Cr);
@@ -475,6 +501,110 @@ void TCairoCanvas::DoDrawPath(const TPathData& Path, float Opacity) {
   if (image != nullptr) cairo_surface_destroy(image);
 }
 
+// Stamps on an image: the shape is rasterised once per pixel phase (with its fill, then its outline, at the
+// opacity) and its pixels composited at every offset, which is what filling and outlining a moved copy
+// paints. Other targets, transformed matrices, patterned strokes and large shapes draw moved copies.
+void TCairoCanvas::DoStampPath(const TPathData& Shape, const TRectF& Bounds, std::span<const TPointF> Offsets,
+                               bool AFill, bool AOutline, float Opacity) {
+  cairo_t* cr = FImpl->Cr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const TStrokeBrush& stroke = *Stroke();
+  const bool plain = FImpl->Target == TTarget::Image && m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0 &&
+                     (!AFill || Fill()->GetKind() == bkSolid) &&
+                     (!AOutline || (stroke.GetKind() == bkSolid && stroke.DashPattern().empty()));
+  const double margin = (AOutline ? stroke.GetThickness() / 2.0 : 0) * std::max(m.xx, m.yy) + 2;
+  const double w = Bounds.Width() * m.xx + 2 * margin, h = Bounds.Height() * m.yy + 2 * margin;
+  if (!plain || !(w <= 96 && h <= 96)) {
+    TCanvas::DoStampPath(Shape, Bounds, Offsets, AFill, AOutline, Opacity);
+    return;
+  }
+  TImpl::TStampKey key;
+  key.FillColor = AFill ? Fill()->GetColor() : 0;
+  key.StrokeColor = AOutline ? stroke.GetColor() : 0;
+  key.Fill = AFill;
+  key.Outline = AOutline;
+  key.Thickness = AOutline ? stroke.GetThickness() : 0;
+  key.Opacity = Opacity;
+  key.Cap = stroke.GetCap();
+  key.Join = stroke.GetJoin();
+  key.XX = m.xx;
+  key.YY = m.yy;
+  const bool sameLook = FImpl->StampKey.FillColor == key.FillColor && FImpl->StampKey.StrokeColor == key.StrokeColor &&
+                        FImpl->StampKey.Fill == key.Fill && FImpl->StampKey.Outline == key.Outline &&
+                        FImpl->StampKey.Thickness == key.Thickness && FImpl->StampKey.Opacity == key.Opacity &&
+                        FImpl->StampKey.Cap == key.Cap && FImpl->StampKey.Join == key.Join &&
+                        FImpl->StampKey.XX == key.XX && FImpl->StampKey.YY == key.YY &&
+                        FImpl->StampKey.Shape == Shape;
+  if (!sameLook) {
+    FImpl->ClearSprites();
+    key.Shape = Shape;
+    FImpl->StampKey = std::move(key);
+  }
+  const double clipMargin = margin / std::max(m.xx, m.yy);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  for (TPointF at : Offsets) {
+    if (!at.IsFinite()) continue;
+    TRectF r = Bounds;
+    r.Offset(at.X, at.Y);
+    if (!MayBeVisible(r, static_cast<float>(clipMargin))) continue;
+    // The device position of the shape's origin, split into whole pixels and a phase.
+    const double dx = m.xx * at.X + m.x0, dy = m.yy * at.Y + m.y0;
+    const double ix = std::floor(dx), iy = std::floor(dy);
+    const double px = dx - ix, py = dy - iy;
+    TImpl::TSprite* sprite = nullptr;
+    for (TImpl::TSprite& s : FImpl->Sprites)
+      if (s.PhaseX == px && s.PhaseY == py) sprite = &s;
+    if (sprite == nullptr && FImpl->Sprites.size() >= 4) {
+      // Many phases: this copy is drawn as it is.
+      cairo_restore(cr);
+      const TPointF one[1] = {at};
+      TCanvas::DoStampPath(Shape, Bounds, one, AFill, AOutline, Opacity);
+      cairo_save(cr);
+      cairo_identity_matrix(cr);
+      continue;
+    }
+    if (sprite == nullptr) {
+      TImpl::TSprite s;
+      s.PhaseX = px;
+      s.PhaseY = py;
+      s.Left = static_cast<int>(std::floor(Bounds.Left * m.xx + px - margin));
+      s.Top = static_cast<int>(std::floor(Bounds.Top * m.yy + py - margin));
+      const int sw = static_cast<int>(std::ceil(Bounds.Right * m.xx + px + margin)) - s.Left;
+      const int sh = static_cast<int>(std::ceil(Bounds.Bottom * m.yy + py + margin)) - s.Top;
+      s.Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(sw, 1), std::max(sh, 1));
+      cairo_t* sc = cairo_create(s.Surface);
+      cairo_translate(sc, px - s.Left, py - s.Top);
+      cairo_scale(sc, m.xx, m.yy);
+      AppendPath(sc, Shape);
+      cairo_set_fill_rule(sc, CAIRO_FILL_RULE_WINDING);
+      if (AFill) {
+        SetColor(sc, Fill()->GetColor(), Opacity);
+        cairo_fill_preserve(sc);
+      }
+      if (AOutline) {
+        ApplyStroke(sc, stroke);
+        SetColor(sc, stroke.GetColor(), Opacity);
+        cairo_stroke(sc);
+      }
+      cairo_destroy(sc);
+      s.Pattern = cairo_pattern_create_for_surface(s.Surface);
+      FImpl->Sprites.push_back(s);
+      sprite = &FImpl->Sprites.back();
+    }
+    const double left = ix + sprite->Left, top = iy + sprite->Top;
+    cairo_matrix_t place;
+    cairo_matrix_init_translate(&place, -left, -top);
+    cairo_pattern_set_matrix(sprite->Pattern, &place);
+    cairo_set_source(cr, sprite->Pattern);
+    cairo_rectangle(cr, left, top, cairo_image_surface_get_width(sprite->Surface),
+                    cairo_image_surface_get_height(sprite->Surface));
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+}
+
 // Strokes a polyline, moved half a device pixel across where that makes an odd-width axis-aligned stroke on
 // whole pixels cover whole pixel rows and columns.
 void TCairoCanvas::DoDrawPolygon(std::span<const TPointF> Points, bool Closed, float Opacity) {
@@ -548,6 +678,30 @@ void TCairoCanvas::DoFillRect(const TRectF& R, float XRadius, float YRadius, flo
   TPathData p;
   p.AddRectangle(R);
   DoFillPath(p, R, Opacity);
+}
+
+// Solid ellipses (markers by the thousand) go straight to cairo, without a path object and a saved state.
+void TCairoCanvas::DoFillEllipse(const TRectF& R, float Opacity) {
+  if (Fill()->GetKind() != bkSolid) {
+    TCanvas::DoFillEllipse(R, Opacity);
+    return;
+  }
+  cairo_t* cr = FImpl->Cr;
+  const double rx = R.Width() / 2.0, ry = R.Height() / 2.0, cx = R.Left + rx, cy = R.Top + ry;
+  cairo_new_path(cr);
+  if (rx == ry) {
+    cairo_arc(cr, cx, cy, rx, 0, 2 * M_PI);
+  } else {
+    cairo_matrix_t saved;
+    cairo_get_matrix(cr, &saved);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_set_matrix(cr, &saved);
+  }
+  cairo_close_path(cr);
+  SetColor(cr, Fill()->GetColor(), Opacity);
+  cairo_fill(cr);
 }
 
 // ---- text

@@ -64,6 +64,9 @@ class TCairoCanvas : public TCanvas {
   void DoIntersectClipRect(const TRectF& R) override;
 
   void DoFillRect(const TRectF& R, float XRadius, float YRadius, float Opacity) override;
+  void DoFillEllipse(const TRectF& R, float Opacity) override;
+  void DoStampPath(const TPathData& Shape, const TRectF& Bounds, std::span<const TPointF> Offsets, bool AFill,
+                   bool AOutline, float Opacity) override;
   void DoDrawRect(const TRectF& R, float XRadius, float YRadius, float Opacity) override;
   void DoDrawLine(TPointF P1, TPointF P2, float Opacity) override;
   void DoDrawPolygon(std::span<const TPointF> Points, bool Closed, float Opacity) override;

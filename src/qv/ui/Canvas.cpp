@@ -233,6 +233,33 @@ void TCanvas::FillPath(const TPathData& Path, float Opacity) {
   DoFillPath(Path, b, o);
 }
 
+void TCanvas::StampPath(const TPathData& Shape, std::span<const TPointF> Offsets, bool AFill, bool AOutline,
+                        float Opacity) {
+  const float o = ClampOpacity(Opacity);
+  AFill = AFill && CanFill();
+  AOutline = AOutline && CanStroke();
+  if (o <= 0 || (!AFill && !AOutline) || Shape.Count() < 2 || Offsets.empty()) return;
+  const TRectF b = Shape.GetBounds();
+  if (!b.IsFinite()) return;
+  DoStampPath(Shape, b, Offsets, AFill, AOutline, o);
+}
+
+void TCanvas::DoStampPath(const TPathData& Shape, const TRectF& Bounds, std::span<const TPointF> Offsets, bool AFill,
+                          bool AOutline, float Opacity) {
+  const float margin = AOutline ? StrokeMargin(*FStroke) : 0;
+  TPathData moved;
+  for (TPointF at : Offsets) {
+    if (!at.IsFinite()) continue;
+    TRectF r = Bounds;
+    r.Offset(at.X, at.Y);
+    if (!MayBeVisible(r, margin)) continue;
+    moved = Shape;
+    moved.Translate(at.X, at.Y);
+    if (AFill && !r.IsEmpty()) DoFillPath(moved, r, Opacity);
+    if (AOutline) DoDrawPath(moved, Opacity);
+  }
+}
+
 void TCanvas::DrawPath(const TPathData& Path, float Opacity) {
   const float o = ClampOpacity(Opacity);
   if (o <= 0 || Path.Count() < 2 || !CanStroke()) return;

@@ -93,6 +93,11 @@ class TCanvas : public TObject {
   void DrawPolyline(std::span<const TPointF> Points, float Opacity = 1);
   void FillPath(const TPathData& Path, float Opacity = 1);
   void DrawPath(const TPathData& Path, float Opacity = 1);
+  // Shape moved by each of Offsets in turn, filled (AFill) and then outlined (AOutline): what FillPath and
+  // DrawPath of every moved copy draw. For markers by the thousand: a raster backend may rasterise the shape
+  // once and copy the pixels.
+  void StampPath(const TPathData& Shape, std::span<const TPointF> Offsets, bool AFill, bool AOutline,
+                 float Opacity = 1);
 
   // ---- text, with Font() and filled with Fill(). Lines break at "\n" and, with WordWrap, between words to fit
   // R's width. The text block is aligned in R horizontally and vertically and, for a non-zero angle (degrees,
@@ -152,6 +157,9 @@ class TCanvas : public TObject {
   virtual void DoDrawLine(TPointF P1, TPointF P2, float Opacity);
   virtual void DoFillPolygon(std::span<const TPointF> Points, float Opacity);
   virtual void DoDrawPolygon(std::span<const TPointF> Points, bool Closed, float Opacity);
+  // Bounds is Shape's bounding rectangle; AFill and AOutline are drawable. The default draws moved copies.
+  virtual void DoStampPath(const TPathData& Shape, const TRectF& Bounds, std::span<const TPointF> Offsets, bool AFill,
+                           bool AOutline, float Opacity);
 
   // Whether the current fill or stroke would paint anything.
   bool CanFill() const noexcept;
