@@ -293,9 +293,9 @@ TEST(TQVChartValues, MetadataIsRecomputedAfterChanges) {
   EXPECT_EQ(values.GetMaxValue(7), 0);  // no such dimension
 }
 
-// Appends that sort last keep the metadata pass running; reads between any mix of appends and other changes
-// give what one pass over all values gives (sums added in index order, so bit for bit the same).
-TEST(TQVChartValues, MetadataKeptWhileAppendingMatchesAFullPass) {
+// Reads between any mix of appends, insertions, removals, changes and assignments give what one pass over all
+// values gives (sums added in index order, so bit for bit the same).
+TEST(TQVChartValues, MetadataFollowsEveryKindOfChange) {
   std::mt19937 random(11);
   std::uniform_real_distribution<double> number(-100, 100);
   std::uniform_int_distribution<int32_t> percent(0, 99);
@@ -344,8 +344,8 @@ TEST(TQVChartValues, MetadataKeptWhileAppendingMatchesAFullPass) {
 }
 
 // A collection that widens its range after the pass, as series with an extent do: the widening is applied
-// once per read, also when the pass was kept running by appends.
-TEST(TQVChartValues, OverridesOfCalculateMetaDataStillRunAfterAppends) {
+// once per recalculation, never twice.
+TEST(TQVChartValues, OverridesOfCalculateMetaDataRunOncePerRecalculation) {
   class TWidened : public TQVChartValues {
    public:
     TWidened() : TQVChartValues(nullptr, TQVChartValue::StaticClass()) {}

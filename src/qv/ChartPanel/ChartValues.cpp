@@ -174,7 +174,6 @@ void TQVChartValue::SetValue(int32_t Index, double Value) {
   double& number = Numbers()[Index];
   if (NumSame(number, Value)) return;
   number = Value;
-  if (TQVChartValues* values = GetCollection()) values->RunChanged(this);
   ValueChanged(Index);
 }
 
@@ -372,12 +371,6 @@ TQVChartValue* TQVChartValues::Add(std::span<const double> Values, const std::st
       ValueChanged(value, GetSortByDimension());
     else
       FNeedMetaUpdate = true;
-    // A value that ended up last extends the running metadata pass instead of making the next reader walk
-    // all values again.
-    if (FRunValid && FRunCount == Count() - 1 && value->GetIndex() == FRunCount && RunReady()) {
-      WithRunArrays([&] { RunStep(value); });
-      ++FRunCount;
-    }
   } catch (...) {
     try {
       EndUpdate();
@@ -419,7 +412,6 @@ void TQVChartValues::Assign(const TPersistent* Source) {
   if (Source != nullptr && Source->InheritsFrom(TQVChartValues::StaticClass())) {
     auto* source = static_cast<const TQVChartValues*>(Source);
     if (source == this) return;
-    FRunValid = false;
     FDateTimeAxes = source->FDateTimeAxes;
     FSorted = source->FSorted;
     FLimit = source->FLimit;
@@ -495,106 +487,45 @@ double TQVChartValues::GetAxisMinimum(int32_t Dimension) const {
   return GetMinValue(Dimension);
 }
 
-// The four arrays as CalculateMetaData's pass over the values left them after the first FRunCount values,
-// and which dimensions have had a number (NaNs are no numbers).
-struct TQVChartValues::TMetaRun {
-  TQVChartValueTypeArray Min, Max, Sum, AbsSum;
-  std::vector<char> Seen;
-  void Reset(size_t N) {
-    Min.assign(N, 0.0);
-    Max.assign(N, 0.0);
-    Sum.assign(N, 0.0);
-    AbsSum.assign(N, 0.0);
-    Seen.assign(N, 0);
-  }
-};
-
-bool TQVChartValues::RunReady() const {
-  const auto n = static_cast<size_t>(std::max(FNumDimensions, 0));
-  if (!FRun) {
-    FRun = std::make_unique<TMetaRun>();
-    FRun->Reset(n);
-  }
-  if (FRun->Min.size() == n) return true;
-  if (FRunCount == 0) {
-    FRun->Reset(n);
-    return true;
-  }
-  FRunValid = false;
-  return false;
-}
-
-template <class F>
-void TQVChartValues::WithRunArrays(F&& Step) const {
-  TMetaRun& r = *FRun;
-  auto exchange = [&]() noexcept {
-    FMinValue.swap(r.Min);
-    FMaxValue.swap(r.Max);
-    FSum.swap(r.Sum);
-    FAbsSum.swap(r.AbsSum);
-  };
-  exchange();
-  try {
-    Step();
-  } catch (...) {
-    exchange();
-    FRunValid = false;
-    FNeedMetaUpdate = true;
-    throw;
-  }
-  exchange();
-}
-
-void TQVChartValues::RunStep(const TQVChartValue* Value) const {
-  // A NaN is no number: it never becomes an extreme and adds nothing to the sums.
-  std::vector<char>& seen = FRun->Seen;
-  const size_t count = std::min(seen.size(), static_cast<size_t>(Value->GetValueCount()));
-  for (size_t d = 0; d < count; ++d) {
-    auto dim = static_cast<int32_t>(d);
-    if (std::isnan(Value->Numbers()[d])) continue;
-    if (!seen[d]) {
-      SetMetaData({vmdMinimum, vmdMaximum}, Value, dim);
-      seen[d] = 1;
-    } else if (GetValueDimMinimum(Value, dim) < FMinValue[d]) {
-      SetMetaData({vmdMinimum}, Value, dim);
-    } else if (GetValueDimMaximum(Value, dim) > FMaxValue[d]) {
-      SetMetaData({vmdMaximum}, Value, dim);
-    }
-    SetMetaData({vmdSum, vmdAbsSum}, Value, dim);
-  }
-}
-
 void TQVChartValues::CalculateMetaData() const {
+  auto n = static_cast<size_t>(std::max(FNumDimensions, 0));
+  FMinValue.assign(n, 0.0);
+  FMaxValue.assign(n, 0.0);
+  FSum.assign(n, 0.0);
+  FAbsSum.assign(n, 0.0);
   FNeedMetaUpdate = false;
-  if (!FRunValid || FRunCount != Count() || !RunReady()) {
-    FRunValid = false;
-    FRunCount = 0;
-    RunReady();
-    FRun->Reset(static_cast<size_t>(std::max(FNumDimensions, 0)));
-    WithRunArrays([&] {
-      for (TQVChartValue* value : *this) RunStep(value);
-    });
-    FRunCount = Count();
-    FRunValid = true;
+  // A NaN is no number: it never becomes an extreme and adds nothing to the sums.
+  std::vector<char> seen(n, 0);
+  for (TQVChartValue* value : *this) {
+    auto count = static_cast<size_t>(value->GetValueCount());
+    for (size_t d = 0; d < n && d < count; ++d) {
+      auto dim = static_cast<int32_t>(d);
+      if (std::isnan(value->Numbers()[d])) continue;
+      if (!seen[d]) {
+        SetMetaData({vmdMinimum, vmdMaximum}, value, dim);
+        seen[d] = 1;
+      } else if (GetValueDimMinimum(value, dim) < FMinValue[d]) {
+        SetMetaData({vmdMinimum}, value, dim);
+      } else if (GetValueDimMaximum(value, dim) > FMaxValue[d]) {
+        SetMetaData({vmdMaximum}, value, dim);
+      }
+      SetMetaData({vmdSum, vmdAbsSum}, value, dim);
+    }
   }
-  FMinValue = FRun->Min;
-  FMaxValue = FRun->Max;
-  FSum = FRun->Sum;
-  FAbsSum = FRun->AbsSum;
 }
 
 double TQVChartValues::GetValueDimMaximum(const TQVChartValue* Value, int32_t Index) const {
-  return Value->GetValue(Index);
+  return Index >= 0 && Index < Value->FValueCount ? Value->Numbers()[Index] : Value->GetValue(Index);
 }
 
 double TQVChartValues::GetValueDimMinimum(const TQVChartValue* Value, int32_t Index) const {
-  return Value->GetValue(Index);
+  return Index >= 0 && Index < Value->FValueCount ? Value->Numbers()[Index] : Value->GetValue(Index);
 }
 
 void TQVChartValues::SetMetaData(TValueMetaData Data, const TQVChartValue* Value, int32_t Index) const {
   if (Index < 0 || static_cast<size_t>(Index) >= FMinValue.size()) return;
   auto i = static_cast<size_t>(Index);
-  double number = Value->GetValue(Index);
+  const double number = Index < Value->FValueCount ? Value->Numbers()[Index] : Value->GetValue(Index);
   if (Data.Contains(vmdMinimum)) FMinValue[i] = number;
   if (Data.Contains(vmdMaximum)) FMaxValue[i] = number;
   if (Data.Contains(vmdSum)) FSum[i] += number;
@@ -667,7 +598,6 @@ void TQVChartValues::MarkBlockChanged(const TQVChartValue* Value) noexcept {
 
 void TQVChartValues::ItemsMoved(int32_t First, int32_t Last) noexcept {
   TGCollection::ItemsMoved(First, Last);
-  if (First < FRunCount) FRunValid = false;
   if (!FBlocks) return;
   TBlockExtremes& b = *FBlocks;
   const int32_t first = std::max(First, 0) / ExtremesBlockSize;
@@ -824,7 +754,6 @@ class TFlagGuard {
 void TQVChartValues::ValueChanged(TQVChartValue* Value, int32_t Index) {
   FNeedMetaUpdate = true;
   BlockChanged(Value);
-  RunChanged(Value);
   if (Index == GetSortByDimension() && FSorted && Count() > 1) {
     int32_t position = Value->GetIndex();
     double number = Value->GetValue(Index);
@@ -926,8 +855,6 @@ void TQVChartValues::SetDateTimeAxes(TQVDateTimeDimensions Value) {
 void TQVChartValues::SetDimensionCount(int32_t Value) {
   FNumDimensions = std::max(Value, 1);
   FBlocks.reset();
-  FRunValid = Count() == 0;
-  FRunCount = 0;
   FSortByDimension = std::min(FSortByDimension, FNumDimensions - 1);
   FNeedMetaUpdate = true;
 }

@@ -288,19 +288,10 @@ class TQVChartValues : public TGCollection {
   // (0..Count-1); a percentage-stacked series needs 0..100.
   virtual double GetAxisMaximum(int32_t Dimension) const;
   virtual double GetAxisMinimum(int32_t Dimension) const;
-  // Recomputes the four metadata arrays. The pass over the values is kept up to date while values are
-  // appended at the end (Add of a value that sorts last), so that after a fill it costs only a copy of the
-  // arrays; any other change (a number, a move, a removal) makes the next call walk all values again.
-  // Overrides call it first; SetMetaData, GetValueDimMinimum and GetValueDimMaximum are then applied to each
-  // appended value as it arrives and must depend on that value alone.
+  // Recomputes the four metadata arrays in one pass.
   virtual void CalculateMetaData() const;
   bool GetNeedMetaUpdate() const noexcept { return FNeedMetaUpdate; }
-  // Marks the metadata stale, also what the collection kept up to date while values were appended: the next
-  // reader recomputes it from every value. For numbers written behind the collection's back (Dimensions).
-  void SetNeedMetaUpdate() noexcept {
-    FNeedMetaUpdate = true;
-    FRunValid = false;
-  }
+  void SetNeedMetaUpdate() noexcept { FNeedMetaUpdate = true; }
 
   // ---- block extremes, for drawing dense series
   // The collection cuts its values into blocks of ExtremesBlockSize consecutive indexes (the last block may
@@ -400,19 +391,6 @@ class TQVChartValues : public TGCollection {
   void QuickSort(int32_t L, int32_t R, TValuesSortCompare SCompare);
   void ExchangeValues(int32_t I, int32_t J);
   void CountOptions(uint8_t OldOptions, uint8_t NewOptions) noexcept;
-  // The running pass of CalculateMetaData: the state it reached after the first FRunCount values.
-  struct TMetaRun;
-  // Value's numbers changed: the running pass no longer holds when it covered the value.
-  void RunChanged(const TQVChartValue* Value) noexcept {
-    if (FRunValid && Value->GetIndex() < FRunCount) FRunValid = false;
-  }
-  // Makes the running pass fit the dimensions; false (and the pass no longer valid) when it does not.
-  bool RunReady() const;
-  // Applies CalculateMetaData's step for one value to the running pass.
-  void RunStep(const TQVChartValue* Value) const;
-  // Runs F with the running pass in the place of the metadata arrays (where SetMetaData writes).
-  template <class F>
-  void WithRunArrays(F&& Step) const;
   struct TBlockExtremes;
   // Marks the block of Value as changed.
   void BlockChanged(const TQVChartValue* Value) noexcept {
@@ -439,9 +417,6 @@ class TQVChartValues : public TGCollection {
   int32_t FDefaultDimension = 0;
   int32_t FTimeDimension = -1;
   mutable std::unique_ptr<TBlockExtremes> FBlocks;  // made on the first request
-  mutable std::unique_ptr<TMetaRun> FRun;           // made with the first value
-  mutable int32_t FRunCount = 0;                    // values 0..FRunCount-1 are in the running pass
-  mutable bool FRunValid = true;
 };
 
 }  // namespace qv
