@@ -297,8 +297,8 @@ TEST(TQVChartValues, MetadataIsRecomputedAfterChanges) {
 // values gives (sums added in index order, so bit for bit the same).
 TEST(TQVChartValues, MetadataFollowsEveryKindOfChange) {
   std::mt19937 random(11);
-  std::uniform_real_distribution<double> number(-100, 100);
-  std::uniform_int_distribution<int32_t> percent(0, 99);
+  auto number = [&] { return std::uniform_real_distribution<double>(-100, 100)(random); };
+  auto percent = [&] { return std::uniform_int_distribution<int32_t>(0, 99)(random); };
   for (bool sorted : {false, true}) {
     SCOPED_TRACE(sorted);
     TXYTestValues values;
@@ -307,21 +307,21 @@ TEST(TQVChartValues, MetadataFollowsEveryKindOfChange) {
     for (int32_t round = 0; round < 2000; ++round) {
       const int32_t n = values.Count();
       std::uniform_int_distribution<int32_t> index(0, std::max(n - 1, 0));
-      const int32_t what = percent(random);
+      const int32_t what = percent();
       if (what < 70 || n < 2) {
-        values.Add({x += 1, percent(random) < 3 ? NaN : number(random)});
+        values.Add({x += 1, percent() < 3 ? NaN : number()});
       } else if (what < 75) {
-        values.Add({number(random), number(random)});  // lands anywhere in a sorted collection
+        values.Add({number(), number()});  // lands anywhere in a sorted collection
       } else if (what < 80) {
         values.Delete(index(random));
       } else if (what < 85) {
-        values.GetItem(index(random))->SetValue(1, number(random));
+        values.GetItem(index(random))->SetValue(1, number());
       } else if (what < 88) {
         values.GetItem(index(random))->Assign(values.GetItem(index(random)));
       } else if (what < 90) {
         values.Insert(index(random));
       }
-      if (percent(random) >= 20) continue;  // reads come now and then
+      if (percent() >= 20) continue;  // reads come now and then
       for (int32_t d : {0, 1}) {
         double lo = 0, hi = 0, sum = 0, abs = 0;
         bool seen = false;
