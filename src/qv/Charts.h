@@ -1,6 +1,6 @@
 #pragma once
 // The standard series unit: the published series base, the two- and three-dimensional values, and the line,
-// area, point, scatter, shape, arrow, guide, path and pie series.
+// area, point, scatter, shape, arrow, guide, path, pie and chart-in-chart series.
 #include "qv/Charts/ChartBase.h"
 #include "qv/Charts/LineCharts.h"
 #include "qv/Charts/PointCharts.h"
@@ -9,3 +9,4 @@
 #include "qv/Charts/GuideCharts.h"
 #include "qv/Charts/PathCharts.h"
 #include "qv/Charts/PieCharts.h"
+#include "qv/Charts/ChartInChart.h"

@@ -4,5 +4,7 @@
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
 #include "qv/BarCharts.h"
+#include "qv/BubbleCharts.h"
+#include "qv/GraphCharts.h"
 #include "qv/DonutCharts.h"
 #include "qv/ChartFunction.h"

@@ -10,6 +10,7 @@
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
+#include "qv/outside/DrawingTypes.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/PathData.h"
 
@@ -297,6 +298,31 @@ void TSeriesPass::DrawLabel(int32_t Index, TLabelAnchor Anchor, TPointD At, cons
       return;
     }
   }
+}
+
+void TSeriesPass::DrawLabel(int32_t Index, const TRectD& Rect, T2DTextAlignment Alignment, bool GrowToFit) {
+  if (!LabelText(Index, FText)) return;
+  TRectD r = Rect.Normalised();
+  if (GrowToFit) {
+    const double dx = std::max(FCanvas.TextWidth(FText) - (r.Right - r.Left), 0.0) / 2;
+    const double dy = std::max(static_cast<double>(LabelHeight()) - (r.Bottom - r.Top), 0.0) / 2;
+    r = {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
+  }
+  DrawAlignedText(FCanvas, FSeries.GetFontFill(), FText, r, Alignment, FSeries.GetOpacity() * Value(Index).GetOpacity());
+}
+
+void DrawAlignedText(TCanvas& Canvas, const TBrush* Fill, const std::string& Text, const TRectD& ARect,
+                     T2DTextAlignment Alignment, float Opacity) {
+  if (Text.empty()) return;
+  // Rows and columns of the alignment: leading (left, top), centre, trailing (right, bottom).
+  static constexpr TTextAlign Align[3] = {txLeading, txCenter, txTrailing};
+  const int a = Alignment <= tdaBottomRight ? static_cast<int>(Alignment) : static_cast<int>(tdaMiddleCenter);
+  const TRectD r = ARect.Normalised();
+  TCanvasStateGuard state(Canvas);
+  Canvas.SetFill(Fill);
+  Canvas.FillText(TRectF(static_cast<float>(r.Left), static_cast<float>(r.Top), static_cast<float>(r.Right),
+                         static_cast<float>(r.Bottom)),
+                  Text, true, Opacity, {}, Align[a % 3], Align[a / 3]);
 }
 
 // ---- TRunPainter

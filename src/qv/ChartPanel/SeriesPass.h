@@ -40,6 +40,7 @@ namespace qv {
 
 class TCanvas;
 class TQVCustomChart;
+enum T2DTextAlignment : uint8_t;
 class TQVChartValue;
 class TQVChartValues;
 struct TPolygonF;
@@ -136,6 +137,12 @@ class TIndexSink {
   void (*FCall)(void*, int32_t);
 };
 
+// Text wrapped in ARect (normalised first) at one of the nine T2DTextAlignment positions (any other ordinal
+// centres it), filled with Fill at Opacity; the canvas state is put back afterwards. Empty text draws nothing.
+// Value labels in a box (shapes, paths, bubbles) go through it.
+void DrawAlignedText(TCanvas& Canvas, const TBrush* Fill, const std::string& Text, const TRectD& ARect,
+                     T2DTextAlignment Alignment, float Opacity);
+
 class TSeriesPass {
  public:
   // Computes the index window by Rule and the mapping snapshot of the series' axes over ChartRect. Empty()
@@ -196,6 +203,10 @@ class TSeriesPass {
   // Draws value Index's label, if it has text, at Anchor: a point for Above and Centre, a rectangle for
   // InRect; for OutsideAngle, At is the slice's outer point and Angle its direction in degrees.
   void DrawLabel(int32_t Index, TLabelAnchor Anchor, TPointD At, const TRectD& Rect = {}, double Angle = 0);
+  // Draws value Index's label, if it has text, wrapped in Rect at Alignment (row and column of the
+  // rectangle). With GrowToFit the rectangle first grows about its centre to the text's width and line
+  // height where it is smaller, so a long label over a small shape is not cut.
+  void DrawLabel(int32_t Index, const TRectD& Rect, T2DTextAlignment Alignment, bool GrowToFit);
 
  private:
   bool BeginShadow();

@@ -6,6 +6,7 @@
 #include "qv/ChartPanel/AxisMapping.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartRegistry.h"
+#include "qv/ChartPanel/SeriesPass.h"
 #include "qv/outside/CanvasHelper.h"
 #include "qv/rtl/Exceptions.h"
 #include "qv/ui/Canvas.h"
@@ -71,13 +72,7 @@ TAlphaColor TQVChart::ApplyValueResources(TCanvas& Canvas, const TBrush* Brush, 
 
 void TQVChart::DrawAlignedLabel(TCanvas& Canvas, const std::string& Text, const TRectF& ARect,
                                 T2DTextAlignment Alignment, float Opacity) {
-  if (Text.empty()) return;
-  // Ordinals 0..8: the top, middle and bottom rows of left, centre and right.
-  static constexpr TTextAlign Order[3] = {txLeading, txCenter, txTrailing};
-  const int a = std::clamp(static_cast<int>(Alignment), 0, 8);
-  TCanvasStateGuard state(Canvas);
-  Canvas.SetFill(GetFontFill());
-  Canvas.FillText(FixRect(ARect), Text, true, Opacity, {}, Order[a % 3], Order[a / 3]);
+  DrawAlignedText(Canvas, GetFontFill(), Text, TRectD::From(ARect), Alignment, Opacity);
 }
 
 double ExtentMinimum(const TQVChartValue* Value, int32_t Index, int32_t OtherDim, bool IsSize) noexcept {
