@@ -21,9 +21,10 @@ mkdir -p "$out/examples"
 for form in examples/forms/*.json; do
   [ -e "$form" ] || continue
   name=$(basename "$form" .json)
-  "$qvchart" render "$form" -o "$out/$name.png"
-  "$qvchart" render "$form" -o "$out/$name.svg"
-  "$qvchart" render "$form" -o "$out/$name.pdf"
+  # --form: a panel with a legend list box or legend box beside it is drawn with them.
+  "$qvchart" render "$form" --form -o "$out/$name.png"
+  "$qvchart" render "$form" --form -o "$out/$name.svg"
+  "$qvchart" render "$form" --form -o "$out/$name.pdf"
 done
 data=examples/forms/data
 "$examples/price_line" "$data/goog_daily_ohlc.csv" "$out/examples/price_line.png"

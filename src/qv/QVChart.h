@@ -8,3 +8,4 @@
 #include "qv/GraphCharts.h"
 #include "qv/DonutCharts.h"
 #include "qv/ChartFunction.h"
+#include "qv/ChartLegends.h"

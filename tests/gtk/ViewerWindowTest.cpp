@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,19 +59,45 @@ std::unique_ptr<qv::TBitmap> SettledShot(const TVirtualDisplay& X, int Left, int
   return last;
 }
 
+// A virtual display (the test is skipped without the window tools, outside CI) and qvchart view on it.
+class ViewerWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::vector<std::string> missing = MissingWindowTools();
+    if (!missing.empty()) {
+      std::string names;
+      for (const std::string& m : missing) names += " " + m;
+      if (std::getenv("CI") != nullptr)
+        FAIL() << "missing" << names << ": CI must run the window test (scripts/install-deps.sh installs them)";
+      GTEST_SKIP() << "window test skipped: missing" << names << " (run scripts/install-deps.sh)";
+    }
+    X = std::make_unique<TVirtualDisplay>();
+    ASSERT_TRUE(X->Ok()) << "no display server: " << X->Error();
+  }
+  // Starts qvchart view --trace on Form and waits for its window; Window, Left, Top, W and H describe it.
+  void Open(const std::string& Form) {
+    Viewer = std::make_unique<TChildProcess>(
+        std::vector<std::string>{QVCHART_TOOL, "view", Form, "--trace"},
+        std::vector<std::string>{"DISPLAY=" + X->Name(), "GDK_BACKEND=x11", "GSK_RENDERER=cairo", "GTK_A11Y=none",
+                                 "WAYLAND_DISPLAY", "NO_AT_BRIDGE=1"});
+    bool failed = false;
+    const std::string found =
+        X->Run("xdotool search --sync --onlyvisible --pid " + std::to_string(Viewer->Pid()), failed, 15);
+    ASSERT_FALSE(failed) << "the viewer's window did not appear";
+    Window = std::stoul(found);
+    ASSERT_TRUE(X->Geometry(Window, Left, Top, W, H));
+  }
+
+  std::unique_ptr<TVirtualDisplay> X;
+  std::unique_ptr<TChildProcess> Viewer;
+  unsigned long Window = 0;
+  int Left = 0, Top = 0, W = 0, H = 0;
+};
+
 }  // namespace
 
-TEST(ViewerWindow, DragZoomUnzoomPanResizeAndClose) {
-  const std::vector<std::string> missing = MissingWindowTools();
-  if (!missing.empty()) {
-    std::string names;
-    for (const std::string& m : missing) names += " " + m;
-    if (std::getenv("CI") != nullptr)
-      FAIL() << "missing" << names << ": CI must run the window test (scripts/install-deps.sh installs them)";
-    GTEST_SKIP() << "window test skipped: missing" << names << " (run scripts/install-deps.sh)";
-  }
-  TVirtualDisplay x;
-  ASSERT_TRUE(x.Ok()) << "no display server: " << x.Error();
+TEST_F(ViewerWindow, DragZoomUnzoomPanResizeAndClose) {
+  TVirtualDisplay& x = *X;
 
   // An example form with selection switched on.
   std::string text;
@@ -83,16 +110,10 @@ TEST(ViewerWindow, DragZoomUnzoomPanResizeAndClose) {
   text.insert(size, "\"UserActions\": [\"uaZoom\", \"uaPan\", \"uaSelect\", \"uaTrack\"], ");
   const std::string form = OutputPath("viewer_form.json");
   std::ofstream(form) << text;
-  TChildProcess viewer({QVCHART_TOOL, "view", form, "--trace"},
-                       {"DISPLAY=" + x.Name(), "GDK_BACKEND=x11", "GSK_RENDERER=cairo", "GTK_A11Y=none",
-                        "WAYLAND_DISPLAY", "NO_AT_BRIDGE=1"});
-  bool failed = false;
-  const std::string found =
-      x.Run("xdotool search --sync --onlyvisible --pid " + std::to_string(viewer.Pid()), failed, 15);
-  ASSERT_FALSE(failed) << "the viewer's window did not appear";
-  const unsigned long window = std::stoul(found);
-  int left = 0, top = 0, w = 0, h = 0;
-  ASSERT_TRUE(x.Geometry(window, left, top, w, h));
+  ASSERT_NO_FATAL_FAILURE(Open(form));
+  TChildProcess& viewer = *Viewer;
+  const unsigned long window = Window;
+  int left = Left, top = Top, w = W, h = H;
   // The window opens at the panel's size.
   EXPECT_EQ(w, 720);
   EXPECT_EQ(h, 420);
@@ -185,6 +206,49 @@ TEST(ViewerWindow, DragZoomUnzoomPanResizeAndClose) {
   EXPECT_GT(painted, 60);
 
   // Closing the window ends the viewer with status 0.
+  x.RequestClose(window);
+  EXPECT_EQ(viewer.Wait(5000), 0);
+}
+
+// A form with a checkable legend list box beside its panel: both show, and a click on a check box hides the
+// series in the panel.
+TEST_F(ViewerWindow, LegendListBoxBesideThePanelHidesASeries) {
+  TVirtualDisplay& x = *X;
+  ASSERT_NO_FATAL_FAILURE(Open(std::string(QV_SOURCE_DIR) + "/examples/forms/women_degrees_checkable_legend.json"));
+  TChildProcess& viewer = *Viewer;
+  const unsigned long window = Window;
+  const int left = Left, top = Top, w = W, h = H;
+  // The window holds the panel (760 x 440) and the list box at (764, 44), 190 x 124.
+  EXPECT_EQ(w, 954);
+  EXPECT_EQ(h, 440);
+  std::vector<std::string> trace;
+  std::unique_ptr<qv::TBitmap> before = SettledShot(x, left, top, w, h);
+  before->SaveToFile(OutputPath("viewer_legend_before.png"));
+  // The list box shows: its rows are not the white of an empty area.
+  int inked = 0;
+  for (int px = 790; px < 940; ++px) inked += before->Pixel(px, 44 + 1 + 20 * 4 + 10) != 0xFFFFFFFFu;
+  EXPECT_GT(inked, 10) << "no row text where the list box should be";
+
+  // The check box of row 4 (Computer Science): rows start below the one-pixel frame, 20 pixels each.
+  const std::string click = "xdotool mousemove --window " + std::to_string(window) + " " +
+                            std::to_string(764 + 1 + 10) + " " + std::to_string(44 + 1 + 20 * 4 + 10) + " click 1";
+  bool bad = false;
+  x.Run(click, bad);
+  EXPECT_FALSE(bad);
+  ASSERT_EQ(WaitForLine(viewer, "visible ", trace), "visible ComputerScience hidden")
+      << testing::PrintToString(trace);
+  // Away from the list, so that nothing but the chart changes.
+  x.Run("xdotool mousemove --window " + std::to_string(window) + " 2 2", bad);
+  std::unique_ptr<qv::TBitmap> hidden = SettledShot(x, left, top, w, h);
+  hidden->SaveToFile(OutputPath("viewer_legend_hidden.png"));
+  EXPECT_GT(DifferentShare(*before, *hidden, 60, 60, 680, 330), 0.001) << "the series is gone from the plot";
+
+  x.Run(click, bad);
+  ASSERT_EQ(WaitForLine(viewer, "visible ", trace), "visible ComputerScience shown") << testing::PrintToString(trace);
+  x.Run("xdotool mousemove --window " + std::to_string(window) + " 2 2", bad);
+  std::unique_ptr<qv::TBitmap> shown = SettledShot(x, left, top, w, h);
+  EXPECT_LT(DifferentShare(*before, *shown, 0, 0, w, h), 0.001) << "showing it again gives the first picture";
+
   x.RequestClose(window);
   EXPECT_EQ(viewer.Wait(5000), 0);
 }

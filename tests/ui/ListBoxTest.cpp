@@ -224,4 +224,19 @@ TEST_F(ListBox, TheWheelScrollsRowsThatDoNotFit) {
   EXPECT_FALSE(Host.MouseWheel(50, 50, -120));  // nothing to scroll
 }
 
+TEST_F(ListBox, OnlyTheRowsInViewArePainted) {
+  for (int i = 0; i < 16; ++i) List->AddItem("more " + std::to_string(i));
+  auto painted = [this] {
+    TRecordingCanvas canvas(120, 100);
+    Host.PaintTo(canvas);
+    std::vector<std::string> texts;
+    for (const TRecordedOp* op : canvas.OpsNamed("FillText")) texts.push_back(op->Text);
+    return texts;
+  };
+  // Rows 0..4 reach into the 98 pixels inside the frame; row 4 in part.
+  EXPECT_EQ(painted(), (std::vector<std::string>{"one", "two", "three", "four", "more 0"}));
+  List->SetScrollOffset(30);
+  EXPECT_EQ(painted(), (std::vector<std::string>{"two", "three", "four", "more 0", "more 1", "more 2"}));
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 
+#include "FormView.h"
 #include "Gallery.h"
 #include "qv/QVChart.h"
 
@@ -22,6 +23,7 @@ const float MaxSide = static_cast<float>(qv::TFormLimits{}.PixelSize);
 
 const char* const UsageText =
     "usage: qvchart render FORM -o OUT.png|OUT.svg|OUT.pdf [--panel NAME] [--width W] [--height H] [--preview]\n"
+    "                     [--form]\n"
     "       qvchart ops FORM [-o OUT.json] [--panel NAME] [--width W] [--height H] [--preview]\n"
     "       qvchart save FORM -o OUT.json\n"
     "       qvchart gallery -o DIR\n"
@@ -73,9 +75,12 @@ int Render(const Options& O) {
   if (Ext != ".png" && Ext != ".svg" && Ext != ".pdf")
     throw UsageError("cannot tell the format of '" + O.Output + "': use .png, .svg or .pdf");
   auto Form = LoadForm(O);
-  qv::TQVCustomChartPanel* Panel = FindPanel(*Form, O);
-  qv::TOffscreenHost Host(Panel);
-  Host.RenderToFile(O.Output, Panel->GetWidth(), Panel->GetHeight());
+  qv::TQVCustomChartPanel* Panel = nullptr;
+  // With --form the panel's neighbours (legend boxes and list boxes) are drawn where the form puts them.
+  std::unique_ptr<TFormView> View = O.WholeForm ? ViewForm(*Form, O, Panel) : nullptr;
+  qv::TControl* Root = View != nullptr ? static_cast<qv::TControl*>(View.get()) : FindPanel(*Form, O);
+  qv::TOffscreenHost Host(Root);
+  Host.RenderToFile(O.Output, Root->GetWidth(), Root->GetHeight());
   Host.SetRoot(static_cast<qv::TControl*>(nullptr));
   return 0;
 }
@@ -159,6 +164,8 @@ Options ParseOptions(const std::string& Command, const std::vector<std::string>&
       O.HasHeight = true;
     } else if (Drawing && !Viewing && A == "--preview") {
       O.Preview = true;
+    } else if (Command == "render" && A == "--form") {
+      O.WholeForm = true;
     } else if (Viewing && A == "--trace") {
       O.Trace = true;
     } else if (!A.empty() && A[0] == '-') {

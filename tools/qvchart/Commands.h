@@ -28,6 +28,7 @@ struct Options {
   float Height = 0;     // --height
   bool Preview = false; // --preview
   bool Trace = false;   // --trace (view)
+  bool WholeForm = false; // --form (render): every top-level control of the form, not just the panel
   bool HasWidth = false, HasHeight = false;
 };
 

@@ -1,10 +1,14 @@
 // qvchart view: a form's panel in a GTK 4 window, with all its mouse interaction.
 //
-// The window opens at the panel's size and the panel follows the window's size. The mouse wheel zooms both
+// The window opens at the panel's size and the panel follows the window's size. A form with other top-level
+// controls beside its panel (a legend list box, a legend box) shows all of them where the form places them
+// (FormView.h): the window opens at the size that holds them, the panel takes up any change of size, and the
+// controls beside it move and grow with its edges. The mouse wheel zooms both
 // axes about the pointer (a quarter per notch). With --trace, standard output gets one line per event, each
 // flushed at once so that a script can follow it while the window is open:
 //   zoom|unzoom|pan|wheel x=[MIN, MAX] y=[MIN, MAX]   the bottom and left axes' zoom windows afterwards
 //   select SERIES INDEX selected|unselected           a value's selection changed
+//   visible SERIES shown|hidden                       a series was shown or hidden (from a legend list box)
 //   resize WIDTHxHEIGHT                               the panel took a new size
 // Closing the window ends the program with status 0.
 
@@ -16,6 +20,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "FormView.h"
 #include "qv/QVChart.h"
 #include "qv/gtk/GtkHost.h"
 
@@ -50,15 +55,41 @@ void ZoomAbout(const qv::TQVChartAxis& Axis, float Pixel, double Factor, float& 
   Amount = static_cast<float>(amount);
 }
 
+std::string NameOf(const qv::TComponent& Component) {
+  return Component.GetName().empty() ? Component.ClassName() : Component.GetName();
+}
+
+// Traces the panel's series being shown and hidden.
+class TVisibilityTrace : public qv::IChartPanelListener {
+ public:
+  void PanelChange() override {}
+  void ChartAdded(qv::TQVCustomChart*) override {}
+  void ChartDeleted(qv::TQVCustomChart*) override {}
+  void ChartChanged(qv::TQVCustomChart*) override {}
+  void ValueChanged(qv::TQVCustomChart*, qv::TQVChartValue*) override {}
+  void SelectionChanged(qv::TObject*) override {}
+  void VisibleChanged(qv::TObject* Sender) override {
+    if (Sender == nullptr || !Sender->Is<qv::TQVCustomChart>()) return;
+    const auto* chart = static_cast<const qv::TQVCustomChart*>(Sender);
+    TraceLine("visible " + NameOf(*chart) + (chart->GetVisible() ? " shown" : " hidden"));
+  }
+};
+
 }  // namespace
 
 int View(const Options& O) {
   // Bad input is reported before the display is looked for.
   std::unique_ptr<qv::TForm> form = LoadForm(O);
-  qv::TQVCustomChartPanel* panel = FindPanel(*form, O);
+  qv::TQVCustomChartPanel* panel = nullptr;
+  std::unique_ptr<TFormView> formView;
+  if (TopLevelControls(*form).size() > 1)
+    formView = ViewForm(*form, O, panel);
+  else
+    panel = FindPanel(*form, O);
+  qv::TControl* root = formView != nullptr ? static_cast<qv::TControl*>(formView.get()) : panel;
   if (!gtk_init_check()) throw qv::Exception("cannot open a window: no display (set DISPLAY or WAYLAND_DISPLAY)");
-  const int width = static_cast<int>(std::ceil(panel->GetWidth()));
-  const int height = static_cast<int>(std::ceil(panel->GetHeight()));
+  const int width = static_cast<int>(std::ceil(root->GetWidth()));
+  const int height = static_cast<int>(std::ceil(root->GetHeight()));
 
   qv::TPointF pointer{panel->GetWidth() / 2, panel->GetHeight() / 2};
   panel->SetOnMouseMove([&pointer](qv::TObject*, qv::TShiftState, float X, float Y) { pointer = {X, Y}; });
@@ -76,8 +107,7 @@ int View(const Options& O) {
     panel->SetOnUnzoom([panel](qv::TObject*) { TraceWindows("unzoom", *panel); });
     panel->SetOnPan([panel](qv::TObject*) { TraceWindows("pan", *panel); });
     panel->SetOnChartValueSelectionChange([](qv::TObject*, qv::TQVCustomChart* Chart, qv::TQVChartValue* Value) {
-      const std::string name = Chart->GetName().empty() ? Chart->ClassName() : Chart->GetName();
-      TraceLine("select " + name + " " + std::to_string(Value->GetIndex()) + " " +
+      TraceLine("select " + NameOf(*Chart) + " " + std::to_string(Value->GetIndex()) + " " +
                 (Value->GetSelected() ? "selected" : "unselected"));
     });
     panel->SetOnResize([panel](qv::TObject*) {
@@ -86,9 +116,12 @@ int View(const Options& O) {
     });
   }
 
+  TVisibilityTrace visibility;
+  if (O.Trace) panel->GetListeners()->Add(&visibility);
+
   bool open = true;
   {
-    qv::TGtkHost host(panel);
+    qv::TGtkHost host(root);
     GtkWidget* window = gtk_window_new();
     gtk_window_set_title(GTK_WINDOW(window), ("qvchart - " + O.Form).c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), width, height);
@@ -101,6 +134,7 @@ int View(const Options& O) {
   // The events refer to this function's locals.
   panel->SetOnMouseMove(nullptr);
   panel->SetOnMouseWheel(nullptr);
+  panel->GetListeners()->Remove(&visibility);
   return 0;
 }
 

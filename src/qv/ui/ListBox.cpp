@@ -468,6 +468,13 @@ void TListBox::DoPrepareForPaint(TCanvas& ACanvas) {
   LayoutItems();
 }
 
+bool TListBox::PaintsChild(const TControl& Child) const {
+  if (!TControl::PaintsChild(Child)) return false;
+  if (!GetClipChildren()) return true;
+  const TRectF r = Child.GetBoundsRect();
+  return r.Bottom > 0 && r.Top < GetHeight() && r.Right > 0 && r.Left < GetWidth();
+}
+
 TListBoxItem* TListBox::ItemAtPoint(TPointF LocalPoint) {
   if (FLayoutNeeded) LayoutItems();
   if (!IsPointInside(LocalPoint)) return nullptr;

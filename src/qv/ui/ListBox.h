@@ -163,6 +163,8 @@ class TListBox : public TControl {
   void DoAddObject(TControl* AObject) override;
   void DoRemoveObject(TControl* AObject) override;
   void DoPrepareForPaint(TCanvas& ACanvas) override;
+  // Children that lie wholly outside the clipped area (rows scrolled out of view) are not painted.
+  bool PaintsChild(const TControl& Child) const override;
   void Paint() override;
   void AfterPaint() override;
   void Resize() override;
