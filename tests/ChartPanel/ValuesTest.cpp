@@ -293,6 +293,81 @@ TEST(TQVChartValues, MetadataIsRecomputedAfterChanges) {
   EXPECT_EQ(values.GetMaxValue(7), 0);  // no such dimension
 }
 
+// Reads between any mix of appends, insertions, removals, changes and assignments give what one pass over all
+// values gives (sums added in index order, so bit for bit the same).
+TEST(TQVChartValues, MetadataFollowsEveryKindOfChange) {
+  std::mt19937 random(11);
+  auto number = [&] { return std::uniform_real_distribution<double>(-100, 100)(random); };
+  auto percent = [&] { return std::uniform_int_distribution<int32_t>(0, 99)(random); };
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted);
+    TXYTestValues values;
+    values.SetSorted(sorted);
+    double x = 0;
+    for (int32_t round = 0; round < 2000; ++round) {
+      const int32_t n = values.Count();
+      std::uniform_int_distribution<int32_t> index(0, std::max(n - 1, 0));
+      const int32_t what = percent();
+      if (what < 70 || n < 2) {
+        values.Add({x += 1, percent() < 3 ? NaN : number()});
+      } else if (what < 75) {
+        values.Add({number(), number()});  // lands anywhere in a sorted collection
+      } else if (what < 80) {
+        values.Delete(index(random));
+      } else if (what < 85) {
+        values.GetItem(index(random))->SetValue(1, number());
+      } else if (what < 88) {
+        values.GetItem(index(random))->Assign(values.GetItem(index(random)));
+      } else if (what < 90) {
+        values.Insert(index(random));
+      }
+      if (percent() >= 20) continue;  // reads come now and then
+      for (int32_t d : {0, 1}) {
+        double lo = 0, hi = 0, sum = 0, abs = 0;
+        bool seen = false;
+        for (TQVChartValue* v : values) {
+          const double a = v->GetValue(d);
+          if (std::isnan(a)) continue;
+          lo = seen ? std::min(lo, a) : a;
+          hi = seen ? std::max(hi, a) : a;
+          seen = true;
+          sum += a;
+          abs += std::fabs(a);
+        }
+        ASSERT_EQ(values.GetMinValue(d), lo) << round;
+        ASSERT_EQ(values.GetMaxValue(d), hi) << round;
+        ASSERT_EQ(values.GetSum(d), sum) << round;
+        ASSERT_EQ(values.GetAbsSum(d), abs) << round;
+      }
+    }
+  }
+}
+
+// A collection that widens its range after the pass, as series with an extent do: the widening is applied
+// once per recalculation, never twice.
+TEST(TQVChartValues, OverridesOfCalculateMetaDataRunOncePerRecalculation) {
+  class TWidened : public TQVChartValues {
+   public:
+    TWidened() : TQVChartValues(nullptr, TQVChartValue::StaticClass()) {}
+    void CalculateMetaData() const override {
+      TQVChartValues::CalculateMetaData();
+      MaxValues()[0] += 1;
+      ++Passes;
+    }
+    mutable int32_t Passes = 0;
+  } values;
+  values.SetSorted(true);
+  Fill(values, {1, 2, 3});
+  EXPECT_EQ(values.GetMaxValue(), 4);
+  values.Add(10);
+  EXPECT_EQ(values.GetMaxValue(), 11);
+  EXPECT_EQ(values.GetMaxValue(), 11);
+  EXPECT_EQ(values.Passes, 2);
+  values.SetNeedMetaUpdate();
+  EXPECT_EQ(values.GetMaxValue(), 11);
+  EXPECT_EQ(values.GetSum(), 16);
+}
+
 TEST(TQVChartValues, AxisRangeOfTheIndexDimensionAndOfPercentageStacking) {
   qvtest::TTestChart chart(nullptr);
   TQVChartValues* values = chart.GetValues();

@@ -297,6 +297,7 @@ void TQVChartValue::Assign(const TPersistent* Source) {
   if (TQVChartValues* values = GetCollection()) {
     values->CountOptions(oldOptions, FOptions);
     values->BlockChanged(this);
+    values->SetNeedMetaUpdate();
   }
   Changed(false);
 }
@@ -514,17 +515,17 @@ void TQVChartValues::CalculateMetaData() const {
 }
 
 double TQVChartValues::GetValueDimMaximum(const TQVChartValue* Value, int32_t Index) const {
-  return Value->GetValue(Index);
+  return Index >= 0 && Index < Value->FValueCount ? Value->Numbers()[Index] : Value->GetValue(Index);
 }
 
 double TQVChartValues::GetValueDimMinimum(const TQVChartValue* Value, int32_t Index) const {
-  return Value->GetValue(Index);
+  return Index >= 0 && Index < Value->FValueCount ? Value->Numbers()[Index] : Value->GetValue(Index);
 }
 
 void TQVChartValues::SetMetaData(TValueMetaData Data, const TQVChartValue* Value, int32_t Index) const {
   if (Index < 0 || static_cast<size_t>(Index) >= FMinValue.size()) return;
   auto i = static_cast<size_t>(Index);
-  double number = Value->GetValue(Index);
+  const double number = Index < Value->FValueCount ? Value->Numbers()[Index] : Value->GetValue(Index);
   if (Data.Contains(vmdMinimum)) FMinValue[i] = number;
   if (Data.Contains(vmdMaximum)) FMaxValue[i] = number;
   if (Data.Contains(vmdSum)) FSum[i] += number;
@@ -886,6 +887,8 @@ void TQVChartValues::Notify(TCollectionItem* Item, TCollectionNotification Actio
       // The first colour of a new value is not a change of it.
       value->FColor = FOwnerChart != nullptr ? FOwnerChart->GetValueColor() : GetChartColor();
       CountOptions(0, value->FOptions);
+      // A value inserted anywhere counts in the metadata from now on.
+      FNeedMetaUpdate = true;
       if (FLimit > 0 && Count() > FLimit) {
         // The oldest value goes; a value inserted at the front is not the oldest.
         Delete(value->GetIndex() == 0 ? 1 : 0);
