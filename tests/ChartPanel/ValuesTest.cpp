@@ -368,6 +368,31 @@ TEST(TQVChartValues, OverridesOfCalculateMetaDataRunOncePerRecalculation) {
   EXPECT_EQ(values.GetSum(), 16);
 }
 
+// A value whose extent widens both ends of the range at once moves both: the minimum and the maximum are
+// tested each on its own.
+TEST(TQVChartValues, AnExtentWideningBothEndsMovesBoth) {
+  class TExtents : public TQVChartValues {
+   public:
+    TExtents() : TQVChartValues(nullptr, TQVChartValue::StaticClass()) {}
+    static double Half(double V) { return V >= 10 ? 100 : 1; }
+    double GetValueDimMinimum(const TQVChartValue* Value, int32_t Index) const override {
+      return Value->GetValue(Index) - Half(Value->GetValue(Index));
+    }
+    double GetValueDimMaximum(const TQVChartValue* Value, int32_t Index) const override {
+      return Value->GetValue(Index) + Half(Value->GetValue(Index));
+    }
+    void SetMetaData(TValueMetaData Data, const TQVChartValue* Value, int32_t Index) const override {
+      if (Data.Contains(vmdMinimum)) MinValues()[Index] = GetValueDimMinimum(Value, Index);
+      if (Data.Contains(vmdMaximum)) MaxValues()[Index] = GetValueDimMaximum(Value, Index);
+      TQVChartValues::SetMetaData(Data - TValueMetaData{vmdMinimum, vmdMaximum}, Value, Index);
+    }
+  } values;
+  Fill(values, {5, 10});
+  EXPECT_EQ(values.GetMinValue(), -90);
+  EXPECT_EQ(values.GetMaxValue(), 110);
+  EXPECT_EQ(values.GetSum(), 15);
+}
+
 TEST(TQVChartValues, AxisRangeOfTheIndexDimensionAndOfPercentageStacking) {
   qvtest::TTestChart chart(nullptr);
   TQVChartValues* values = chart.GetValues();

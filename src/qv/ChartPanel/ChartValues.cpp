@@ -504,10 +504,10 @@ void TQVChartValues::CalculateMetaData() const {
       if (!seen[d]) {
         SetMetaData({vmdMinimum, vmdMaximum}, value, dim);
         seen[d] = 1;
-      } else if (GetValueDimMinimum(value, dim) < FMinValue[d]) {
-        SetMetaData({vmdMinimum}, value, dim);
-      } else if (GetValueDimMaximum(value, dim) > FMaxValue[d]) {
-        SetMetaData({vmdMaximum}, value, dim);
+      } else {
+        // Each end on its own: a value with an extent (a bar's width, a shape's size) can widen both.
+        if (GetValueDimMinimum(value, dim) < FMinValue[d]) SetMetaData({vmdMinimum}, value, dim);
+        if (GetValueDimMaximum(value, dim) > FMaxValue[d]) SetMetaData({vmdMaximum}, value, dim);
       }
       SetMetaData({vmdSum, vmdAbsSum}, value, dim);
     }
