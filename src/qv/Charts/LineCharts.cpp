@@ -81,7 +81,6 @@ std::unique_ptr<TQVChartValues> TQVCustomLineChart::CreateChartValues() {
 }
 
 void TQVCustomLineChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
   static constexpr struct {
     const char* Caption;
     double X, Y;
@@ -89,16 +88,10 @@ void TQVCustomLineChart::CreatePreviewValues() {
       {"Research", 5, 13},     {"Purchases", 15, 75},     {"Manufacturing", 100, 200},
       {"Marketing", 300, 100}, {"Development", 400, 500},
   };
-  TQV2DChartValues* values = GetValues();
-  try {
-    TCollectionUpdate bracket(*values);
+  FillPreviewValues([this] {
+    TQV2DChartValues* values = GetValues();
     for (const auto& sample : Samples) values->Add(sample.X, sample.Y, sample.Caption, 0);
-  } catch (...) {
-    SetPreview(true);
-    throw;
-  }
-  // Adding values cleared the flag; these are still preview values.
-  SetPreview(true);
+  });
 }
 
 void TQVCustomLineChart::SetLineStyle(TLineChartStyle Value) {
