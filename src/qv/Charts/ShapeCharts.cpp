@@ -377,10 +377,10 @@ void TQVCustomShapeChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect)
     }
   });
   if (!pass.LabelsOn()) return;
+  std::string text;
   for (int32_t i = pass.First(); i <= pass.Last(); ++i) {
     if (!drawn[static_cast<size_t>(i - pass.First())]) continue;
     const TQVChartValue* value = TQVChart::GetValues()->GetItem(i);
-    std::string text;
     if (!pass.LabelText(i, text)) continue;
     TRectF r = ShapeRect(pass.Main(), value).ToRectF();
     if (value->GetScale() != 1)
