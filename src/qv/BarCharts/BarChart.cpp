@@ -181,6 +181,13 @@ void TQVCustomBarChart::CreatePreviewValues() {
   });
 }
 
+void TQVCustomBarChart::FillPreview(const std::function<void()>& Fill, bool DateTime) {
+  FillPreviewValues(Fill);
+  if (!DateTime) return;
+  TQVChart::GetValues()->SetIsDateTime(true);
+  SetPreview(true);
+}
+
 void TQVCustomBarChart::SetBarSizePct(int32_t Value) {
   Value = ClampBarSizePct(Value);
   if (Value == FBarSizePct) return;
