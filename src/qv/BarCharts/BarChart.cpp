@@ -168,7 +168,6 @@ std::unique_ptr<TQVChartValues> TQVCustomBarChart::CreateChartValues() {
 }
 
 void TQVCustomBarChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
   static constexpr struct {
     const char* Caption;
     double Value;
