@@ -168,7 +168,6 @@ std::unique_ptr<TQVChartValues> TQVCustomBarChart::CreateChartValues() {
 }
 
 void TQVCustomBarChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
   static constexpr struct {
     const char* Caption;
     double Value;
@@ -179,6 +178,13 @@ void TQVCustomBarChart::CreatePreviewValues() {
   FillPreview([&] {
     for (const auto& sample : Samples) values->Add(sample.Value, sample.Caption, 0, -1);
   });
+}
+
+void TQVCustomBarChart::FillPreview(const std::function<void()>& Fill, bool DateTime) {
+  FillPreviewValues(Fill);
+  if (!DateTime) return;
+  TQVChart::GetValues()->SetIsDateTime(true);
+  SetPreview(true);
 }
 
 void TQVCustomBarChart::SetBarSizePct(int32_t Value) {

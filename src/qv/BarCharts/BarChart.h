@@ -270,20 +270,8 @@ class TQVCustomBarChart : public TQVChart {
     std::unique_ptr<TFont> FFont;
     std::unique_ptr<TStrokeBrush> FPen;
   };
-  // Adds preview values with Fill inside one update bracket, keeping them preview values also when adding
-  // fails; DateTime marks the positions as date-times.
-  template <class F>
-  void FillPreview(F&& Fill, bool DateTime = false) {
-    try {
-      TCollectionUpdate bracket(*TQVChart::GetValues());
-      Fill();
-    } catch (...) {
-      SetPreview(true);
-      throw;
-    }
-    if (DateTime) TQVChart::GetValues()->SetIsDateTime(true);
-    SetPreview(true);
-  }
+  // FillPreviewValues, then DateTime marks the positions as date-times (still preview values).
+  void FillPreview(const std::function<void()>& Fill, bool DateTime = false);
 
  private:
   // What one draw shares between its layers.

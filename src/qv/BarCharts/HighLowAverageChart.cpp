@@ -165,7 +165,6 @@ std::unique_ptr<TQVChartValues> TQVHighLowAverageChart::CreateChartValues() {
 }
 
 void TQVHighLowAverageChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
   TQVHighLowAverageChartValues* values = GetValues();
   FillPreview(
       [values] {
@@ -366,7 +365,6 @@ std::unique_ptr<TQVChartValues> TQVCandleStickChart::CreateChartValues() {
 }
 
 void TQVCandleStickChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
   TQVCandleStickChartValues* values = GetValues();
   FillPreview(
       [values] {

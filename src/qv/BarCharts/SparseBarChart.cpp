@@ -148,7 +148,6 @@ std::unique_ptr<TQVChartValues> TQVCustomSparseBarChart::CreateChartValues() {
 }
 
 void TQVCustomSparseBarChart::CreatePreviewValues() {
-  if (ComponentState().Contains(csLoading)) return;
   static constexpr struct {
     double X, Y;
     const char* Caption;
