@@ -357,11 +357,6 @@ TSeriesLayer HitLayer(const TQVCustomChart& Series) {
   return TSeriesLayer(Series, Series.GetHorizontalAxis()->GetMappingRect());
 }
 
-TRectF ToFloatRect(const TRectD& R) {
-  return {static_cast<float>(R.Left), static_cast<float>(R.Top), static_cast<float>(R.Right),
-          static_cast<float>(R.Bottom)};
-}
-
 }  // namespace
 
 bool TQVCustomChart::HitShape(const TSeriesLayer&, int32_t, THitShape&) const { return false; }
@@ -377,7 +372,7 @@ bool TQVCustomChart::HitValue(const TSeriesLayer& Layer, int32_t Index, const TR
 void TQVCustomChart::InternalSelect(const TRectF& SelRect, TQVChartSelectionAction Action) {
   if (FHorizontalAxis == nullptr || FVerticalAxis == nullptr) return;
   const TRectD pixels = TRectD::From(SelRect).Normalised();
-  const TRectF axesRect = ToFloatRect(RectToAxesRect(SelRect, FHorizontalAxis, FVerticalAxis).Normalised());
+  const TRectF axesRect = RectToAxesRect(SelRect, FHorizontalAxis, FVerticalAxis).Normalised().ToRectF();
   const TSeriesLayer layer = HitLayer(*this);
   TChartPanelListenersUpdate batch(*FListeners);
   // The count is read again each time: a selection handler may take values away.
@@ -390,7 +385,7 @@ void TQVCustomChart::InternalSelect(const TRectF& SelRect, TQVChartSelectionActi
 int32_t TQVCustomChart::FindHit(const TRectF& PixelRect, bool FromLast) const {
   if (!FOptions.Contains(coSelectable) || FHorizontalAxis == nullptr || FVerticalAxis == nullptr) return -1;
   const TRectD pixels = TRectD::From(PixelRect).Normalised();
-  const TRectF axesRect = ToFloatRect(RectToAxesRect(PixelRect, FHorizontalAxis, FVerticalAxis).Normalised());
+  const TRectF axesRect = RectToAxesRect(PixelRect, FHorizontalAxis, FVerticalAxis).Normalised().ToRectF();
   const TSeriesLayer layer = HitLayer(*this);
   const int32_t first = std::max(FFirstIndex, 0), last = std::min(FLastIndex, FValues->Count() - 1);
   for (int32_t k = first; k <= last; ++k) {

@@ -283,10 +283,7 @@ void TSeriesPass::DrawLabel(int32_t Index, TLabelAnchor Anchor, TPointD At, cons
       FSeries.DrawLabel(FCanvas, FText, static_cast<float>(At.X), static_cast<float>(At.Y), opacity);
       return;
     case TLabelAnchor::InRect:
-      FSeries.DrawLabel(FCanvas, FText,
-                        TRectF(static_cast<float>(Rect.Left), static_cast<float>(Rect.Top),
-                               static_cast<float>(Rect.Right), static_cast<float>(Rect.Bottom)),
-                        opacity);
+      FSeries.DrawLabel(FCanvas, FText, Rect.ToRectF(), opacity);
       return;
     case TLabelAnchor::OutsideAngle: {
       if (!At.IsFinite()) return;
@@ -320,9 +317,7 @@ void DrawAlignedText(TCanvas& Canvas, const TBrush* Fill, const std::string& Tex
   const TRectD r = ARect.Normalised();
   TCanvasStateGuard state(Canvas);
   Canvas.SetFill(Fill);
-  Canvas.FillText(TRectF(static_cast<float>(r.Left), static_cast<float>(r.Top), static_cast<float>(r.Right),
-                         static_cast<float>(r.Bottom)),
-                  Text, true, Opacity, {}, Align[a % 3], Align[a / 3]);
+  Canvas.FillText(r.ToRectF(), Text, true, Opacity, {}, Align[a % 3], Align[a / 3]);
 }
 
 // ---- TRunPainter

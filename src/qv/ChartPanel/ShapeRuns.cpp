@@ -1,20 +1,10 @@
 #include "qv/ChartPanel/ShapeRuns.h"
 
-#include <cmath>
-
 #include "qv/outside/CanvasHelper.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"
 
 namespace qv {
-
-namespace {
-
-bool Finite(const TRectF& R) noexcept {
-  return std::isfinite(R.Left) && std::isfinite(R.Top) && std::isfinite(R.Right) && std::isfinite(R.Bottom);
-}
-
-}  // namespace
 
 TRectRunPainter::TRun& TRectRunPainter::RunOf(const TRectRunStyle& Style) {
   for (TRun& run : FRuns)
@@ -28,7 +18,7 @@ TRectRunPainter::TRun& TRectRunPainter::RunOf(const TRectRunStyle& Style) {
 }
 
 void TRectRunPainter::AddRect(const TRectF& R, const TRectRunStyle& Style, bool Outline) {
-  if (!Finite(R)) return;
+  if (!R.IsFinite()) return;
   const TRectF r = FixRect(R);
   // A rectangle without area paints nothing, as a shape drawn on its own does.
   if (!(r.Width() > 0 && r.Height() > 0)) return;
@@ -41,7 +31,7 @@ void TRectRunPainter::AddRect(const TRectF& R, const TRectRunStyle& Style, bool 
 }
 
 void TRectRunPainter::AddLine(TPointF A, TPointF B, const TRectRunStyle& Style) {
-  if (!std::isfinite(A.X) || !std::isfinite(A.Y) || !std::isfinite(B.X) || !std::isfinite(B.Y)) return;
+  if (!A.IsFinite() || !B.IsFinite()) return;
   TRun& run = RunOf(Style);
   run.Strokes.MoveTo(A);
   run.Strokes.LineTo(B);
