@@ -8,23 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "BenchRandom.h"
 #include "qv/QVChart.h"
 #include "qv/ui/CairoCanvas.h"
 
 namespace {
 
-// The uniform numbers of the peer comparison (splitmix64 of a counter).
-std::vector<double> Uniform(uint64_t Stream, int N) {
-  std::vector<double> u(static_cast<size_t>(N));
-  for (int i = 0; i < N; ++i) {
-    uint64_t z = (Stream << 32) + uint64_t(i + 1) * 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    u[static_cast<size_t>(i)] = double(z >> 11) * (1.0 / 9007199254740992.0);
-  }
-  return u;
-}
+using qvbench::Uniform;
 
 struct TScatter {
   qv::TComponent Form{nullptr};

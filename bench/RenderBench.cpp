@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BenchRandom.h"
 #include "qv/QVChart.h"
 
 namespace {
@@ -30,15 +31,11 @@ constexpr int W = 1600, H = 1000;
 
 // A random walk from a counter-based generator (splitmix64), the same numbers on every run.
 std::vector<double> Walk(int32_t Count) {
-  std::vector<double> y(static_cast<size_t>(Count));
+  std::vector<double> y = qvbench::Uniform(1, Count);
   double v = 0;
-  for (int32_t i = 0; i < Count; ++i) {
-    uint64_t z = (uint64_t(1) << 32) + uint64_t(i + 1) * 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    v += double(z >> 11) * (1.0 / 9007199254740992.0) - 0.5;
-    y[static_cast<size_t>(i)] = v;
+  for (double& e : y) {
+    v += e - 0.5;
+    e = v;
   }
   return y;
 }
