@@ -45,6 +45,20 @@ const TMappingCase MappingCases[] = {
 
 }  // namespace
 
+// A window of no width (Minimum = Maximum) is shown opened around its value, and a window wider than a
+// double can span is mapped on halves: the snapshot maps through the same window as the axis.
+TEST(TAxisMapping, MapsEmptyAndHugeWindowsAsTheAxisDoes) {
+  const TRectF plot(17, 23, 617, 423);
+  const struct { double Min, Max; } windows[] = {{5, 5}, {0, 0}, {-1.7e308, 1.7e308}};
+  for (const auto& w : windows) {
+    TQVChartAxis axis(nullptr);
+    Configure(axis, {"window", calBottom, false, false, false, ltNormal, w.Min, w.Max});
+    const TAxisMapping m(axis, plot);
+    for (const double v : {w.Min, w.Max, w.Min / 2 + w.Max / 2, w.Min * 0.9})
+      EXPECT_EQ(m.ToPixel(v), axis.AxisToPixel(v, plot)) << w.Min << ".." << w.Max << " at " << v;
+  }
+}
+
 // Drawing through a snapshot must give every axis mapping's own pixels, and the inverse must return the
 // value at that pixel.
 TEST(TAxisMapping, GivesTheAxisOwnPixelsAndInvertsThem) {

@@ -31,10 +31,11 @@ TAxisMapping::TAxisMapping(const TQVChartAxis& Axis, const TRectF& ChartRect) : 
   Axis.GetPixelSpan(ChartRect, s, e);
   FStart = s;
   FEnd = e;
-  FLo = Axis.GetZoomMinimum();
-  FHi = Axis.GetZoomMaximum();
+  // The window the axis itself maps through (an empty window opened around its value).
+  Axis.GetDisplayWindow(FLo, FHi);
   FMirror = Axis.IsVertical() != Axis.GetOptions().Contains(aoInverted);
-  if (Axis.GetOptions().Contains(aoLogarithmic) && FLo != FHi) FAxis = &Axis;
+  // Logarithmic axes, and windows wider than a double can span, are mapped by the axis' own routine.
+  if ((Axis.GetOptions().Contains(aoLogarithmic) && FLo != FHi) || !std::isfinite(FHi - FLo)) FAxis = &Axis;
   FRange = FHi != FLo ? FHi - FLo : 1;
   FLinear = FAxis == nullptr;
 }
