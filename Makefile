@@ -14,7 +14,7 @@ export CCACHE_NOHASHDIR ?= 1
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 2
 
-.PHONY: all deps configure build demo test test-release test-sanitize sanitize-build fuzz bench install docs clean format
+.PHONY: all deps configure build demo test test-release test-sanitize sanitize-build fuzz bench install docs clean format format-check
 
 all: build
 
@@ -73,6 +73,10 @@ install: build
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+# Fails, listing the places, when a source file is not formatted as .clang-format says.
+format-check: deps
+	@git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
 
 clean:
 	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD)

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-dev pkg-config make ccache
+  cmake ninja-build g++ clang clang-format libclang-rt-dev pkg-config make ccache
   libcairo2-dev libpango1.0-dev libpng-dev zlib1g-dev
   nlohmann-json3-dev fonts-dejavu-core fontconfig
   libcsv-dev

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-
 #include <chrono>
 #include <cmath>
 #include <memory>

@@ -8,13 +8,13 @@
 // cross-hair with the value hint.
 //
 //   qt-charts [FORM.json]
+#include <qv/QVChart.h>
+#include <qv/qt/QtHost.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QSplitter>
 #include <QTimer>
-#include <qv/QVChart.h>
-#include <qv/qt/QtHost.h>
-
 #include <memory>
 #include <random>
 #include <string>

@@ -1,11 +1,11 @@
 #pragma once
 // Everything QVChart offers.
-#include "qv/outside.h"
-#include "qv/ChartPanel.h"
-#include "qv/Charts.h"
 #include "qv/BarCharts.h"
 #include "qv/BubbleCharts.h"
-#include "qv/GraphCharts.h"
-#include "qv/DonutCharts.h"
 #include "qv/ChartFunction.h"
 #include "qv/ChartLegends.h"
+#include "qv/ChartPanel.h"
+#include "qv/Charts.h"
+#include "qv/DonutCharts.h"
+#include "qv/GraphCharts.h"
+#include "qv/outside.h"

@@ -150,8 +150,8 @@ struct TPeriodCase {
 };
 
 std::vector<TPeriodCase> PeriodCases() {
-  const TDateTime friday = EncodeDate(2024, 3, 1), saturday = EncodeDate(2024, 3, 2),
-                  monday = EncodeDate(2024, 3, 4), lastMonday = EncodeDate(2024, 2, 26);
+  const TDateTime friday = EncodeDate(2024, 3, 1), saturday = EncodeDate(2024, 3, 2), monday = EncodeDate(2024, 3, 4),
+                  lastMonday = EncodeDate(2024, 2, 26);
   auto middle = [](TDateTime A, TDateTime B) { return A + (B - A) / 2; };
   return {
       {"Day",
@@ -215,7 +215,8 @@ TEST_P(Types, EveryPeriodKindGivesTheSummariesOfItsGroups) {
     Function->SetCenterTimePeriod(c.Center);
     Use(Target(), GetParam().Type, c.Period, c.PeriodValue);
     std::vector<TSummary> expected;
-    for (size_t g = 0; g < c.Groups.size(); ++g) expected.push_back(Reference(GetParam().Type, c.Groups[g], c.Stamps[g]));
+    for (size_t g = 0; g < c.Groups.size(); ++g)
+      expected.push_back(Reference(GetParam().Type, c.Groups[g], c.Stamps[g]));
     ExpectSummaries(Summaries(Target()), expected, GetParam().Candles);
   }
 }
@@ -381,11 +382,11 @@ TEST_F(HlaFixture, SourceAndTargetCannotBeOneSeries) {
 TEST_F(HlaFixture, CustomAndUnknownTypesRunTheCustomFunction) {
   AddNumbers({1, 2, 3, 4});
   int calls = 0;
-  Function->SetOnCustomFunction([&](TQVCustomChart*, TQVCustomChart* T, int32_t Low, int32_t High, TDateTime Stamp,
-                                    int32_t, int32_t) {
-    ++calls;
-    Function->AddValue(T, {Stamp, static_cast<double>(High), static_cast<double>(Low)});
-  });
+  Function->SetOnCustomFunction(
+      [&](TQVCustomChart*, TQVCustomChart* T, int32_t Low, int32_t High, TDateTime Stamp, int32_t, int32_t) {
+        ++calls;
+        Function->AddValue(T, {Stamp, static_cast<double>(High), static_cast<double>(Low)});
+      });
   Use(Ranges, hlfCustom, cfpValueCount, 2);
   EXPECT_EQ(calls, 2);
   ExpectSummaries(Summaries(Ranges), {{0.5, 0.5, 1, 0}, {2.5, 2.5, 3, 2}}, false);
@@ -454,11 +455,12 @@ struct TIncrementalCase {
 
 std::vector<TIncrementalCase> IncrementalCases() {
   std::vector<TIncrementalCase> cases;
-  const std::pair<TQVChartFunctionPeriod, double> periods[] = {{cfpEachValue, 0.1}, {cfpValueCount, 3},
+  const std::pair<TQVChartFunctionPeriod, double> periods[] = {{cfpEachValue, 0.1},  {cfpValueCount, 3},
                                                                {cfpXInterval, 0.75}, {cfpDay, 0.1},
                                                                {cfpWeek, 0.1},       {cfpAllValues, 0.1}};
   for (int type = hlfHighLow; type <= hlfHighLowAverageOpenClose; ++type)
-    for (auto [period, value] : periods) cases.push_back({static_cast<TQVHiLoAvgChartFunctionType>(type), period, value});
+    for (auto [period, value] : periods)
+      cases.push_back({static_cast<TQVHiLoAvgChartFunctionType>(type), period, value});
   return cases;
 }
 
@@ -530,11 +532,11 @@ INSTANTIATE_TEST_SUITE_P(BuiltIn, Incremental, testing::ValuesIn(IncrementalCase
 
 TEST_F(HlaFixture, CustomComputationsAlwaysRebuild) {
   int calls = 0;
-  Function->SetOnCustomFunction([&](TQVCustomChart*, TQVCustomChart* T, int32_t Low, int32_t High, TDateTime Stamp,
-                                    int32_t, int32_t) {
-    ++calls;
-    Function->AddValue(T, {Stamp, static_cast<double>(High), static_cast<double>(Low)});
-  });
+  Function->SetOnCustomFunction(
+      [&](TQVCustomChart*, TQVCustomChart* T, int32_t Low, int32_t High, TDateTime Stamp, int32_t, int32_t) {
+        ++calls;
+        Function->AddValue(T, {Stamp, static_cast<double>(High), static_cast<double>(Low)});
+      });
   Function->SetIncrementalAppend(true);
   Use(Ranges, hlfCustom, cfpValueCount, 2);
   for (int i = 0; i < 6; ++i) Source->GetValues()->Add(i, i);
@@ -583,10 +585,10 @@ TEST(HighLowAverageFunctionForm, RoundTripKeepsSettingsReferencesAndResults) {
   EXPECT_EQ(function->GetTargetChart(), weeks);
   // 1 and 2 March 2024 (Friday, Saturday) and 4 to 6 March (Monday to Wednesday).
   const double lastMonday = EncodeDate(2024, 2, 26), monday = EncodeDate(2024, 3, 4);
-  ExpectSummaries(Summaries(weeks),
-                  {Reference(hlfHighLowMedian, {10, 14}, lastMonday + 3.5),
-                   Reference(hlfHighLowMedian, {9, 13, 11}, monday + 3.5)},
-                  true);
+  ExpectSummaries(
+      Summaries(weeks),
+      {Reference(hlfHighLowMedian, {10, 14}, lastMonday + 3.5), Reference(hlfHighLowMedian, {9, 13, 11}, monday + 3.5)},
+      true);
 
   std::unique_ptr<TForm> again = ReadForm(WriteForm(*form));
   auto* function2 = As<TQVFMXHighLowAverageChartFunction>(again->FindComponent("Weekly"));

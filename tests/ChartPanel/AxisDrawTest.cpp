@@ -628,4 +628,3 @@ TEST(AxisDrawRobustness, AnErrorWhileDrawingRestoresTheDrawingFlagAndTheCanvas) 
   EXPECT_FALSE(axis->GetIsDrawing());
   EXPECT_EQ(canvas.StateDepth(), 0);
 }
-

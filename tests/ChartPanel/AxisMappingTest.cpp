@@ -116,7 +116,7 @@ TEST(THitShape, AnswersRectanglesInPixels) {
   EXPECT_FALSE(THitShape::Ellipse({19, 19, 31, 31}).Hits(sel));
   EXPECT_TRUE(THitShape::Ellipse({15, 15, 31, 31}).Hits(sel));
   const TPointD triangle[] = {{0, 0}, {40, 0}, {0, 40}};
-  EXPECT_TRUE(THitShape::Polygon(triangle).Hits(sel));             // the selection lies inside
+  EXPECT_TRUE(THitShape::Polygon(triangle).Hits(sel));                // the selection lies inside
   EXPECT_FALSE(THitShape::Polygon(triangle).Hits({30, 30, 35, 35}));  // beyond the diagonal
   const TPointD line[] = {{0, 25}, {40, 25}};
   EXPECT_FALSE(THitShape::Polyline(line, 2).Hits(sel));

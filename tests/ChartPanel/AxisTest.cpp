@@ -24,8 +24,7 @@ constexpr double NaNValue = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
 // An axis over a fixed range, set by hand.
-std::unique_ptr<TQVChartAxis> MakeAxis(TQVChartAxisLocation Location, double Min, double Max,
-                                       TAxisOptions Extra = {}) {
+std::unique_ptr<TQVChartAxis> MakeAxis(TQVChartAxisLocation Location, double Min, double Max, TAxisOptions Extra = {}) {
   auto axis = std::make_unique<TQVChartAxis>(nullptr);
   axis->SetLocation(Location);
   axis->SetMaximum(Max);
@@ -247,8 +246,7 @@ TEST(ChartAxisTicks, NewSpacing) {
     double X, Step;
   };
   for (const Case& c : {Case{0.3, 0.5}, Case{1, 2}, Case{7, 10}, Case{12, 25}, Case{30, 50}, Case{99, 100},
-                        Case{250, 500}, Case{0.012, 0.02}, Case{0, 0}, Case{-4, 0}, Case{NaNValue, 0},
-                        Case{Inf, 0}})
+                        Case{250, 500}, Case{0.012, 0.02}, Case{0, 0}, Case{-4, 0}, Case{NaNValue, 0}, Case{Inf, 0}})
     EXPECT_DOUBLE_EQ(NewSpacing(c.X), c.Step) << c.X;
   EXPECT_GT(NewSpacing(5e-324), 0);
   EXPECT_TRUE(std::isfinite(NewSpacing(1e300)));
@@ -802,8 +800,18 @@ TEST(ChartAxisOddData, TheZoomWindowStaysInsideTheRange) {
       {"minimum above the range", [](TQVChartAxis& A) { A.SetZoomMinimum(20); }, 10, 10},
       {"maximum below the range", [](TQVChartAxis& A) { A.SetZoomMaximum(-5); }, 0, 0},
       {"minimum below the range", [](TQVChartAxis& A) { A.SetZoomMinimum(-5); }, 0, 10},
-      {"a window inside", [](TQVChartAxis& A) { A.SetZoomMaximum(8); A.SetZoomMinimum(2); }, 2, 8},
-      {"maximum then minimum above it", [](TQVChartAxis& A) { A.SetZoomMaximum(4); A.SetZoomMinimum(6); }, 6, 6},
+      {"a window inside",
+       [](TQVChartAxis& A) {
+         A.SetZoomMaximum(8);
+         A.SetZoomMinimum(2);
+       },
+       2, 8},
+      {"maximum then minimum above it",
+       [](TQVChartAxis& A) {
+         A.SetZoomMaximum(4);
+         A.SetZoomMinimum(6);
+       },
+       6, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

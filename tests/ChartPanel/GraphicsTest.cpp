@@ -279,9 +279,9 @@ TEST(ChartGraphicDrawing, ImagePlacement) {
     TRectF Expected;
   };
   const Case cases[] = {
-      {40, 20, {ioCenter, ioProportional}, {80, 40, 120, 60}},    // small: natural size, centred
-      {40, 20, {ioProportional}, {0, 0, 40, 20}},                 // small: never enlarged
-      {400, 100, {ioProportional}, {0, 0, 200, 50}},              // wide: fits the width
+      {40, 20, {ioCenter, ioProportional}, {80, 40, 120, 60}},          // small: natural size, centred
+      {40, 20, {ioProportional}, {0, 0, 40, 20}},                       // small: never enlarged
+      {400, 100, {ioProportional}, {0, 0, 200, 50}},                    // wide: fits the width
       {100, 400, {ioCenter, ioProportional}, {87.5f, 0, 112.5f, 100}},  // tall: fits the height, centred
       {40, 20, {ioStretch}, {0, 0, 200, 100}},
       {40, 20, {}, {0, 0, 40, 20}},

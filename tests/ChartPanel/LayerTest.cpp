@@ -218,8 +218,8 @@ TEST_F(LayerTest, PlainPlacementOfEveryImageMode) {
     C.Clear();
     Layer.Draw(C, c.R);
     const std::vector<TRectF> rects = BitmapRects(C);
-    const std::string what = std::string(EnumName(c.Mode)) + " " + std::to_string(c.W) + "x" + std::to_string(c.H) +
-                             " in " + Str(c.R);
+    const std::string what =
+        std::string(EnumName(c.Mode)) + " " + std::to_string(c.W) + "x" + std::to_string(c.H) + " in " + Str(c.R);
     ASSERT_EQ(1u, rects.size()) << what;
     EXPECT_EQ(Str(c.Expected), Str(rects[0])) << what;
     if (c.Mode >= imStretch) {

@@ -419,8 +419,8 @@ TEST_F(LegendPanelFixture, MaxRowsAndFirstIndexLimitTheLines) {
   });
   Legend.SetFirstIndex(0);
   Legend.SetNeedsUpdate(true);
-  EXPECT_EQ(LinesOf(Legend), (TLines{"from the legend", "from the panel", "S0", "S1", "S2", "S3", "S4", "S5", "S6",
-                                     "S7"}));
+  EXPECT_EQ(LinesOf(Legend),
+            (TLines{"from the legend", "from the panel", "S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7"}));
   EXPECT_EQ(order, (std::vector<std::string>{"legend", "panel"}));
 
   // Values stop one line earlier.
@@ -751,7 +751,7 @@ TEST(ChartLegendDrawing, GlyphAndTextPlacement) {
     const std::vector<const TRecordedOp*> boxes = canvas.OpsNamed("FillRect");
     ASSERT_EQ(boxes.size(), 1u) << c.Name;
     ExpectRect(boxes[0]->Rect, c.Box, c.Name);
-    EXPECT_EQ(boxes[0]->Color, 0xFF336699u) << c.Name;  // the series colour ...
+    EXPECT_EQ(boxes[0]->Color, 0xFF336699u) << c.Name;            // the series colour ...
     EXPECT_EQ(canvas.Fill()->GetColor(), 0xFF000000u) << c.Name;  // ... only for the box
     const std::vector<const TRecordedOp*> texts = canvas.OpsNamed("FillText");
     ASSERT_EQ(texts.size(), 1u) << c.Name;

@@ -179,9 +179,8 @@ TEST(TQVChartPanel, TheMouseOverlaysExistOnlyAtRunTime) {
   struct {
     TShape* Shape;
     int LineType;  // -1 for the rectangle
-  } overlays[] = {{panel->GetSelectionRectangle(), -1},
-                  {panel->GetMouseHorizLine(), ltTop},
-                  {panel->GetMouseVertLine(), ltLeft}};
+  } overlays[] = {
+      {panel->GetSelectionRectangle(), -1}, {panel->GetMouseHorizLine(), ltTop}, {panel->GetMouseVertLine(), ltLeft}};
   for (const auto& o : overlays) {
     ASSERT_NE(o.Shape, nullptr);
     EXPECT_EQ(o.Shape->GetParent(), panel);
@@ -235,8 +234,13 @@ TEST_F(PanelLayoutFixture, MarginsHeaderAndFooterFrameThePlotRectangle) {
       {"no footer", {3, 4, 3, 4}, true, false, 36, AllChartPanelAreas, {13, 50, 387, 286}},
       {"taller header", {3, 4, 3, 4}, true, true, 50, AllChartPanelAreas, {13, 64, 387, 250}},
       // A visible header or footer keeps its band when its area is not drawn.
-      {"header and footer areas off", {3, 4, 3, 4}, true, true, 36,
-       AllChartPanelAreas - TChartPanelAreas{cpaHeader, cpaFooter}, {13, 50, 387, 250}},
+      {"header and footer areas off",
+       {3, 4, 3, 4},
+       true,
+       true,
+       36,
+       AllChartPanelAreas - TChartPanelAreas{cpaHeader, cpaFooter},
+       {13, 50, 387, 250}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -295,11 +299,8 @@ TEST_F(PanelLayoutFixture, TheLegendTakesItsSideUnlessItIsAnOverlay) {
     bool Overlay;
     TRectF Plot;
   } cases[] = {
-      {laLeft, false, {84, 50, 387, 250}},
-      {laRight, false, {13, 50, 316, 250}},
-      {laBottom, false, {13, 50, 387, 217}},
-      {laTop, false, {13, 83, 387, 250}},
-      {laRight, true, {13, 50, 387, 250}},
+      {laLeft, false, {84, 50, 387, 250}}, {laRight, false, {13, 50, 316, 250}}, {laBottom, false, {13, 50, 387, 217}},
+      {laTop, false, {13, 83, 387, 250}},  {laRight, true, {13, 50, 387, 250}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(EnumName(c.Align)) + (c.Overlay ? " overlay" : ""));
@@ -417,9 +418,9 @@ TEST_F(PanelLayoutFixture, PartsAreDrawnInOrderEachBetweenItsEventsAndAVetoSkips
   Panel->SetOnDrawingForeground(before("Foreground"));
   Panel->SetOnDrawForeground(after("Foreground"));
 
-  const std::vector<std::string> parts = {"Background", "Gradient", "Header", "Footer", "ChartBackground",
-                                          "BottomAxis", "TopAxis", "LeftAxis", "RightAxis", "Charts",
-                                          "Legend", "Foreground"};
+  const std::vector<std::string> parts = {"Background",      "Gradient",   "Header",  "Footer",
+                                          "ChartBackground", "BottomAxis", "TopAxis", "LeftAxis",
+                                          "RightAxis",       "Charts",     "Legend",  "Foreground"};
   std::vector<std::string> full = {"+Panel"};
   for (const std::string& part : parts) {
     full.push_back("+" + part);
@@ -569,7 +570,8 @@ TEST_F(PanelLayoutFixture, EveryChangeOfAPartRepaintsOnceAndFiresOnChangeOnce) {
       {"gradient colour", [&] { Panel->GetGradient()->SetStartColor(0xFF0000FF); }},
       {"shadow size", [&] { Panel->GetChartShadow()->SetSize(4); }},
       {"margins", [&] { Panel->GetMargins()->SetLeft(8); }},
-      {"margins object", [&] {
+      {"margins object",
+       [&] {
          TQVObjectQVRect m(TRectF(1, 1, 1, 1));
          Panel->SetMargins(&m);
        }},

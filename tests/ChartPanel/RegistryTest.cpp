@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/ChartPanel/ChartLayer.h"
+#include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ui/ClassRegistry.h"
 

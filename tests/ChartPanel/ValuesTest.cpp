@@ -654,14 +654,30 @@ TEST(TQVChartValues, BlockExtremesFollowEveryChange) {
       const int32_t n = values.Count();
       std::uniform_int_distribution<int32_t> index(0, n - 1);
       switch (percent(random) % 9) {
-        case 0: values.Add({number(random) * 10, number(random)}); break;
-        case 1: values.Delete(0); break;
-        case 2: values.Delete(n - 1); break;
-        case 3: values.GetItem(index(random))->SetValue(1, number(random)); break;
-        case 4: values.GetItem(index(random))->SetValue(0, number(random) * 10); break;
-        case 5: values.GetItem(index(random))->SetValue(1, NaN); break;
-        case 6: values.GetItem(index(random))->SetVisible(percent(random) < 50); break;
-        case 7: values.GetItem(index(random))->Assign(values.GetItem(index(random))); break;
+        case 0:
+          values.Add({number(random) * 10, number(random)});
+          break;
+        case 1:
+          values.Delete(0);
+          break;
+        case 2:
+          values.Delete(n - 1);
+          break;
+        case 3:
+          values.GetItem(index(random))->SetValue(1, number(random));
+          break;
+        case 4:
+          values.GetItem(index(random))->SetValue(0, number(random) * 10);
+          break;
+        case 5:
+          values.GetItem(index(random))->SetValue(1, NaN);
+          break;
+        case 6:
+          values.GetItem(index(random))->SetVisible(percent(random) < 50);
+          break;
+        case 7:
+          values.GetItem(index(random))->Assign(values.GetItem(index(random)));
+          break;
         case 8:
           if (percent(random) < 10) {
             values.SetSorted(false);
@@ -679,9 +695,8 @@ TEST(TQVChartValues, BlockExtremesFollowEveryChange) {
       ASSERT_EQ(blocks.size(), static_cast<size_t>((values.Count() + TQVChartValues::ExtremesBlockSize - 1) /
                                                    TQVChartValues::ExtremesBlockSize));
       const int32_t k = static_cast<int32_t>(blocks.size()) / 2;
-      ExpectSameExtremes(blocks[static_cast<size_t>(k)],
-                         ScanExtremes(values, 1, k * TQVChartValues::ExtremesBlockSize,
-                                      (k + 1) * TQVChartValues::ExtremesBlockSize - 1));
+      ExpectSameExtremes(blocks[static_cast<size_t>(k)], ScanExtremes(values, 1, k * TQVChartValues::ExtremesBlockSize,
+                                                                      (k + 1) * TQVChartValues::ExtremesBlockSize - 1));
       if (HasFailure()) return;
     }
   }

@@ -7,10 +7,10 @@
 
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
+#include "qv/outside/QVObjects.h"
 #include "qv/rtl.h"
 #include "qv/ui.h"
 #include "qv/ui/ClassRegistry.h"
-#include "qv/outside/QVObjects.h"
 #include "qv/ui/FormFile.h"
 
 using namespace qv;
@@ -274,8 +274,10 @@ std::string SeriesForm(const std::string& SeriesProperties, const std::string& P
   std::string series = Detached ? "" : R"("Panel": "Panel1")";
   if (!SeriesProperties.empty()) series += (series.empty() ? "" : ", ") + SeriesProperties;
   return R"({"qvchart": 1, "components": [
-    {"class": "TQVChartPanel", "name": "Panel1", "properties": {)" + PanelProperties + R"(}},
-    {"class": "TQVChart", "name": "Series1", "properties": {)" + series + "}}]}";
+    {"class": "TQVChartPanel", "name": "Panel1", "properties": {)" +
+         PanelProperties + R"(}},
+    {"class": "TQVChart", "name": "Series1", "properties": {)" +
+         series + "}}]}";
 }
 
 }  // namespace
@@ -303,7 +305,9 @@ TEST(TQVChart, PublishesTheControlPropertiesWithTheirDefaults) {
       {R"("Scale": {"Y": 2})", [](const TControl& C) { return C.GetScale()->GetPoint() == TPointF(1, 2); }},
       {R"("Width": 120, "Height": 90)", [](const TControl& C) { return C.GetWidth() == 120 && C.GetHeight() == 90; }},
       {R"("Touch": {"InteractiveGestures": ["igZoom", "igPan"]})",
-       [](const TControl& C) { return C.GetTouch()->GetInteractiveGestures() == TInteractiveGestures{igZoom, igPan}; }},
+       [](const TControl& C) {
+         return C.GetTouch()->GetInteractiveGestures() == TInteractiveGestures{igZoom, igPan};
+       }},
       {R"("Enabled": false)", [](const TControl& C) { return !C.GetEnabled(); }},
       {R"("ShowHint": true)", [](const TControl& C) { return C.GetShowHint(); }},
       {R"("PopupMenu": "Panel1")", [](const TControl& C) { return C.GetPopupMenu() != nullptr; }},

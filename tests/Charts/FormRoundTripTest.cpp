@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,7 +76,8 @@ TEST(FormRoundTrip, AZoomWindowReadsBackAsWrittenInAnyOrder) {
   for (const char* order : orders) {
     SCOPED_TRACE(order);
     const std::string json = std::string(R"({"qvchart": 1, "components": [
-      {"class": "TQVChartPanel", "name": "Panel1", "properties": {"BottomAxis": {)") + order + R"(}}},
+      {"class": "TQVChartPanel", "name": "Panel1", "properties": {"BottomAxis": {)") +
+                             order + R"(}}},
       {"class": "TQVLineChart", "name": "Line1", "properties": {"Panel": "Panel1",
         "Values": {"items": [{"X": 1, "Y": 2}, {"X": 15, "Y": 5}]}}}]})";
     for (int pass = 0; pass < 2; ++pass) {
@@ -96,7 +96,8 @@ TEST(FormRoundTrip, AHeaderHeightReadsBackWhateverTheFontOrder) {
   for (const char* header : {R"("Height": 36, "Font": {"Size": 88})", R"("Font": {"Size": 88}, "Height": 36)"}) {
     SCOPED_TRACE(header);
     const std::string json = std::string(R"({"qvchart": 1, "components": [
-      {"class": "TQVChartPanel", "name": "Panel1", "properties": {"Header": {)") + header + "}}}]}";
+      {"class": "TQVChartPanel", "name": "Panel1", "properties": {"Header": {)") +
+                             header + "}}}]}";
     std::unique_ptr<TForm> form = ReadForm(json);
     EXPECT_EQ(PanelOf(*form)->GetHeader()->GetHeight(), 36);
     EXPECT_EQ(PanelOf(*ReadForm(WriteForm(*form)))->GetHeader()->GetHeight(), 36);

@@ -187,7 +187,7 @@ TEST(SeriesPassDecimation, RepaintsReadingBlocksLookTheSameAsTheFullDrawing) {
   SetRange(line->GetVerticalAxis(), 0, 100);
   auto agrees = [&](const std::string& Name) {
     const auto learning = Render(line, 400, 200);  // value by value, learning the blocks
-    auto repaint = Render(line, 400, 200);  // blocks
+    auto repaint = Render(line, 400, 200);         // blocks
     line->SetDecimation(false);
     const auto full = Render(line, 400, 200);
     line->SetDecimation(true);
@@ -263,7 +263,8 @@ class TMarkerLine : public TQVCustomLineChart, public IQVPointChartOwner {
 
 std::vector<bool> SelectedStates(const TQVCustomChart* Chart) {
   std::vector<bool> out;
-  for (int32_t i = 0; i < Chart->GetValues()->Count(); ++i) out.push_back(Chart->GetValues()->GetItem(i)->GetSelected());
+  for (int32_t i = 0; i < Chart->GetValues()->Count(); ++i)
+    out.push_back(Chart->GetValues()->GetItem(i)->GetSelected());
   return out;
 }
 

@@ -157,7 +157,8 @@ TEST_F(GraphFixture, LinksOfSelectedNodesAreHighlighted) {
   Graph->SetSelectionColor(0xFFFF0000);
   auto shaft = [&]() -> const TRecordedOp* {
     for (const TRecordedOp& op : Canvas.Ops())
-      if ((op.Op == "DrawLine" || op.Op == "DrawPolyline") && !op.Points.empty() && op.Points.front() == TPointF(20, 40))
+      if ((op.Op == "DrawLine" || op.Op == "DrawPolyline") && !op.Points.empty() &&
+          op.Points.front() == TPointF(20, 40))
         return &op;
     return nullptr;
   };

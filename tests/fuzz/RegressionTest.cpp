@@ -18,8 +18,10 @@ struct TTarget {
   qvfuzz::THarness Harness;
 };
 
-const TTarget Targets[] = {{"form", qvfuzz::FuzzForm},         {"path", qvfuzz::FuzzPath},
-                           {"format", qvfuzz::FuzzFormat},     {"dateiso", qvfuzz::FuzzDateISO},
+const TTarget Targets[] = {{"form", qvfuzz::FuzzForm},
+                           {"path", qvfuzz::FuzzPath},
+                           {"format", qvfuzz::FuzzFormat},
+                           {"dateiso", qvfuzz::FuzzDateISO},
                            {"csv", qvfuzz::FuzzCsv}};
 
 class FuzzReplay : public testing::TestWithParam<TTarget> {};

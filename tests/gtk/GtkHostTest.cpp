@@ -1,7 +1,7 @@
 // The GTK host in this process on a virtual X display: frames, sizes, mouse and keys, cursors.
 
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -141,12 +141,9 @@ TEST_F(GtkHostFixture, ButtonsAndKeysBecomeTheShiftState) {
     TShiftState Shift;
   };
   const Case cases[] = {
-      {nullptr, "1", mbLeft, {ssLeft}},
-      {"shift", "1", mbLeft, {ssShift, ssLeft}},
-      {"alt", "1", mbLeft, {ssAlt, ssLeft}},
-      {"ctrl", "1", mbLeft, {ssCtrl, ssLeft}},
-      {nullptr, "3", mbRight, {ssRight}},
-      {nullptr, "2", mbMiddle, {ssMiddle}},
+      {nullptr, "1", mbLeft, {ssLeft}},      {"shift", "1", mbLeft, {ssShift, ssLeft}},
+      {"alt", "1", mbLeft, {ssAlt, ssLeft}}, {"ctrl", "1", mbLeft, {ssCtrl, ssLeft}},
+      {nullptr, "3", mbRight, {ssRight}},    {nullptr, "2", mbMiddle, {ssMiddle}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Key ? c.Key : "no key") + ", button " + c.Button);

@@ -30,9 +30,8 @@ std::string WaitForLine(TChildProcess& Viewer, const std::string& Prefix, std::v
   std::string line;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
-    const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now())
-                             .count());
+    const int left =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
     if (!Viewer.ReadLine(line, left > 0 ? left : 1)) break;
     Seen.push_back(line);
     if (line.rfind(Prefix, 0) == 0) return line;
@@ -121,8 +120,8 @@ TEST_F(ViewerWindow, DragZoomUnzoomPanResizeAndClose) {
 
   // Mouse gestures through xdotool, in window coordinates.
   auto drag = [&](int X0, int Y0, int X1, int Y1, const std::string& Key) {
-    std::string line = "xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(X0) + " " +
-                       std::to_string(Y0);
+    std::string line =
+        "xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(X0) + " " + std::to_string(Y0);
     if (!Key.empty()) line += " keydown " + Key;
     line += " mousedown 1";
     for (int i = 1; i <= 8; ++i)
@@ -235,8 +234,7 @@ TEST_F(ViewerWindow, LegendListBoxBesideThePanelHidesASeries) {
   bool bad = false;
   x.Run(click, bad);
   EXPECT_FALSE(bad);
-  ASSERT_EQ(WaitForLine(viewer, "visible ", trace), "visible ComputerScience hidden")
-      << testing::PrintToString(trace);
+  ASSERT_EQ(WaitForLine(viewer, "visible ", trace), "visible ComputerScience hidden") << testing::PrintToString(trace);
   // Away from the list, so that nothing but the chart changes.
   x.Run("xdotool mousemove --window " + std::to_string(window) + " 2 2", bad);
   std::unique_ptr<qv::TBitmap> hidden = SettledShot(x, left, top, w, h);

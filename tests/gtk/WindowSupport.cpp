@@ -129,8 +129,8 @@ std::string TVirtualDisplay::Run(const std::string& CommandLine, bool& Failed, i
 
 std::unique_ptr<qv::TBitmap> TVirtualDisplay::Screenshot(int X, int Y, int W, int H) const {
   auto bitmap = std::make_unique<qv::TBitmap>(W, H);
-  XImage* image = XGetImage(FConnection, DefaultRootWindow(FConnection), X, Y, unsigned(W), unsigned(H), AllPlanes,
-                            ZPixmap);
+  XImage* image =
+      XGetImage(FConnection, DefaultRootWindow(FConnection), X, Y, unsigned(W), unsigned(H), AllPlanes, ZPixmap);
   if (image == nullptr) return bitmap;
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x)

@@ -56,10 +56,12 @@ TEST_F(HintWindow, StaysInsideItsParent) {
     TQVHintCorner Corner;
     TPointF TopLeft;
   } cases[] = {
-      {{100, 50}, hcBottomRight, {112, 62}},  {{100, 50}, hcTopLeft, {70, 17}},
-      {{295, 50}, hcBottomRight, {265, 62}},  // flipped to the left of the point
+      {{100, 50}, hcBottomRight, {112, 62}},
+      {{100, 50}, hcTopLeft, {70, 17}},
+      {{295, 50}, hcBottomRight, {265, 62}},    // flipped to the left of the point
       {{100, 195}, hcBottomRight, {112, 162}},  // flipped above
-      {{5, 5}, hcTopLeft, {17, 17}},          {{-50, -50}, hcBottomRight, {0, 0}},  // kept inside
+      {{5, 5}, hcTopLeft, {17, 17}},
+      {{-50, -50}, hcBottomRight, {0, 0}},  // kept inside
       {{1e9f, 1e9f}, hcBottomRight, {282, 179}},
   };
   for (const auto& c : cases) {

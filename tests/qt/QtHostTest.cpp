@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
-
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -70,9 +69,9 @@ double DifferentShare(const QImage& A, const QImage& B, int Tolerance) {
     const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
     const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
     for (int x = 0; x < a.width(); ++x)
-      different += std::abs(qRed(ra[x]) - qRed(rb[x])) > Tolerance ||
-                   std::abs(qGreen(ra[x]) - qGreen(rb[x])) > Tolerance ||
-                   std::abs(qBlue(ra[x]) - qBlue(rb[x])) > Tolerance || std::abs(qAlpha(ra[x]) - qAlpha(rb[x])) > Tolerance;
+      different +=
+          std::abs(qRed(ra[x]) - qRed(rb[x])) > Tolerance || std::abs(qGreen(ra[x]) - qGreen(rb[x])) > Tolerance ||
+          std::abs(qBlue(ra[x]) - qBlue(rb[x])) > Tolerance || std::abs(qAlpha(ra[x]) - qAlpha(rb[x])) > Tolerance;
   }
   return double(different) / (double(a.width()) * a.height());
 }
@@ -402,8 +401,8 @@ TEST(TQtHost, AtPixelRatioTwoTheGrabHasTwiceThePixelsAndTheSamePicture) {
   offscreen.Repaint();
   ASSERT_TRUE(offscreen.ProcessFrame());
   const TBitmap& frame = *offscreen.Frame();
-  const QImage rendered(reinterpret_cast<const uchar*>(frame.Data()), frame.Width(), frame.Height(),
-                        frame.Width() * 4, QImage::Format_ARGB32_Premultiplied);
+  const QImage rendered(reinterpret_cast<const uchar*>(frame.Data()), frame.Width(), frame.Height(), frame.Width() * 4,
+                        QImage::Format_ARGB32_Premultiplied);
   rendered.save(QString::fromStdString(dir + "/qt_host_offscreen2.png"));
   EXPECT_LT(DifferentShare(two, rendered, 1), 0.001);
   // And it is the standard picture at twice the detail: strokes and glyphs fall on the finer grid a little

@@ -22,8 +22,9 @@ TEST(DateISO, ReadsDatesAndDateTimes) {
     EXPECT_TRUE(TryISO8601ToDateTime(c.Text, v)) << c.Text;
     EXPECT_DOUBLE_EQ(v, c.Expected) << c.Text;
   }
-  for (const char* bad : {"", "2004", "2004-8-19", "2004-13-01", "2003-02-29", "2004-08-19T25:00", "2004-08-19T14",
-                          "2004-08-19T14:30+02:00", "19.08.2004", "2004-08-19x", "2004-08-19T14:30:05.", "9999-12-31T24:00"}) {
+  for (const char* bad :
+       {"", "2004", "2004-8-19", "2004-13-01", "2003-02-29", "2004-08-19T25:00", "2004-08-19T14",
+        "2004-08-19T14:30+02:00", "19.08.2004", "2004-08-19x", "2004-08-19T14:30:05.", "9999-12-31T24:00"}) {
     TDateTime v = 7;
     EXPECT_FALSE(TryISO8601ToDateTime(bad, v)) << bad;
     EXPECT_EQ(v, 7) << bad;

@@ -23,9 +23,9 @@ TEST(DateUtils, EncodeAndDecodeAcrossTheRange) {
     double Serial;
   };
   const Case cases[] = {
-      {1899, 12, 30, 0},   {1899, 12, 31, 1},    {1900, 1, 1, 2},      {1900, 3, 1, 61},     {2000, 1, 1, 36526},
-      {2000, 2, 29, 36585}, {2024, 3, 5, 45356}, {1899, 12, 29, -1},   {1800, 1, 1, -36522}, {1, 1, 1, -693593},
-      {9999, 12, 31, 2958465},
+      {1899, 12, 30, 0},    {1899, 12, 31, 1},    {1900, 1, 1, 2},         {1900, 3, 1, 61},
+      {2000, 1, 1, 36526},  {2000, 2, 29, 36585}, {2024, 3, 5, 45356},     {1899, 12, 29, -1},
+      {1800, 1, 1, -36522}, {1, 1, 1, -693593},   {9999, 12, 31, 2958465},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EncodeDate(c.Y, c.M, c.D), c.Serial) << c.Y << "-" << c.M << "-" << c.D;
@@ -101,9 +101,9 @@ TEST(DateUtils, CalendarFacts) {
   EXPECT_EQ(DaysInAMonth(1900, 2), 28);
   EXPECT_EQ(DaysInAMonth(2023, 4), 30);
   EXPECT_EQ(DaysInMonth(EncodeDate(2000, 2, 10)), 29);
-  EXPECT_EQ(DayOfWeek(EncodeDate(2024, 1, 1)), 2);  // Monday
-  EXPECT_EQ(DayOfWeek(0), 7);                       // 1899-12-30, a Saturday
-  EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 24)), 1);  // Sunday
+  EXPECT_EQ(DayOfWeek(EncodeDate(2024, 1, 1)), 2);                    // Monday
+  EXPECT_EQ(DayOfWeek(0), 7);                                         // 1899-12-30, a Saturday
+  EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 24)), 1);                  // Sunday
   EXPECT_EQ(DayOfWeek(EncodeDateTime(2014, 10, 3, 23, 0, 0, 0)), 6);  // Friday
   EXPECT_EQ(YearOf(-1.25), 1899);
   EXPECT_EQ(MonthOf(-1.25), 12);

@@ -224,8 +224,8 @@ TEST(Format, ErrorsNameTheFormat) {
     std::initializer_list<TVarRec> Args;
   };
   const ErrorCase invalid[] = {
-      {"%d", {1.5}}, {"%f", {1}},  {"%s", {5}},  {"%p", {5}},    {"%x", {"a"}},     {"%", {}},
-      {"%q", {1}},   {"%.d", {1}}, {"%5", {1}},  {"%*d", {"a", 1}}, {"%99999999d", {1}}, {"%-:d", {1}},
+      {"%d", {1.5}}, {"%f", {1}},  {"%s", {5}}, {"%p", {5}},       {"%x", {"a"}},       {"%", {}},
+      {"%q", {1}},   {"%.d", {1}}, {"%5", {1}}, {"%*d", {"a", 1}}, {"%99999999d", {1}}, {"%-:d", {1}},
   };
   for (const auto& c : invalid) {
     try {
@@ -249,9 +249,9 @@ TEST(StrToFloat, ParsesWithTheSettingsSeparator) {
     const char* Text;
     double Value;
   };
-  const Case valid[] = {{"1.5", 1.5},    {" -2.5e3 ", -2500}, {"+.5", 0.5},   {"5.", 5},
-                        {"1E-400", 0},   {"0.000e999", 0},    {"007", 7},     {"-1e-2", -0.01},
-                        {"1.7976931348623157e308", 1.7976931348623157e308}};
+  const Case valid[] = {{"1.5", 1.5}, {" -2.5e3 ", -2500}, {"+.5", 0.5},
+                        {"5.", 5},    {"1E-400", 0},       {"0.000e999", 0},
+                        {"007", 7},   {"-1e-2", -0.01},    {"1.7976931348623157e308", 1.7976931348623157e308}};
   for (const auto& c : valid) EXPECT_EQ(StrToFloat(c.Text), c.Value) << c.Text;
   for (const char* bad : {"", " ", "abc", ".", "1e", "1.2.3", "1,5", "1e400", "--1", "1 2", "0x10"}) {
     double v = 42;
@@ -265,8 +265,7 @@ TEST(StrToFloat, ParsesWithTheSettingsSeparator) {
   EXPECT_TRUE(std::isnan(StrToFloat("nan")));
   EXPECT_EQ(StrToFloat("-INF"), -Inf);
   // The general form reads back.
-  for (double x : {0.1, -2.5, 1E20, 1.5E-7, 123456.789, 5E-324})
-    EXPECT_EQ(StrToFloat(FloatToStr(x)), x) << x;
+  for (double x : {0.1, -2.5, 1E20, 1.5E-7, 123456.789, 5E-324}) EXPECT_EQ(StrToFloat(FloatToStr(x)), x) << x;
   // The largest double prints a little above itself and still reads back.
   EXPECT_EQ(StrToFloat(FloatToStr(-std::numeric_limits<double>::max())), -std::numeric_limits<double>::max());
   EXPECT_FALSE(TryStrToFloat("1.79769313486233E308", v));

@@ -14,10 +14,10 @@ TEST(MathUtils, SameValueDefaultTolerance) {
     bool Same;
   };
   const Case cases[] = {
-      {1, 1 + 1E-13, 0, true},   {1, 1 + 1E-11, 0, false},    {1E9, 1E9 + 1E-4, 0, true},
-      {1E9, 1E9 + 0.01, 0, false}, {0, 1E-13, 0, true},        {0, 1E-11, 0, false},
-      {-1E-13, 1E-13, 0, true},  {Infinity, Infinity, 0, true}, {Infinity, NegInfinity, 0, false},
-      {NaN, NaN, 0, false},      {NaN, 1, 1E300, false},      {1, 1.05, 0.1, true},
+      {1, 1 + 1E-13, 0, true},     {1, 1 + 1E-11, 0, false},      {1E9, 1E9 + 1E-4, 0, true},
+      {1E9, 1E9 + 0.01, 0, false}, {0, 1E-13, 0, true},           {0, 1E-11, 0, false},
+      {-1E-13, 1E-13, 0, true},    {Infinity, Infinity, 0, true}, {Infinity, NegInfinity, 0, false},
+      {NaN, NaN, 0, false},        {NaN, 1, 1E300, false},        {1, 1.05, 0.1, true},
       {1, 1.2, 0.1, false},
   };
   for (const auto& c : cases) EXPECT_EQ(SameValue(c.A, c.B, c.Epsilon), c.Same) << c.A << " " << c.B;
@@ -35,10 +35,16 @@ TEST(MathUtils, IntegerConversions) {
     int64_t Floor, Ceil, Round, Trunc;
   };
   const Case cases[] = {
-      {0.5, 0, 1, 0, 0},   {1.5, 1, 2, 2, 1},     {2.5, 2, 3, 2, 2},     {-0.5, -1, 0, 0, 0},
-      {-1.5, -2, -1, -2, -1}, {-2.5, -3, -2, -2, -2}, {2.4999, 2, 3, 2, 2}, {-1.7, -2, -1, -2, -1},
-      {3, 3, 3, 3, 3},     {1E18, 1000000000000000000, 1000000000000000000, 1000000000000000000,
-                            1000000000000000000},
+      {0.5, 0, 1, 0, 0},
+      {1.5, 1, 2, 2, 1},
+      {2.5, 2, 3, 2, 2},
+      {-0.5, -1, 0, 0, 0},
+      {-1.5, -2, -1, -2, -1},
+      {-2.5, -3, -2, -2, -2},
+      {2.4999, 2, 3, 2, 2},
+      {-1.7, -2, -1, -2, -1},
+      {3, 3, 3, 3, 3},
+      {1E18, 1000000000000000000, 1000000000000000000, 1000000000000000000, 1000000000000000000},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Floor(c.X), c.Floor) << c.X;

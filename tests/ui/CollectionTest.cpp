@@ -47,8 +47,8 @@ class TLog : public TCollection {
       : TCollection(ItemClass, AOwner) {}
   std::vector<std::string> Events;
   int Seen(const std::string& Prefix) const {
-    return static_cast<int>(std::count_if(Events.begin(), Events.end(),
-                                          [&](const std::string& e) { return e.rfind(Prefix, 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(Events.begin(), Events.end(), [&](const std::string& e) { return e.rfind(Prefix, 0) == 0; }));
   }
 
  protected:
@@ -88,8 +88,8 @@ TEST(TCollection, AddInsertAndIdentity) {
   EXPECT_EQ(c.FindItemID(7), nullptr);
   EXPECT_EQ(a->GetCollection(), &c);
   EXPECT_EQ(a->GetOwner(), &c);
-  EXPECT_EQ(c.Events, (std::vector<std::string>{"cnAdded 0 w1", "Update *", "cnAdded 1 w1", "Update *",
-                                                 "cnAdded 2 w1", "Update *"}));
+  EXPECT_EQ(c.Events, (std::vector<std::string>{"cnAdded 0 w1", "Update *", "cnAdded 1 w1", "Update *", "cnAdded 2 w1",
+                                                "Update *"}));
   EXPECT_THROW(c.Insert(4), EListError);
   EXPECT_THROW(c.GetItem(-1), EListError);
   EXPECT_THROW(c.Delete(3), EListError);
@@ -101,14 +101,13 @@ TEST(TCollection, EveryRemovalExtractsOnce) {
   TLog other;
   c.Events.clear();
 
-  c.Delete(1);                    // ID 1
-  delete c.GetItem(0);            // ID 0, deleted directly
+  c.Delete(1);                          // ID 1
+  delete c.GetItem(0);                  // ID 0, deleted directly
   c.GetItem(0)->SetCollection(&other);  // ID 2, moved: extracted here, added there, not deleted
-  c.Clear();                      // ID 3
-  EXPECT_EQ(c.Events, (std::vector<std::string>{"cnExtracting 1 w1", "cnDeleting 1 w1", "Update *",
-                                                 "cnExtracting 0 w1", "cnDeleting 0 w1", "Update *",
-                                                 "cnExtracting 2 w1", "Update *",
-                                                 "cnExtracting 3 w1", "cnDeleting 3 w1", "Update *"}));
+  c.Clear();                            // ID 3
+  EXPECT_EQ(c.Events, (std::vector<std::string>{"cnExtracting 1 w1", "cnDeleting 1 w1", "Update *", "cnExtracting 0 w1",
+                                                "cnDeleting 0 w1", "Update *", "cnExtracting 2 w1", "Update *",
+                                                "cnExtracting 3 w1", "cnDeleting 3 w1", "Update *"}));
   EXPECT_EQ(other.Events, (std::vector<std::string>{"cnAdded 0 w1", "Update *"}));
   EXPECT_EQ(other.GetItem(0)->GetID(), 0);  // a new ID in its new collection
   c.Events.clear();
@@ -167,7 +166,9 @@ TEST(TCollection, IndexesFollowEveryReordering) {
     int n = c.Count();
     auto pick = [&](int bound) { return static_cast<int32_t>(rng() % static_cast<unsigned>(bound)); };
     switch (n < 3 ? 0 : pick(6)) {
-      case 0: model.push_back(c.Add()->GetID()); break;
+      case 0:
+        model.push_back(c.Add()->GetID());
+        break;
       case 1: {
         int32_t at = pick(n + 1);
         model.insert(model.begin() + at, c.Insert(at)->GetID());
@@ -193,7 +194,10 @@ TEST(TCollection, IndexesFollowEveryReordering) {
         std::swap(model[static_cast<size_t>(i)], model[static_cast<size_t>(j)]);
         break;
       }
-      default: delete c.GetItem(n - 1); model.pop_back(); break;
+      default:
+        delete c.GetItem(n - 1);
+        model.pop_back();
+        break;
     }
     if (step % 100 == 0) {
       ASSERT_EQ(Ids(c), model) << "step " << step;

@@ -47,9 +47,7 @@ class TFailing : public TComponent {
 };
 QV_DEFINE_CLASS(TFailing, TComponent, nullptr, nullptr, 0)
 
-bool Destroyed(const std::string& Name) {
-  return std::find(Log().begin(), Log().end(), "~" + Name) != Log().end();
-}
+bool Destroyed(const std::string& Name) { return std::find(Log().begin(), Log().end(), "~" + Name) != Log().end(); }
 
 }  // namespace
 
@@ -96,8 +94,8 @@ TEST(TComponent, NameRules) {
     const char* Name;
     bool Valid;
   };
-  const Case cases[] = {{"Panel1", true}, {"_x", true}, {"a_1_B", true}, {"", true},
-                        {"1abc", false},  {"a b", false}, {"a-b", false}, {"Grüße", false}};
+  const Case cases[] = {{"Panel1", true}, {"_x", true},   {"a_1_B", true}, {"", true},
+                        {"1abc", false},  {"a b", false}, {"a-b", false},  {"Grüße", false}};
   TComponent owner(nullptr);
   for (const Case& c : cases) {
     TComponent comp(nullptr);
@@ -167,8 +165,8 @@ TEST(TComponent, DyingComponentIsWholeAndNotifiedOnce) {
   auto* a = new TProbe(&form, "A");
   auto* b = new TProbe(&form, "B");
   TProbe outsider(nullptr, "Outsider");
-  b->Refer(a);         // siblings: B hears through the owner
-  outsider.Refer(a);   // outside the form: through the link
+  b->Refer(a);        // siblings: B hears through the owner
+  outsider.Refer(a);  // outside the form: through the link
   a->Heard.clear();
   b->Heard.clear();
   form.Heard.clear();

@@ -77,7 +77,7 @@ TEST_F(ControlTree, PaintsParentsBeforeChildrenInOrderAndClipsWhenAsked) {
   EXPECT_EQ(ops[2]->Color, 0xFF0000CCu);
   EXPECT_EQ(ops[2]->Rect, (TRectF{40, 50, 80, 90}));  // offsets add up
   EXPECT_FLOAT_EQ(ops[1]->Opacity, 0.5f);
-  EXPECT_FLOAT_EQ(ops[2]->Opacity, 0.25f);            // opacities multiply
+  EXPECT_FLOAT_EQ(ops[2]->Opacity, 0.25f);  // opacities multiply
   EXPECT_FALSE(ops[1]->HasClip);
   ASSERT_TRUE(ops[2]->HasClip);
   EXPECT_EQ(ops[2]->Clip, (TRectF{50, 20, 150, 80}));  // the parent's rectangle
@@ -119,15 +119,14 @@ TEST_F(ControlTree, HitTestingFindsTheTopMostTarget) {
     TPointF P;
     TControl* Expected;
   } cases[] = {
-      {{15, 15}, A},        {{60, 25}, B},          // B was added after A: on top where they overlap
-      {{60, 60}, C},        {{45, 55}, nullptr},    // C outside B is clipped away, and the root...
+      {{15, 15}, A},        {{60, 25}, B},        // B was added after A: on top where they overlap
+      {{60, 60}, C},        {{45, 55}, nullptr},  // C outside B is clipped away, and the root...
       {{60, 85}, nullptr},  {{5, 5}, nullptr},
-      {{140, 30}, B},       {{195, 85}, inGlass},   // through the glass to what lies below or inside it
+      {{140, 30}, B},       {{195, 85}, inGlass},  // through the glass to what lies below or inside it
       {{200, 50}, nullptr}, {{std::nanf(""), 1}, nullptr},
   };
   Root.SetHitTest(false);  // ...takes no mouse events itself
-  for (const auto& c : cases)
-    EXPECT_EQ(Root.ObjectAtPoint(c.P), c.Expected) << c.P.X << ", " << c.P.Y;
+  for (const auto& c : cases) EXPECT_EQ(Root.ObjectAtPoint(c.P), c.Expected) << c.P.X << ", " << c.P.Y;
   B->SetEnabled(false);
   EXPECT_EQ(Root.ObjectAtPoint({60, 25}), A);
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,8 +83,7 @@ class TSamplePoint : public TCollectionItem {
   std::string Label;
   TComponent* Link = nullptr;  // not kept clear: the tests delete no linked component
 };
-QV_DEFINE_CLASS(TSamplePoint, TCollectionItem, (MakeInstance<TSamplePoint, TCollection>), &TSamplePoint::Published,
-                0)
+QV_DEFINE_CLASS(TSamplePoint, TCollectionItem, (MakeInstance<TSamplePoint, TCollection>), &TSamplePoint::Published, 0)
 
 class TSamplePoints : public TCollection {
   QV_CLASS(TSamplePoints)
@@ -247,12 +246,28 @@ TEST(FormFile, WritesDefaultsAwayAndEveryKindInItsForm) {
   TForm form;
   BuildForm(form);
   std::string text = WriteForm(form);
-  for (const char* fragment :
-       {"\"qvchart\": 1", "\"class\": \"TSample\"", "\"name\": \"S1\"", "\"Count\": 42",
-        "\"Ratio\": 0.30000000000000004", "\"Scale\": 0.1,", "\"Active\": false", "\"Color\": \"#801F77B4\"",
-        "\"Shape\": \"shTriangle\"", "\"sfBold\",\n", "\"Pen\": {\n", "\"Color\": \"#FFFF0000\"\n",
-        "\"Sorted\": true,\n", "\"X\": -2e+300", "\"items\": [", "{}\n", "\"Buddy\": \"S2\"", "\"first\",",
-        "\"Icon\": \"data:image/png;base64,AAAA\"", "\"Ratio\": \"NaN\"", "\"Scale\": \"-Inf\"", "Grüße, 世界 😀"})
+  for (const char* fragment : {"\"qvchart\": 1",
+                               "\"class\": \"TSample\"",
+                               "\"name\": \"S1\"",
+                               "\"Count\": 42",
+                               "\"Ratio\": 0.30000000000000004",
+                               "\"Scale\": 0.1,",
+                               "\"Active\": false",
+                               "\"Color\": \"#801F77B4\"",
+                               "\"Shape\": \"shTriangle\"",
+                               "\"sfBold\",\n",
+                               "\"Pen\": {\n",
+                               "\"Color\": \"#FFFF0000\"\n",
+                               "\"Sorted\": true,\n",
+                               "\"X\": -2e+300",
+                               "\"items\": [",
+                               "{}\n",
+                               "\"Buddy\": \"S2\"",
+                               "\"first\",",
+                               "\"Icon\": \"data:image/png;base64,AAAA\"",
+                               "\"Ratio\": \"NaN\"",
+                               "\"Scale\": \"-Inf\"",
+                               "Grüße, 世界 😀"})
     EXPECT_NE(text.find(fragment), std::string::npos) << fragment << "\n" << text;
   EXPECT_EQ(text.find("\"Name\""), std::string::npos);
   EXPECT_EQ(text.find("\"Width\""), std::string::npos);  // the pen's width is at its default
@@ -346,8 +361,7 @@ TEST(FormFile, BadInputNamesTheComponentAndThePath) {
       {R"([{"class": "TSample", "name": "S1", "properties": {"Count": 1.5}}])", "S1.Count: expected an integer"},
       {R"([{"class": "TSample", "name": "S1", "properties": {"Count": 3000000000}}])",
        "S1.Count: 3000000000 is out of range"},
-      {R"([{"class": "TSample", "name": "S1", "properties": {"Count": -1}}])",
-       "S1.Count: Count must not be negative"},
+      {R"([{"class": "TSample", "name": "S1", "properties": {"Count": -1}}])", "S1.Count: Count must not be negative"},
       {R"([{"class": "TSample", "name": "S1", "properties": {"Ratio": "fast"}}])", "S1.Ratio: expected a number"},
       {R"([{"class": "TSample", "name": "S1", "properties": {"Active": 1}}])",
        "S1.Active: expected a boolean, got an integer"},
@@ -432,9 +446,9 @@ TEST(FormFile, BadInputNamesTheComponentAndThePath) {
       ADD_FAILURE() << "accepted: " << json;
     } catch (const EReadError& e) {
       EXPECT_NE(e.Message().find(c.Fragment), std::string::npos) << e.Message() << "\nexpected: " << c.Fragment;
-      EXPECT_TRUE(std::none_of(e.Message().begin(), e.Message().end(),
-                               [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; }))
-          << e.Message();
+      EXPECT_TRUE(std::none_of(e.Message().begin(), e.Message().end(), [](char ch) {
+        return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
+      })) << e.Message();
       EXPECT_EQ(std::string(e.what()), e.Message());  // nothing cut short
     }
     EXPECT_EQ(LiveSamples(), 0) << "left behind by " << json;
@@ -450,7 +464,8 @@ TEST(FormFile, FilesAndSingleObjects) {
     auto read = ReadFormFile(path);
     EXPECT_EQ(WriteForm(*read), WriteForm(form));
   }
-  std::ofstream(path) << "{\"components\": [{\"class\": \"TSample\", \"name\": \"X\", \"properties\": {\"Count\": []}}]}";
+  std::ofstream(path)
+      << "{\"components\": [{\"class\": \"TSample\", \"name\": \"X\", \"properties\": {\"Count\": []}}]}";
   try {
     ReadFormFile(path);
     ADD_FAILURE();
@@ -562,12 +577,14 @@ TEST(FormFile, PropertiesBeforeTheClassReadTheSame) {
       "Lines": ["x", "y"], "Buddy": "S1", "Icon": "data:"})";
   {
     auto usual = ReadForm(R"({"components": [{"class": "TSample", "name": "S1", "properties": )" + properties + "}]}");
-    auto late = ReadForm(R"({"components": [{"properties": )" + properties + R"(, "name": "S1", "class": "TSample"}]})");
+    auto late =
+        ReadForm(R"({"components": [{"properties": )" + properties + R"(, "name": "S1", "class": "TSample"}]})");
     EXPECT_EQ(WriteForm(*late), WriteForm(*usual));
     EXPECT_EQ(Sample(*late, "S1")->GetBuddy(), Sample(*late, "S1"));
   }
   try {
-    ReadForm(R"({"components": [{"properties": {"Points": {"items": [{}, {"X": []}]}}, "name": "S1", "class": "TSample"}]})");
+    ReadForm(
+        R"({"components": [{"properties": {"Points": {"items": [{}, {"X": []}]}}, "name": "S1", "class": "TSample"}]})");
     ADD_FAILURE();
   } catch (const EReadError& e) {
     EXPECT_EQ(e.Message(), "S1.Points.items[1].X: expected a number, got an array");

@@ -96,7 +96,7 @@ TEST(OffscreenHost, RendersPngSvgAndPdfFiles) {
   EXPECT_EQ(png.Height(), 100);
   EXPECT_EQ(host.Root()->GetWidth(), 160);
   auto bitmap = host.RenderToBitmap();
-  EXPECT_EQ(bitmap->Pixel(30, 30), 0xFF1F77B4u);  // inside the rectangle
+  EXPECT_EQ(bitmap->Pixel(30, 30), 0xFF1F77B4u);         // inside the rectangle
   EXPECT_EQ(bitmap->Pixel(5, 95), TAlphaColors::White);  // the panel
 }
 
@@ -121,9 +121,7 @@ TEST(OffscreenHost, BadRendersRaiseAndLeaveNoFile) {
     EXPECT_THROW(host.RenderToFile(OutputPath(name)), Exception) << name;
   }
   EXPECT_EQ(FilesStartingWith("host-failed"), 0);
-  {
-    std::ofstream(OutputPath("host-kept.svg")) << "old";
-  }
+  { std::ofstream(OutputPath("host-kept.svg")) << "old"; }
   EXPECT_THROW(host.RenderToFile(OutputPath("host-kept.svg")), Exception);
   EXPECT_EQ(Head(OutputPath("host-kept.svg"), 10), "old");
   EXPECT_EQ(FilesStartingWith("host-kept.svg."), 0);
@@ -201,8 +199,8 @@ TEST(OffscreenHost, RoutesInjectedMouseEventsAndSetsTheCursor) {
   rect->SetCursor(crHandPoint);
   std::vector<std::string> log;
   rect->SetOnMouseDown([&](TObject*, TMouseButton B, TShiftState S, float X, float Y) {
-    log.push_back("down " + std::to_string(int(B)) + " " + std::to_string(S.ToInt()) + " " +
-                  std::to_string(int(X)) + "," + std::to_string(int(Y)));
+    log.push_back("down " + std::to_string(int(B)) + " " + std::to_string(S.ToInt()) + " " + std::to_string(int(X)) +
+                  "," + std::to_string(int(Y)));
   });
   rect->SetOnMouseLeave([&](TObject*) { log.push_back("leave"); });
   OffscreenCursorService().Reset();
@@ -212,7 +210,7 @@ TEST(OffscreenHost, RoutesInjectedMouseEventsAndSetsTheCursor) {
   host.MouseUp(20, 30, mbRight);
   host.MouseMove(140, 90);
   EXPECT_EQ(OffscreenCursorService().GetCursor(), crDefault);
-  EXPECT_EQ(host.Hovered(), host.Root()->GetChild(4));  // the label
+  EXPECT_EQ(host.Hovered(), host.Root()->GetChild(4));                     // the label
   EXPECT_EQ(log, (std::vector<std::string>{"down 1 20 10,20", "leave"}));  // {ssCtrl, ssRight}
 }
 

@@ -48,8 +48,8 @@ void PaintShapes(TCanvas& Canvas, const TRectF& R) {
     const float X = R.Left + Col * (Size + Gap), Y = R.Top + Row * (Size + 30);
     SetFillStroke(Canvas, Colors[Style % 10], TAlphaColors::Black);
     TRectF Cell(X, Y, X + Size, Y + Size);
-    TRectF Content = DrawShape(Canvas, Cell, nullptr, static_cast<TQVShapeStyle>(Style), true,
-                               TAlphaColors::LightGray, TAlphaColors::Black, 4, 1);
+    TRectF Content = DrawShape(Canvas, Cell, nullptr, static_cast<TQVShapeStyle>(Style), true, TAlphaColors::LightGray,
+                               TAlphaColors::Black, 4, 1);
     Canvas.Fill()->SetColor(TAlphaColors::Black);
     Canvas.Font()->SetSize(10);
     Canvas.FillText(TRectF(X - 6, Y + Size + 2, X + Size + 6, Y + Size + 16), std::to_string(Style), false, 1, {},
@@ -107,16 +107,16 @@ void PaintArrows(TCanvas& Canvas, const TRectF& R) {
     Y += 30;
   }
   SetFillStroke(Canvas, 0xFF9ECAE1, 0xFF08519C, 1);
-  DrawArrow(Canvas, R.Left + 230, R.Top + 150, R.Left + 330, R.Top + 20, 22, "block", {arwEndHead, arwFilledHead,
-            arwCaption}, 10, 1);
-  const TPointF Route[] = {{R.Left + 250, R.Top + 20}, {R.Left + 250, R.Top + 80}, {R.Left + 340, R.Top + 80},
-                           {R.Left + 340, R.Top + 150}};
+  DrawArrow(Canvas, R.Left + 230, R.Top + 150, R.Left + 330, R.Top + 20, 22, "block",
+            {arwEndHead, arwFilledHead, arwCaption}, 10, 1);
+  const TPointF Route[] = {
+      {R.Left + 250, R.Top + 20}, {R.Left + 250, R.Top + 80}, {R.Left + 340, R.Top + 80}, {R.Left + 340, R.Top + 150}};
   SetFillStroke(Canvas, 0xFFD62728, 0xFFD62728, 1.5f);
   DrawArrow(Canvas, Route, 10, "route", {arwEndHead, arwFilledHead, arwCaption}, 1, -1, 1);
 }
 
 void PaintCurves(TCanvas& Canvas, const TRectF& R) {
-  const std::vector<TPointF> Open = {{R.Left + 10, R.Top + 120}, {R.Left + 60, R.Top + 30},
+  const std::vector<TPointF> Open = {{R.Left + 10, R.Top + 120},  {R.Left + 60, R.Top + 30},
                                      {R.Left + 120, R.Top + 100}, {R.Left + 180, R.Top + 20},
                                      {R.Left + 240, R.Top + 140}, {R.Left + 300, R.Top + 60}};
   SetFillStroke(Canvas, 0x401F77B4, 0xFF1F77B4, 2.5f);
@@ -126,8 +126,10 @@ void PaintCurves(TCanvas& Canvas, const TRectF& R) {
     Canvas.FillEllipse(TRectF(P.X - 4, P.Y - 4, P.X + 4, P.Y + 4));
     Canvas.DrawEllipse(TRectF(P.X - 4, P.Y - 4, P.X + 4, P.Y + 4));
   }
-  const std::vector<TPointF> Closed = {{R.Left + 340, R.Top + 40}, {R.Left + 420, R.Top + 20},
-                                       {R.Left + 440, R.Top + 110}, {R.Left + 380, R.Top + 150},
+  const std::vector<TPointF> Closed = {{R.Left + 340, R.Top + 40},
+                                       {R.Left + 420, R.Top + 20},
+                                       {R.Left + 440, R.Top + 110},
+                                       {R.Left + 380, R.Top + 150},
                                        {R.Left + 330, R.Top + 100}};
   SetFillStroke(Canvas, 0x80FF7F0E, 0xFFB35806, 2);
   DrawBezierPolygon(Canvas, Closed, true, true, true, 1);
@@ -138,8 +140,8 @@ void PaintGradients(TCanvas& Canvas, const TRectF& R) {
                                            gdBottomLeftToTopRight};
   float X = R.Left;
   for (int i = 0; i < 4; ++i) {
-    DirectionGradient(Canvas, TRectF(X, R.Top, X + 80, R.Top + 70), {0xFFFFFF00, 0xFFFFFFFF, 0xFF2CA02C},
-                      Directions[i], 1);
+    DirectionGradient(Canvas, TRectF(X, R.Top, X + 80, R.Top + 70), {0xFFFFFF00, 0xFFFFFFFF, 0xFF2CA02C}, Directions[i],
+                      1);
     X += 90;
   }
   DirectionGradient(Canvas, TRectF(R.Left, R.Top + 80, R.Left + 170, R.Top + 130), {0xFF08306B, 0xFFDEEBF7},
@@ -155,8 +157,10 @@ void PaintText(TCanvas& Canvas, const TRectF& R) {
   Canvas.Font()->SetSize(13);
   TRectF Inner = Wrap;
   Inner.Inflate(-6, -6);
-  Canvas.FillText(Inner, "Wrapped text breaks between words to fit its rectangle, "
-                  "and each line is centred.", true, 1, {}, txCenter, txCenter);
+  Canvas.FillText(Inner,
+                  "Wrapped text breaks between words to fit its rectangle, "
+                  "and each line is centred.",
+                  true, 1, {}, txCenter, txCenter);
   const float Angles[] = {0, 30, 90, 270};
   float X = R.Left + 220;
   for (float A : Angles) {
@@ -206,8 +210,7 @@ std::unique_ptr<TControl> MakeDrawingSheet() {
   Root->GetStroke()->SetKind(bkNone);
   TControl* R = Root.get();
 
-  AddCell(R, 20, 10, 1160, 200, "Shape styles 0 to 18 (dotted: content rectangle of the framed forms)",
-          PaintShapes);
+  AddCell(R, 20, 10, 1160, 200, "Shape styles 0 to 18 (dotted: content rectangle of the framed forms)", PaintShapes);
   AddCell(R, 20, 220, 390, 200, "Pie and donut slices", PaintSlices);
   AddCell(R, 430, 220, 360, 200, "Arrows", PaintArrows);
   AddCell(R, 810, 220, 370, 200, "Gradients (smooth and in bands)", PaintGradients);
@@ -226,8 +229,6 @@ std::unique_ptr<TControl> MakeDrawingSheet() {
 }
 
 namespace {
-
-
 
 // Axis settings shared by the samples: quiet grid lines, a visible minor grid, titles in a bolder font. The
 // grid colours are translucent: light on the white ground, they leave an axis line they cross (the other
@@ -301,7 +302,6 @@ TRectF DrawSampleAxes(TCanvas& Canvas, const TRectF& R, TQVChartAxis& Bottom, TQ
   Left.Draw(Canvas, TRectF(plot.Left - Left.GetWidth(), plot.Top, plot.Right, plot.Bottom));
   return plot;
 }
-
 
 void RenderAxesSheet(const std::string& Path) {
   auto Canvas = TCairoCanvas::CreateImage(3 * AxesSampleWidth, AxesSampleHeight);

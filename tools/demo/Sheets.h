@@ -10,7 +10,7 @@ class TCanvas;
 class TControl;
 class TQVChartAxis;
 struct TRectF;
-}
+}  // namespace qv
 
 namespace qvdemo {
 
@@ -30,8 +30,7 @@ constexpr int AxesSampleHeight = 320;
 void SetUpSampleAxes(qv::TQVChartAxis& Bottom, qv::TQVChartAxis& Left, TAxesSample Sample);
 // Lays out and draws the two axes in R the way a series without panel draws its own axes; returns the plot
 // rectangle.
-qv::TRectF DrawSampleAxes(qv::TCanvas& Canvas, const qv::TRectF& R, qv::TQVChartAxis& Bottom,
-                          qv::TQVChartAxis& Left);
+qv::TRectF DrawSampleAxes(qv::TCanvas& Canvas, const qv::TRectF& R, qv::TQVChartAxis& Bottom, qv::TQVChartAxis& Left);
 // The three samples side by side, written to Path as PNG.
 void RenderAxesSheet(const std::string& Path);
 

@@ -21,14 +21,14 @@ class UsageError : public std::runtime_error {
 
 // The options every command may take; which ones a command accepts is checked by the command.
 struct Options {
-  std::string Form;     // the form file
-  std::string Output;   // -o
-  std::string Panel;    // --panel
-  float Width = 0;      // --width, 0 = the panel's own
-  float Height = 0;     // --height
-  bool Preview = false; // --preview
-  bool Trace = false;   // --trace (view)
-  bool WholeForm = false; // --form (render): every top-level control of the form, not just the panel
+  std::string Form;        // the form file
+  std::string Output;      // -o
+  std::string Panel;       // --panel
+  float Width = 0;         // --width, 0 = the panel's own
+  float Height = 0;        // --height
+  bool Preview = false;    // --preview
+  bool Trace = false;      // --trace (view)
+  bool WholeForm = false;  // --form (render): every top-level control of the form, not just the panel
   bool HasWidth = false, HasHeight = false;
 };
 

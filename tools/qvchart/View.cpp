@@ -126,8 +126,8 @@ int View(const Options& O) {
     gtk_window_set_title(GTK_WINDOW(window), ("qvchart - " + O.Form).c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), width, height);
     gtk_window_set_child(GTK_WINDOW(window), host.Widget());
-    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer Open) { *static_cast<bool*>(Open) = false; }),
-                     &open);
+    g_signal_connect(window, "destroy",
+                     G_CALLBACK(+[](GtkWidget*, gpointer Open) { *static_cast<bool*>(Open) = false; }), &open);
     gtk_window_present(GTK_WINDOW(window));
     while (open) g_main_context_iteration(nullptr, TRUE);
   }

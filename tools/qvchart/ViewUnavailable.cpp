@@ -8,7 +8,8 @@ namespace qvchart {
 int View(const Options& O) {
   std::unique_ptr<qv::TForm> form = LoadForm(O);
   FindPanel(*form, O);
-  throw qv::Exception("this qvchart was built without GTK 4, so it cannot open a window (install libgtk-4-dev and rebuild)");
+  throw qv::Exception(
+      "this qvchart was built without GTK 4, so it cannot open a window (install libgtk-4-dev and rebuild)");
 }
 
 }  // namespace qvchart

@@ -330,10 +330,10 @@ bool TQVBubbleChart::DrawnSize(const TQVChartValue& Value, double& Size) const {
 TRectD TQVBubbleChart::BubbleRect(const TSeriesLayer& Layer, const TQVChartValue& Value, double Radius,
                                   bool Exact) const {
   const double x = Value.GetValue(0), y = Value.GetValue(1) + GetAdjOffsetVertical();
-  const TPointD a = Exact ? Layer.Mapping.ToExactPixel(x - Radius, y - Radius)
-                          : Layer.Mapping.ToPixel(x - Radius, y - Radius);
-  const TPointD b = Exact ? Layer.Mapping.ToExactPixel(x + Radius, y + Radius)
-                          : Layer.Mapping.ToPixel(x + Radius, y + Radius);
+  const TPointD a =
+      Exact ? Layer.Mapping.ToExactPixel(x - Radius, y - Radius) : Layer.Mapping.ToPixel(x - Radius, y - Radius);
+  const TPointD b =
+      Exact ? Layer.Mapping.ToExactPixel(x + Radius, y + Radius) : Layer.Mapping.ToPixel(x + Radius, y + Radius);
   return TRectD{a.X, a.Y, b.X, b.Y}.Normalised();
 }
 
@@ -352,8 +352,7 @@ void TQVBubbleChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
     const double r = sizing.Radius(size);
     if (std::isfinite(r)) FOrder.push_back({i, size, r, {}, true});
   }
-  std::stable_sort(FOrder.begin(), FOrder.end(),
-                   [](const TBubble& A, const TBubble& B) { return A.Size > B.Size; });
+  std::stable_sort(FOrder.begin(), FOrder.end(), [](const TBubble& A, const TBubble& B) { return A.Size > B.Size; });
 
   pass.DrawLayers([&](const TSeriesLayer& Layer) {
     const float thickness = Canvas.Stroke()->GetThickness();

@@ -38,8 +38,8 @@ class TQVBubbleChart;
 
 // Called for each bubble before it is drawn, with the value's resources on the canvas and the bubble's pixel
 // rectangle; DefaultDraw false leaves out the bubble and its label (not its shadow).
-using TQVBubbleChartValueDrawEvent = std::function<void(TObject* Sender, TCanvas& Canvas, const TRectF& ARect,
-                                                        TQVChartValue* Value, bool& DefaultDraw)>;
+using TQVBubbleChartValueDrawEvent =
+    std::function<void(TObject* Sender, TCanvas& Canvas, const TRectF& ARect, TQVChartValue* Value, bool& DefaultDraw)>;
 
 // The radius of a circle of that area.
 double Radius(double Area) noexcept;

@@ -22,10 +22,10 @@
 //
 // Interval boundaries: the first X interval ends one millisecond before the second begins; later X intervals
 // take a value lying exactly on their end. Every calendar period ends one millisecond before the next one
-// begins, so a date at midnight belongs to its own day, week, month and year. A value beyond the end of the current period starts the period that holds
-// it: periods without values make nothing, so every period is stamped with its own time. Values whose x is
-// not a number (NaN, infinities, or for calendar periods no date) never move the walk to a later period, and
-// values lying before the current period (unsorted x) are taken into it.
+// begins, so a date at midnight belongs to its own day, week, month and year. A value beyond the end of the current
+// period starts the period that holds it: periods without values make nothing, so every period is stamped with its own
+// time. Values whose x is not a number (NaN, infinities, or for calendar periods no date) never move the walk to a
+// later period, and values lying before the current period (unsorted x) are taken into it.
 //
 // A walk is a small copyable state: copying it before a period and resuming the copy over a collection that
 // grew at its end walks the same periods from there on (what incremental updates rely on).

@@ -111,10 +111,8 @@ void TQVChartLegendBox::Paint() {
 
 void TQVChartLegendBox::Notice(TLegendNotice Kind, const TObject* Subject) {
   if (GetNeedsUpdate()) return;
-  if (FBinding->Affects(Kind, Subject, FLegend->GetLegendStyle(), false))
-    MarkForRebuild();
+  if (FBinding->Affects(Kind, Subject, FLegend->GetLegendStyle(), false)) MarkForRebuild();
 }
-
 
 void TQVChartLegendBox::Notification(TComponent* AComponent, TOperation Operation) {
   TPaintBox::Notification(AComponent, Operation);

@@ -56,7 +56,6 @@ class TQVChartLegendBox : public TPaintBox, public TLegendListener {
   // The legend's line filler (see the top of this file).
   virtual void GetLegendStrings(TObject* Sender, TStrings* Strings);
 
-
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
   static void Published(TPropertyList& List);

@@ -42,8 +42,8 @@ const char* GlyphPathOf(TQVChartType Type) {
 
 }  // namespace
 
-QV_DEFINE_CLASS(TQVLegendListBox, TListBox, (MakeInstance<TQVLegendListBox, TComponent>),
-                &TQVLegendListBox::Published, 0)
+QV_DEFINE_CLASS(TQVLegendListBox, TListBox, (MakeInstance<TQVLegendListBox, TComponent>), &TQVLegendListBox::Published,
+                0)
 
 static const TClassRegistration LegendListBoxRegistration(TQVLegendListBox::StaticClass());
 
@@ -180,8 +180,8 @@ void TQVLegendListBox::BuildItems() {
   if (FListingCharts) {
     for (TQVCustomChart* chart : *FBinding->Panel()->GetCharts())
       if (chart->GetOptions().Contains(coLegend))
-        rows.push_back({TLegendBinding::SeriesText(*chart, FLegendStyle, FLegendTextStyle), chart,
-                        chart->GetVisible(), false, chart->GetColor()});
+        rows.push_back({TLegendBinding::SeriesText(*chart, FLegendStyle, FLegendTextStyle), chart, chart->GetVisible(),
+                        false, chart->GetColor()});
   } else if (valuesOf != nullptr) {
     rows.reserve(static_cast<size_t>(valuesOf->GetValues()->Count()));
     for (TQVChartValue* value : *valuesOf->GetValues())
@@ -351,7 +351,6 @@ void TQVLegendListBox::Notice(TLegendNotice Kind, const TObject* Subject) {
   if (FNeedsUpdate) return;
   if (FBinding->Affects(Kind, Subject, FLegendStyle, true)) MarkForRebuild();
 }
-
 
 void TQVLegendListBox::Notification(TComponent* AComponent, TOperation Operation) {
   TListBox::Notification(AComponent, Operation);

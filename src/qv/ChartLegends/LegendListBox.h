@@ -17,8 +17,8 @@
 //
 // Rebuilding. The rows are rebuilt whenever a notification of the bound panel or series changes what they
 // show; Invalidate rebuilds pending rows at once, so that the rows are current right after a change. A
-// rebuild keeps the current row and the scroll position, and updates the rows that stay in place. The rows' own changes (a check box, a selection)
-// rebuild once after they have been applied.
+// rebuild keeps the current row and the scroll position, and updates the rows that stay in place. The rows' own changes
+// (a check box, a selection) rebuild once after they have been applied.
 //
 // Binding as for the legend box (qv/ChartLegends/ChartLegendBox.h): setting Panel binds the panel's active
 // series too when none is bound; a bound panel or series that goes away is forgotten and the rows show what is
@@ -76,7 +76,6 @@ class TQVLegendListBox : public TListBox, public TLegendListener {
   // The series or value row Index stands for, while it still does (null once the row is stale).
   TQVCustomChart* ChartOfItem(int32_t Index) const;
   TQVChartValue* ValueOfItem(int32_t Index) const;
-
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;

@@ -26,7 +26,8 @@ bool TRectD::Intersects(const TRectD& R) const noexcept {
 
 // ---- TAxisMapping
 
-TAxisMapping::TAxisMapping(const TQVChartAxis& Axis, const TRectF& ChartRect) : FChartRect(ChartRect), FIdentity(false) {
+TAxisMapping::TAxisMapping(const TQVChartAxis& Axis, const TRectF& ChartRect)
+    : FChartRect(ChartRect), FIdentity(false) {
   float s, e;
   Axis.GetPixelSpan(ChartRect, s, e);
   FStart = s;
@@ -84,7 +85,8 @@ TRectD TAxesMapping::ToAxesRect(const TRectD& PixelRect) const noexcept {
 TPolarMapping TPolarMapping::Fit(const TRectF& ChartRect, double Margin) noexcept {
   TPolarMapping m;
   m.Centre = {(double(ChartRect.Left) + ChartRect.Right) / 2, (double(ChartRect.Top) + ChartRect.Bottom) / 2};
-  m.Radius = std::max(0.0, std::min(double(ChartRect.Right) - ChartRect.Left, double(ChartRect.Bottom) - ChartRect.Top) / 2 - Margin);
+  m.Radius = std::max(
+      0.0, std::min(double(ChartRect.Right) - ChartRect.Left, double(ChartRect.Bottom) - ChartRect.Top) / 2 - Margin);
   return m;
 }
 

@@ -70,7 +70,7 @@ class TAxisMapping {
   const TQVChartAxis* FAxis = nullptr;  // set for the mappings computed by the axis itself
   TRectF FChartRect;
   double FLo = 0, FHi = 1, FStart = 0, FEnd = 1;
-  double FRange = 1;      // FHi - FLo, or 1 for an empty window (the value then maps to the start)
+  double FRange = 1;     // FHi - FLo, or 1 for an empty window (the value then maps to the start)
   bool FMirror = false;  // pixels run from End to Start (vertical xor inverted)
   bool FIdentity = true;
   bool FLinear = false;  // mapped inline: neither identity nor logarithmic

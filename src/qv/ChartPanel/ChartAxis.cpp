@@ -187,8 +187,7 @@ void TQVAxisGrid::VisibleChanged() {
 TLogCycles CalcLogCycles(double Min, double Max, double Base) {
   if (!(Min > 0) || !(Max > 0)) throw Exception("Illegal Value entered for log cycles!");
   const TLogCycles single{{0, Min}, {1, Max}};
-  if (!(Base > 1) || !std::isfinite(Base) || !std::isfinite(Min) || !std::isfinite(Max) || Max < Min)
-    return single;
+  if (!(Base > 1) || !std::isfinite(Base) || !std::isfinite(Min) || !std::isfinite(Max) || Max < Min) return single;
   const double a = std::floor(CycleExponent(Min, Base));
   const double r = std::round(std::pow(Base, std::ceil(CycleExponent(Max, Base))));
   if (!(r > 0) || !std::isfinite(r)) return single;
@@ -331,8 +330,8 @@ TQVChartAxis::TQVChartAxis(TQVCustomChartPanel* AOwner) {
 
   FOwner = AOwner;
   if (AOwner != nullptr) {
-    for (TQVCustomChartLabel* label : {static_cast<TQVCustomChartLabel*>(FTitle.get()),
-                                       static_cast<TQVCustomChartLabel*>(FLabels.get())}) {
+    for (TQVCustomChartLabel* label :
+         {static_cast<TQVCustomChartLabel*>(FTitle.get()), static_cast<TQVCustomChartLabel*>(FLabels.get())}) {
       label->SetFont(AOwner->GetFont());
       label->GetFont()->SetBaseFont(AOwner->GetFont());
     }
@@ -391,9 +390,7 @@ void TQVChartAxis::SetGrid(const TQVAxisGrid* Source) {
   if (Source != nullptr) FGrid->Assign(Source);
 }
 
-bool TQVChartAxis::IsLoading() const {
-  return FOwner != nullptr && FOwner->ComponentState().Contains(csLoading);
-}
+bool TQVChartAxis::IsLoading() const { return FOwner != nullptr && FOwner->ComponentState().Contains(csLoading); }
 
 void TQVChartAxis::Loaded() {
   if (FMaximum < FMinimum) FMaximum = FMinimum;
@@ -635,10 +632,10 @@ void TQVChartAxis::UpdateAxisValues() {
         groups.push_back({chart->GetGroup(), chart->GetGroupStyle(), chart});
       }
     }
-    const double offset = valueAxis && chart->GetOptions().Contains(coOffsetVertical) &&
-                                  chart->GetGroupStyle() != gsStacked100
-                              ? chart->GetOffsetVertical()
-                              : 0.0;
+    const double offset =
+        valueAxis && chart->GetOptions().Contains(coOffsetVertical) && chart->GetGroupStyle() != gsStacked100
+            ? chart->GetOffsetVertical()
+            : 0.0;
     if (chart->GetAxesHints().Contains(ahIgnoreAxes)) continue;
     // Values that are not finite numbers are left out of the range: when an extreme is one, the finite
     // extremes are looked for among the values.
@@ -700,8 +697,7 @@ std::string TQVChartAxis::FormatValue(double Value) const {
   std::string text = FFormat.empty() ? Format("%.4f", {Value}) : FormatFloat(FFormat, Value);
   // More digits than a double carries (15) are noise or a wall of zeros: such labels are written in exponent
   // form, with as many digits as it takes to tell the value from its neighbours.
-  if (std::count_if(text.begin(), text.end(), [](char C) { return C >= '0' && C <= '9'; }) > 15 &&
-      std::isfinite(Value))
+  if (std::count_if(text.begin(), text.end(), [](char C) { return C >= '0' && C <= '9'; }) > 15 && std::isfinite(Value))
     text = ShortestExponentText(Value);
   return text;
 }
@@ -773,9 +769,7 @@ void TQVChartAxis::Pan(int32_t Amount) {
 
 // ---- mapping
 
-TRectF TQVChartAxis::GetMappingRect() const {
-  return FOwner != nullptr ? FOwner->GetChartRect() : DefaultMappingRect;
-}
+TRectF TQVChartAxis::GetMappingRect() const { return FOwner != nullptr ? FOwner->GetChartRect() : DefaultMappingRect; }
 
 float TQVChartAxis::AxisToPixel(double Value) const { return AxisToPixel(Value, GetMappingRect()); }
 

@@ -393,7 +393,8 @@ void TQVAxisGrid::InternalDraw(TCanvas& Canvas, const TRectF& G) {
   TLogCycles cycles;
   if (FAxis->UsesCalendarTicks()) {
     DrawCalendarGrid(Canvas, G);
-  } else if (FAxis->GetOptions().Contains(aoLogarithmic) && FAxis->GetLogCycles() && FAxis->TryGetLogCycles(lo, hi, cycles)) {
+  } else if (FAxis->GetOptions().Contains(aoLogarithmic) && FAxis->GetLogCycles() &&
+             FAxis->TryGetLogCycles(lo, hi, cycles)) {
     // One stretch per cycle, from the last to the first, each over its own part of the axis (where the
     // mapping puts the cycle's ends) with a step measured for that part.
     const bool vertical = FAxis->IsVertical();

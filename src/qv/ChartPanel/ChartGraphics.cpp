@@ -23,9 +23,12 @@ TObject* MakeHeader(TObject*) { return new TQVChartHeader(nullptr, false); }
 
 TTextAlign TextAlignOf(TAlignment Value) noexcept {
   switch (Value) {
-    case taLeftJustify: return txLeading;
-    case taRightJustify: return txTrailing;
-    default: return txCenter;
+    case taLeftJustify:
+      return txLeading;
+    case taRightJustify:
+      return txTrailing;
+    default:
+      return txCenter;
   }
 }
 
@@ -100,8 +103,7 @@ std::unique_ptr<TQVChartGraphic> TQVChartGraphic::Clone() const {
   return std::unique_ptr<TQVChartGraphic>(static_cast<TQVChartGraphic*>(made.release()));
 }
 
-void TQVChartGraphic::TiledDraw(TCanvas& Canvas, const TRectF& ARect, const TBitmap* Image, float X,
-                                float Y) const {
+void TQVChartGraphic::TiledDraw(TCanvas& Canvas, const TRectF& ARect, const TBitmap* Image, float X, float Y) const {
   if (Image == nullptr || Image->IsEmpty()) return;
   const TFMXCanvasHelper helper(Canvas);
   const double w = Image->Width();
@@ -199,8 +201,8 @@ bool TQVChartGraphicArea::Drawing(TCanvas& Canvas, const TRectF& ARect) {
 
 // ---- TQVChartShadow
 
-QV_DEFINE_CLASS(TQVChartShadow, TQVChartGraphicArea, &MakeInstanceNoOwner<TQVChartShadow>,
-                &TQVChartShadow::Published, 0)
+QV_DEFINE_CLASS(TQVChartShadow, TQVChartGraphicArea, &MakeInstanceNoOwner<TQVChartShadow>, &TQVChartShadow::Published,
+                0)
 
 void TQVChartShadow::Published(TPropertyList& L) {
   L.AddObject("Brush", &TQVChartShadow::GetBrush);
@@ -230,35 +232,47 @@ void TQVChartShadow::SetStyle(TQVShapeStyle Value) {
 }
 
 TRectF TQVChartShadow::ShadowRect(const TRectF& ARect, bool Constrained, TCanvas* Canvas) const {
-  const float s = Canvas != nullptr ? CanvasRound(double(TFMXCanvasHelper(*Canvas).GetPenWidth()) + FSize - 1)
-                                    : float(FSize);
+  const float s =
+      Canvas != nullptr ? CanvasRound(double(TFMXCanvasHelper(*Canvas).GetPenWidth()) + FSize - 1) : float(FSize);
   const float L = ARect.Left, T = ARect.Top, R = ARect.Right, B = ARect.Bottom;
   if (Constrained) {
     switch (FDirection) {
-      case sdBottomRight: return CanvasRect(L + s, T + s, R, B);
-      case sdBottomLeft: return CanvasRect(L, T + s, R - s, B);
-      case sdTopRight: return CanvasRect(L + s, T, R, B - s);
-      default: return CanvasRect(L, T, R - s, B - s);
+      case sdBottomRight:
+        return CanvasRect(L + s, T + s, R, B);
+      case sdBottomLeft:
+        return CanvasRect(L, T + s, R - s, B);
+      case sdTopRight:
+        return CanvasRect(L + s, T, R, B - s);
+      default:
+        return CanvasRect(L, T, R - s, B - s);
     }
   }
   switch (FDirection) {
-    case sdBottomRight: return OffsetQVRect(ARect, s, s);
-    case sdBottomLeft: return OffsetQVRect(ARect, -s, s);
-    case sdTopRight: return OffsetQVRect(ARect, s, -s);
-    default: return OffsetQVRect(ARect, -s, -s);
+    case sdBottomRight:
+      return OffsetQVRect(ARect, s, s);
+    case sdBottomLeft:
+      return OffsetQVRect(ARect, -s, s);
+    case sdTopRight:
+      return OffsetQVRect(ARect, s, -s);
+    default:
+      return OffsetQVRect(ARect, -s, -s);
   }
 }
 
 TRectF TQVChartShadow::NonShadowRect(const TRectF& ARect, bool Constrained, TCanvas* Canvas) const {
   if (!Constrained) return ARect;
   const TRectF shadow = ShadowRect(ARect, true, nullptr);
-  const float s = Canvas != nullptr ? CanvasRound(double(TFMXCanvasHelper(*Canvas).GetPenWidth()) + FSize - 1)
-                                    : float(FSize);
+  const float s =
+      Canvas != nullptr ? CanvasRound(double(TFMXCanvasHelper(*Canvas).GetPenWidth()) + FSize - 1) : float(FSize);
   switch (FDirection) {
-    case sdBottomRight: return OffsetQVRect(shadow, -s, -s);
-    case sdBottomLeft: return OffsetQVRect(shadow, s, -s);
-    case sdTopRight: return OffsetQVRect(shadow, -s, s);
-    default: return OffsetQVRect(shadow, s, s);
+    case sdBottomRight:
+      return OffsetQVRect(shadow, -s, -s);
+    case sdBottomLeft:
+      return OffsetQVRect(shadow, s, -s);
+    case sdTopRight:
+      return OffsetQVRect(shadow, -s, s);
+    default:
+      return OffsetQVRect(shadow, s, s);
   }
 }
 
@@ -482,8 +496,7 @@ void TQVChartHeader::InternalDraw(TCanvas& Canvas, const TRectF& ARect) {
   DrawImage(Canvas, band);
   Canvas.SetFont(FFont.get());
   Canvas.SetFill(FFontFill.get());
-  TFMXCanvasHelper(Canvas).FillText(band, FText, true, FOpacity, {}, float(FAngle), TextAlignOf(FAlignment),
-                                    txCenter);
+  TFMXCanvasHelper(Canvas).FillText(band, FText, true, FOpacity, {}, float(FAngle), TextAlignOf(FAlignment), txCenter);
 }
 
 // ---- TQVCustomChartLabel
@@ -549,16 +562,14 @@ bool TQVCustomChartLabel::Drawing(TCanvas& Canvas, const TRectF& ARect) {
 void TQVCustomChartLabel::InternalDraw(TCanvas& Canvas, const TRectF& ARect) {
   const std::string text = GetText();
   if (text.empty() || !FVisible || FOpacity == 0) return;
-  TFMXCanvasHelper(Canvas).FillText(ARect, text, false, FOpacity, {}, float(FAngle), TextAlignOf(FAlignment),
-                                    txCenter);
+  TFMXCanvasHelper(Canvas).FillText(ARect, text, false, FOpacity, {}, float(FAngle), TextAlignOf(FAlignment), txCenter);
 }
 
 // ---- TQVChartLabelMetaData, TQVChartLabel
 
 QV_DEFINE_CLASS(TQVChartLabelMetaData, TQVCustomChartLabel, &MakeInstanceNoOwner<TQVChartLabelMetaData>,
                 &TQVChartLabelMetaData::Published, 0)
-QV_DEFINE_CLASS(TQVChartLabel, TQVChartLabelMetaData, &MakeInstanceNoOwner<TQVChartLabel>,
-                &TQVChartLabel::Published, 0)
+QV_DEFINE_CLASS(TQVChartLabel, TQVChartLabelMetaData, &MakeInstanceNoOwner<TQVChartLabel>, &TQVChartLabel::Published, 0)
 
 void TQVChartLabelMetaData::Published(TPropertyList& L) {
   L.Add("Alignment", &TQVChartLabelMetaData::GetAlignment, &TQVChartLabelMetaData::SetAlignment).Default(taCenter);
@@ -573,8 +584,8 @@ void TQVChartLabel::Published(TPropertyList& L) {
 
 // ---- TQVChartGradient
 
-QV_DEFINE_CLASS(TQVChartGradient, TQVChartGraphic, &MakeInstanceNoOwner<TQVChartGradient>,
-                &TQVChartGradient::Published, 0)
+QV_DEFINE_CLASS(TQVChartGradient, TQVChartGraphic, &MakeInstanceNoOwner<TQVChartGradient>, &TQVChartGradient::Published,
+                0)
 
 void TQVChartGradient::Published(TPropertyList& L) {
   L.Add("Direction", &TQVChartGradient::GetDirection, &TQVChartGradient::SetDirection).Default(gdTopToBottom);

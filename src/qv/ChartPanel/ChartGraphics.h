@@ -89,8 +89,8 @@ class TQVChartGraphic : public TInterfacedPersistent {
   void TiledDraw(TCanvas& Canvas, const TRectF& ARect, const TBitmap* Image, float X, float Y) const;
   // The same with tiles stretched to TileWidth x TileHeight. A tile size of 0 or less (or not finite) draws
   // nothing.
-  void TiledDraw(TCanvas& Canvas, const TRectF& ARect, const TBitmap* Image, float TileWidth, float TileHeight,
-                 float X, float Y) const;
+  void TiledDraw(TCanvas& Canvas, const TRectF& ARect, const TBitmap* Image, float TileWidth, float TileHeight, float X,
+                 float Y) const;
   // Tiles of ImageRect's size starting at its top-left corner.
   void TiledDraw(TCanvas& Canvas, const TRectF& ARect, const TRectF& ImageRect, const TBitmap* Image) const;
 

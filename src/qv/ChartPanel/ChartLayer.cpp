@@ -15,8 +15,7 @@ namespace {
 // end, also when the drawing raises.
 class TAxesScope {
  public:
-  TAxesScope(TQVChartAxis*& AVertical, TQVChartAxis*& AHorizontal, TQVChartAxis* Vertical,
-             TQVChartAxis* Horizontal)
+  TAxesScope(TQVChartAxis*& AVertical, TQVChartAxis*& AHorizontal, TQVChartAxis* Vertical, TQVChartAxis* Horizontal)
       : FVertical(AVertical), FHorizontal(AHorizontal), FSavedVertical(AVertical), FSavedHorizontal(AHorizontal) {
     FVertical = Vertical;
     FHorizontal = Horizontal;
@@ -171,16 +170,31 @@ void TQVChartLayer::DrawImagePlain(TCanvas& Canvas, const TRectF& R, float PX, f
   const float w = float(image->Width());
   const float h = float(image->Height());
   switch (FImageMode) {
-    case imCenter: helper.Draw(PX, PY, image, FOpacity); break;
-    case imLeft: helper.Draw(R.Left, PY, image, FOpacity); break;
-    case imRight: helper.Draw(R.Right - w, PY, image, FOpacity); break;
-    case imTop: helper.Draw(PX, R.Top, image, FOpacity); break;
-    case imBottom: helper.Draw(PX, R.Bottom - h, image, FOpacity); break;
+    case imCenter:
+      helper.Draw(PX, PY, image, FOpacity);
+      break;
+    case imLeft:
+      helper.Draw(R.Left, PY, image, FOpacity);
+      break;
+    case imRight:
+      helper.Draw(R.Right - w, PY, image, FOpacity);
+      break;
+    case imTop:
+      helper.Draw(PX, R.Top, image, FOpacity);
+      break;
+    case imBottom:
+      helper.Draw(PX, R.Bottom - h, image, FOpacity);
+      break;
     case imStretch:
     case imProportional:
-    case imProportionalCenter: helper.StretchDraw(FitImageRect(R), image, FOpacity); break;
-    case imTile: TiledDraw(Canvas, R, image, R.Left, R.Top); break;
-    default: break;
+    case imProportionalCenter:
+      helper.StretchDraw(FitImageRect(R), image, FOpacity);
+      break;
+    case imTile:
+      TiledDraw(Canvas, R, image, R.Left, R.Top);
+      break;
+    default:
+      break;
   }
 }
 
@@ -249,12 +263,13 @@ void TQVChartLayer::DrawImageZoomed(TCanvas& Canvas, const TRectF& R, float PX, 
       bottom = toY(f.Bottom);
       break;
     }
-    default: return;
+    default:
+      return;
   }
   // The placement in axis values, in single precision, mapped back through the zoom windows.
   const TRectF a = QVRect(left, top, right, bottom);
-  const TRectF dest = CanvasRect(horz.AxisToPixel(a.Left, R), vert.AxisToPixel(a.Top, R),
-                                 horz.AxisToPixel(a.Right, R), vert.AxisToPixel(a.Bottom, R));
+  const TRectF dest = CanvasRect(horz.AxisToPixel(a.Left, R), vert.AxisToPixel(a.Top, R), horz.AxisToPixel(a.Right, R),
+                                 vert.AxisToPixel(a.Bottom, R));
   TFMXCanvasHelper(Canvas).StretchDraw(dest, image, FOpacity);
 }
 

@@ -234,9 +234,7 @@ bool TQVChartLegend::IsLinesStored() const { return FFixed && FLines->Count() > 
 
 bool TQVChartLegend::IsMarginsStored() const { return !(FMargins->GetRect() == DefaultLegendMargins); }
 
-bool TQVChartLegend::ChecksLineObjects() const {
-  return FFixed && FOwner != nullptr && FOwner->GetCharts() != nullptr;
-}
+bool TQVChartLegend::ChecksLineObjects() const { return FFixed && FOwner != nullptr && FOwner->GetCharts() != nullptr; }
 
 // The objects of the lines, sorted, are looked for among the panel's series first and then among their values,
 // and the walk stops as soon as every one is found: lines that name series never walk the values.
@@ -321,8 +319,10 @@ TRectF TQVChartLegend::BoundsRect(TCanvas& Canvas, const TRectF& ARect, float& L
       return CanvasRect(ARect.Left, ARect.Top, ARect.Left + width, CanvasMin(ARect.Bottom, ARect.Top + height));
     case laRight:
       return CanvasRect(ARect.Right - width, ARect.Top, ARect.Right, CanvasMin(ARect.Bottom, ARect.Top + height));
-    case laBottom: return CanvasRect(c.X - halfWidth, ARect.Bottom - height, c.X + halfWidth, ARect.Bottom);
-    default: return CanvasRect(c.X - halfWidth, ARect.Top, c.X + halfWidth, ARect.Top + height);
+    case laBottom:
+      return CanvasRect(c.X - halfWidth, ARect.Bottom - height, c.X + halfWidth, ARect.Bottom);
+    default:
+      return CanvasRect(c.X - halfWidth, ARect.Top, c.X + halfWidth, ARect.Top + height);
   }
 }
 
@@ -385,7 +385,8 @@ void TQVChartLegend::InternalDraw(TCanvas& Canvas, const TRectF& ARect) {
 
 void TQVChartLegend::DrawLabel(TCanvas& Canvas, int32_t Index, float X, float Y, float TextWidth) {
   const float glyph = DrawGlyph(Canvas, Index, X, Y);
-  double tx = FOptions.Contains(loSquareGlyphs) ? double(X) + glyph + GlyphTextGap : double(X) + FBoxSize + GlyphTextGap;
+  double tx =
+      FOptions.Contains(loSquareGlyphs) ? double(X) + glyph + GlyphTextGap : double(X) + FBoxSize + GlyphTextGap;
   const std::string text = GetLines()->Get(Index);
   const TBrushKindKeeper kind(*Canvas.Fill());
   Canvas.Fill()->SetKind(bkSolid);

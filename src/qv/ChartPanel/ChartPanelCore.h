@@ -40,8 +40,8 @@
 #include <memory>
 #include <string>
 
-#include "qv/ChartPanel/ChartLook.h"
 #include "qv/ChartPanel/ChartList.h"
+#include "qv/ChartPanel/ChartLook.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/outside/ChartConsts.h"
 #include "qv/outside/ColorLists.h"
@@ -172,8 +172,8 @@ class TQVCustomChartPanel : public TPanel {
   // Gestures. A press picks the gesture from its shift state S with the keys of UserProportional taken out,
   // compared as whole sets (extra keys or buttons match nothing): UserZoom starts a zoom drag (uaZoom), UserPan
   // a pan drag (uaPan, and only while the bottom or the left axis is zoomed; the cursor becomes the hand
-  // point until the release), UserSelect a selection drag (uaSelect). Zoom and selection drags show the dotted band. Releasing a
-  // zoom drag zooms both axes to the band (ZoomPixelArea, OnZoom) when it is at least 1 pixel each way, or
+  // point until the release), UserSelect a selection drag (uaSelect). Zoom and selection drags show the dotted band.
+  // Releasing a zoom drag zooms both axes to the band (ZoomPixelArea, OnZoom) when it is at least 1 pixel each way, or
   // unzooms both (Unzoom, OnUnzoom) when it went leftwards; releasing a selection drag toggles the values in
   // the band (Select with csaToggle) unless the selection keys were let go first. A pan drag pans the zoomed
   // axes so that the data follows the mouse (Pan in pixels, OnPan, on each move; on inverted axes too).
@@ -181,7 +181,8 @@ class TQVCustomChartPanel : public TPanel {
   // Without a gesture a move over the plot rectangle lets the top-most visible series that has a selectable
   // value under the mouse set its hover cursor (uaSelect, with the modifier keys of UserSelect). With uaTrack
   // the cross-hair and the coordinate hint ("bottom value, left value") follow the mouse inside the plot
-  // rectangle and hide outside it and when the mouse leaves the panel. In the designer (no overlays) none of this shows.
+  // rectangle and hide outside it and when the mouse leaves the panel. In the designer (no overlays) none of this
+  // shows.
   //
   // In the operations below the horizontal axis is the bottom axis when UseBottomAxis, else the top axis; the
   // vertical axis the left axis when UseLeftAxis, else the right one. Events fire after both axes changed.

@@ -19,8 +19,7 @@ namespace {
 // Puts a panel's draw areas back when a partial drawing ends, also when it raises.
 class TDrawAreasScope {
  public:
-  TDrawAreasScope(TQVCustomChartPanel& APanel, TChartPanelAreas Areas)
-      : FPanel(APanel), FSaved(APanel.GetDrawAreas()) {
+  TDrawAreasScope(TQVCustomChartPanel& APanel, TChartPanelAreas Areas) : FPanel(APanel), FSaved(APanel.GetDrawAreas()) {
     FPanel.SetDrawAreas(Areas);
   }
   ~TDrawAreasScope() { FPanel.SetDrawAreas(FSaved); }
@@ -115,7 +114,8 @@ void TQVCustomChartPanel::InternalDraw(TCanvas& Canvas, const TRectF& ARect) {
   float bandLeft = 10, bandTop = 10, bandRight = 10, bandBottom = 10;
   const auto measure = [&](TQVChartAxis* Axis, float& Band) {
     Axis->CalculateBounds(Canvas, FChartRect);
-    if (Axis->GetVisible() && Axis->GetInwardPosition() == 0) Band = Axis->IsVertical() ? Axis->GetWidth() : Axis->GetHeight();
+    if (Axis->GetVisible() && Axis->GetInwardPosition() == 0)
+      Band = Axis->IsVertical() ? Axis->GetWidth() : Axis->GetHeight();
   };
   measure(FLeftAxis.get(), bandLeft);
   measure(FTopAxis.get(), bandTop);

@@ -11,11 +11,11 @@
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/SeriesPass.h"
 #include "qv/outside/CanvasHelper.h"
+#include "qv/rtl/Unwinding.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"
 #include "qv/ui/PathData.h"
 #include "qv/ui/Platform.h"
-#include "qv/rtl/Unwinding.h"
 
 namespace qv {
 
@@ -361,8 +361,8 @@ TSeriesLayer HitLayer(const TQVCustomChart& Series) {
 
 bool TQVCustomChart::HitShape(const TSeriesLayer&, int32_t, THitShape&) const { return false; }
 
-bool TQVCustomChart::HitValue(const TSeriesLayer& Layer, int32_t Index, const TRectD& PixelRect,
-                              const TRectF& AxesRect, TQVChartSelectionAction Action) const {
+bool TQVCustomChart::HitValue(const TSeriesLayer& Layer, int32_t Index, const TRectD& PixelRect, const TRectF& AxesRect,
+                              TQVChartSelectionAction Action) const {
   const TQVChartValue* value = FValues->GetItem(Index);
   THitShape shape;
   if (HitShape(Layer, Index, shape)) return SelectionResult(shape.Hits(PixelRect), value->GetSelected(), Action);

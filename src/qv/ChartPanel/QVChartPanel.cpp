@@ -13,8 +13,8 @@
 
 namespace qv {
 
-QV_DEFINE_CLASS(TQVChartPanel, TQVCustomChartPanel, (MakeInstance<TQVChartPanel, TComponent>), &TQVChartPanel::Published,
-                0)
+QV_DEFINE_CLASS(TQVChartPanel, TQVCustomChartPanel, (MakeInstance<TQVChartPanel, TComponent>),
+                &TQVChartPanel::Published, 0)
 
 static const TClassRegistration ChartPanelRegistration(TQVChartPanel::StaticClass());
 
@@ -46,10 +46,10 @@ void TQVChartPanel::Published(TPropertyList& L) {
 }
 
 // Each pair reads and writes the part's own OnDrawing and OnDraw.
-#define QV_PART_EVENTS(Part, Getter)                                                                        \
-  const TQVChartDrawingEvent& TQVChartPanel::GetOnDrawing##Part() const { return Getter()->GetOnDrawing(); } \
+#define QV_PART_EVENTS(Part, Getter)                                                                               \
+  const TQVChartDrawingEvent& TQVChartPanel::GetOnDrawing##Part() const { return Getter()->GetOnDrawing(); }       \
   void TQVChartPanel::SetOnDrawing##Part(TQVChartDrawingEvent Value) { Getter()->SetOnDrawing(std::move(Value)); } \
-  const TQVChartDrawEvent& TQVChartPanel::GetOnDraw##Part() const { return Getter()->GetOnDraw(); }          \
+  const TQVChartDrawEvent& TQVChartPanel::GetOnDraw##Part() const { return Getter()->GetOnDraw(); }                \
   void TQVChartPanel::SetOnDraw##Part(TQVChartDrawEvent Value) { Getter()->SetOnDraw(std::move(Value)); }
 
 QV_PART_EVENTS(ChartShadow, GetChartShadow)

@@ -117,8 +117,7 @@ uint64_t TSeriesPass::StyleKey(const TValueStyle& S) noexcept {
   return k * 0x9E3779B97F4A7C15ull ^ opacity;
 }
 
-void TSeriesPass::Decimate(const TSeriesLayer& Layer, TStyleRole Role, TDenseValuesSummary* Summary,
-                           TIndexSink Emit) {
+void TSeriesPass::Decimate(const TSeriesLayer& Layer, TStyleRole Role, TDenseValuesSummary* Summary, TIndexSink Emit) {
   constexpr int32_t B = TQVChartValues::ExtremesBlockSize;
   const int32_t first = FFirst, last = FLast, count = FValues->Count();
   if (last < first) return;
@@ -173,7 +172,8 @@ void TSeriesPass::Decimate(const TSeriesLayer& Layer, TStyleRole Role, TDenseVal
       if (Index % B == 0) blockAlike = true;
       blockAlike = blockAlike && style.Drawn && !V->GetSelected() && opacity == 1 && scale == 1 && !text;
       // A block seen from its first value to its last is known from now on.
-      if (Index % B == B - 1 && Index - (B - 1) >= first) Summary->FBlocks[static_cast<size_t>(Index / B)] = blockAlike ? 1 : 2;
+      if (Index % B == B - 1 && Index - (B - 1) >= first)
+        Summary->FBlocks[static_cast<size_t>(Index / B)] = blockAlike ? 1 : 2;
     }
     return p;
   };
@@ -222,7 +222,8 @@ void TSeriesPass::Decimate(const TSeriesLayer& Layer, TStyleRole Role, TDenseVal
       double next = 0;
       const bool following = end + 1 <= last && whole(end + 1, next);
       if (!following || next != column) {
-        if (end != m2) decimator.Push(end, pixel(static_cast<const TQVChartValue*>(*(it + (B - 1)))), plainKey, false, Emit);
+        if (end != m2)
+          decimator.Push(end, pixel(static_cast<const TQVChartValue*>(*(it + (B - 1)))), plainKey, false, Emit);
         // The per-value walk goes on with the style of the value it reads next.
         known = false;
       }
@@ -305,7 +306,8 @@ void TSeriesPass::DrawLabel(int32_t Index, const TRectD& Rect, T2DTextAlignment 
     const double dy = std::max(static_cast<double>(LabelHeight()) - (r.Bottom - r.Top), 0.0) / 2;
     r = {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
   }
-  DrawAlignedText(FCanvas, FSeries.GetFontFill(), FText, r, Alignment, FSeries.GetOpacity() * Value(Index).GetOpacity());
+  DrawAlignedText(FCanvas, FSeries.GetFontFill(), FText, r, Alignment,
+                  FSeries.GetOpacity() * Value(Index).GetOpacity());
 }
 
 void DrawAlignedText(TCanvas& Canvas, const TBrush* Fill, const std::string& Text, const TRectD& ARect,
@@ -419,8 +421,8 @@ bool TMarkerStamp::Stamp(TCanvas& Canvas, TPointD Centre, float Opacity, uint64_
     cell = static_cast<int64_t>(Centre.Y - FGridTop) * FGridWidth + static_cast<int64_t>(Centre.X - FGridLeft);
     const uint32_t last = FLastMarker[static_cast<size_t>(cell)];
     if (Key != 0 && last != 0 && FCentres[last - 1] == cell && FKeys[last - 1] == Key &&
-        Covered(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
-                static_cast<int32_t>(y1), last))
+        Covered(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1), static_cast<int32_t>(y1),
+                last))
       return false;
   }
   Draw(Canvas, Centre, Opacity);

@@ -33,8 +33,8 @@
 
 #include "qv/ChartPanel/AxisMapping.h"
 #include "qv/outside/Painters.h"
-#include "qv/ui/PathData.h"
 #include "qv/ui/Graphics.h"
+#include "qv/ui/PathData.h"
 
 namespace qv {
 
@@ -70,8 +70,8 @@ struct TValueStyle {
   float Scale = 1;         // the value's Scale
   bool Drawn = false;      // visible and of some opacity; a value not drawn leaves a gap
   bool SameRun(const TValueStyle& O) const noexcept {
-    return Fill == O.Fill && Stroke == O.Stroke && Thickness == O.Thickness && Opacity == O.Opacity &&
-           Scale == 1 && O.Scale == 1 && Drawn && O.Drawn;
+    return Fill == O.Fill && Stroke == O.Stroke && Thickness == O.Thickness && Opacity == O.Opacity && Scale == 1 &&
+           O.Scale == 1 && Drawn && O.Drawn;
   }
 };
 
@@ -81,7 +81,7 @@ class TSeriesLayer {
  public:
   TSeriesLayer(const TQVCustomChart& Series, const TRectF& ARect);
   bool Shadow = false;
-  TRectF Rect;          // the plot rectangle of this layer (offset for the shadow)
+  TRectF Rect;           // the plot rectangle of this layer (offset for the shadow)
   TAxesMapping Mapping;  // the series' axes over Rect
   TPolarMapping Polar;   // the ellipse inscribed in Rect, for kinds laid out around a centre
   // Value i's pixel: X = dimension 0, Y = dimension 1 plus the series' vertical offset (NaN maps to NaN).
@@ -98,9 +98,9 @@ class TSeriesLayer {
 
 // Where a value's label sits relative to the anchor geometry a kind passes.
 enum class TLabelAnchor {
-  Above,      // centred one text line above a point (line, point, bubble)
-  Centre,     // centred on a point (inside a bar or a marker)
-  InRect,     // wrapped and centred in a rectangle (bars, cells)
+  Above,         // centred one text line above a point (line, point, bubble)
+  Centre,        // centred on a point (inside a bar or a marker)
+  InRect,        // wrapped and centred in a rectangle (bars, cells)
   OutsideAngle,  // beyond a slice: on the ray of the anchor angle, just outside the radius (pie, donut)
 };
 
@@ -284,7 +284,9 @@ class TColumnDecimator {
     FCount = 0;
   }
   // Whether a value of Key in pixel column X (before flooring) would join the column being gathered.
-  bool Continues(double X, uint64_t Key) const noexcept { return FCount > 0 && std::floor(X) == FColumn && Key == FKey; }
+  bool Continues(double X, uint64_t Key) const noexcept {
+    return FCount > 0 && std::floor(X) == FColumn && Key == FKey;
+  }
   // Decimation pays when many values share a column: more values than twice the pixel width.
   static bool Worthwhile(int32_t Values, double PixelWidth) noexcept { return Values > 2 * PixelWidth + 16; }
 

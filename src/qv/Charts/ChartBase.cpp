@@ -37,10 +37,7 @@ QV_DEFINE_CLASS(TQVPointChartValues, TQV2DImageChartValues, nullptr, nullptr,
 // registry's order whichever unit starts first.
 static const TChartRegistration ChartRegistration(TQVChart::StaticClass());
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- TQVChart
 

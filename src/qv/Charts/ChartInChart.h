@@ -77,8 +77,8 @@ class TQVChartInChartValues : public TQVShapeChartValues {
   // ChartClass, owned by the value.
   TQVChartInChartValue* Add(TQVCustomChart* Chart, const TRectF& Rect, TQVShapeStyle Style,
                             const std::string& Caption = {}, TAlphaColor Color = 0, int32_t ImageIndex = -1);
-  TQVChartInChartValue* Add(TClass ChartClass, const TRectF& Rect, TQVShapeStyle Style,
-                            const std::string& Caption = {}, TAlphaColor Color = 0, int32_t ImageIndex = -1);
+  TQVChartInChartValue* Add(TClass ChartClass, const TRectF& Rect, TQVShapeStyle Style, const std::string& Caption = {},
+                            TAlphaColor Color = 0, int32_t ImageIndex = -1);
   TQVChartInChartValue* GetItem(int32_t Index) const;
   TQVChartInChartValue* operator[](int32_t Index) const { return GetItem(Index); }
   TQVTypedChartValuesEnumerator<TQVChartInChartValue> begin() const noexcept {

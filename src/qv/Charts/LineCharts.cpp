@@ -376,8 +376,7 @@ void TQVCustomLineChart::DrawSmoothLine(TSeriesPass& Pass, const TSeriesLayer& L
     start = j;
     DrawSmoothPiece(Pass, Layer, i, piece);
     if (i == last && FCloseLine)
-      DrawSmoothPiece(Pass, Layer, first,
-                      std::span<const TPointF>(curve.data() + start, curve.size() - start));
+      DrawSmoothPiece(Pass, Layer, first, std::span<const TPointF>(curve.data() + start, curve.size() - start));
   }
 }
 

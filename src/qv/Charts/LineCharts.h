@@ -96,8 +96,7 @@ class TQVCustomLineChart : public TQVChart {
   // ---- drawing through the series pass (see SeriesPass.h)
   // The pixel positions (on Layer) of the values First..Last: the pass' window, widened by one value on each
   // side when it holds fewer than three; closed with a copy of the first point when the line is closed.
-  TCanvasPoints BuildPoints(const TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t& First,
-                            int32_t& Last) const;
+  TCanvasPoints BuildPoints(const TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t& First, int32_t& Last) const;
   // The points of one piece from Prev to Current in the line style into Points (emptied first); for the
   // area they start and end on Base.
   void GetPoints(TPointF Prev, TPointF Current, float Base, TCanvasPoints& Points) const;
@@ -134,7 +133,7 @@ class TQVCustomLineChart : public TQVChart {
  private:
   // One piece of the smooth curve for value Index, in its style.
   void DrawSmoothPiece(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t Index, std::span<const TPointF> Points);
-  TCanvasPoints FScratch;  // scaled smooth pieces, reused from draw to draw
+  TCanvasPoints FScratch;                       // scaled smooth pieces, reused from draw to draw
   std::unique_ptr<TDenseValuesSummary> FDense;  // what dense draws learnt about the values, made by the first
   TLineChartStyle FLineStyle = lcsStraight;
   TBasicCharts FLineChartElements;

@@ -99,7 +99,9 @@ void TQVGraphChartLink::SetValueConnectionPoint(TConnectionPoint Value) {
   Changed(false);
 }
 
-int32_t TQVGraphChartLink::GetValueIndex() const noexcept { return FValue != nullptr ? FValue->GetIndex() : FValueIndex; }
+int32_t TQVGraphChartLink::GetValueIndex() const noexcept {
+  return FValue != nullptr ? FValue->GetIndex() : FValueIndex;
+}
 
 void TQVGraphChartLink::SetValueIndex(int32_t Value) {
   FValueIndex = Value < 0 ? -1 : Value;
@@ -200,7 +202,8 @@ void TQVGraphChartLink::Assign(const TPersistent* Source) {
   // resolved among this link's nodes once they are all there (TQVGraphChartValues::Assign).
   const TQVGraphChartValue* mine = GetSource();
   const TQVGraphChartValue* theirs = source->GetSource();
-  if (source->FValue == nullptr || (mine != nullptr && theirs != nullptr && mine->GetCollection() != theirs->GetCollection())) {
+  if (source->FValue == nullptr ||
+      (mine != nullptr && theirs != nullptr && mine->GetCollection() != theirs->GetCollection())) {
     SetValue(nullptr);
     FValueIndex = source->FValue != nullptr ? source->FValue->GetIndex() : source->FValueIndex;
   } else {

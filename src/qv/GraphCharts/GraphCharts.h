@@ -15,8 +15,8 @@
 // Nodes are kept sorted by level; nodes of one level keep the order in which they came (a node whose level
 // changes goes after the nodes already on its new level).
 //
-// Drawing. Every node is drawn as a shape, then its links (which cast no shadow), so a node's links lie over earlier nodes and under
-// later ones; labels come last. A link is drawn in its own Pen (every new link of a graph series takes
+// Drawing. Every node is drawn as a shape, then its links (which cast no shadow), so a node's links lie over earlier
+// nodes and under later ones; labels come last. A link is drawn in its own Pen (every new link of a graph series takes
 // ArrowPen's settings), in the selection colour and 1 pixel thicker when its source or target node is
 // selected, as GraphOptions say; with its caption when coValueLabels is on; at the series' opacity times
 // the target's. The arrow head is 10 pixels, grown with the zoom.

@@ -23,20 +23,47 @@ class TStrings;
 
 // The kind of a series; indexes DefaultChartGlyphPaths.
 enum TQVChartType : uint8_t {
-  ctCustom, ctArea, ctArrow, ctBar, ctSparseBar, ctLine, ctPie, ctPoint, ctShape, ctGraph, ctEQ, ctGuide,
-  ctChartInChart, ctPath, ctScatter, ctDonut, ctDonutEx, ctBubble, ctHighLowAverage, ctCandleStick,
+  ctCustom,
+  ctArea,
+  ctArrow,
+  ctBar,
+  ctSparseBar,
+  ctLine,
+  ctPie,
+  ctPoint,
+  ctShape,
+  ctGraph,
+  ctEQ,
+  ctGuide,
+  ctChartInChart,
+  ctPath,
+  ctScatter,
+  ctDonut,
+  ctDonutEx,
+  ctBubble,
+  ctHighLowAverage,
+  ctCandleStick,
 };
 QV_ENUM_NAMES(TQVChartType, "ctCustom", "ctArea", "ctArrow", "ctBar", "ctSparseBar", "ctLine", "ctPie", "ctPoint",
-               "ctShape", "ctGraph", "ctEQ", "ctGuide", "ctChartInChart", "ctPath", "ctScatter", "ctDonut",
-               "ctDonutEx", "ctBubble", "ctHighLowAverage", "ctCandleStick")
+              "ctShape", "ctGraph", "ctEQ", "ctGuide", "ctChartInChart", "ctPath", "ctScatter", "ctDonut", "ctDonutEx",
+              "ctBubble", "ctHighLowAverage", "ctCandleStick")
 
 // The Options of every series.
 enum TChartOption : uint8_t {
-  coValueColors, coLegend, coReserved2, coOffsetVertical, coValueLabels, coNoShadow, coZoomFont, coZoomPen,
-  coSelectable, coSelectionBrush, coSelectionPen,
+  coValueColors,
+  coLegend,
+  coReserved2,
+  coOffsetVertical,
+  coValueLabels,
+  coNoShadow,
+  coZoomFont,
+  coZoomPen,
+  coSelectable,
+  coSelectionBrush,
+  coSelectionPen,
 };
 QV_ENUM_NAMES(TChartOption, "coValueColors", "coLegend", "coReserved2", "coOffsetVertical", "coValueLabels",
-               "coNoShadow", "coZoomFont", "coZoomPen", "coSelectable", "coSelectionBrush", "coSelectionPen")
+              "coNoShadow", "coZoomFont", "coZoomPen", "coSelectable", "coSelectionBrush", "coSelectionPen")
 using TChartOptions = TSet<TChartOption>;
 
 // Flags of one value.
@@ -91,10 +118,16 @@ using TXYZSet = TSet<TXYZ>;
 
 // What the text of a value shows in labels and legends.
 enum TQVLegendTextStyle : uint8_t {
-  ltsCaption, ltsValue, ltsValueCaption, ltsCaptionValue, ltsPercent, ltsPercentCaption, ltsCaptionPercent,
+  ltsCaption,
+  ltsValue,
+  ltsValueCaption,
+  ltsCaptionValue,
+  ltsPercent,
+  ltsPercentCaption,
+  ltsCaptionPercent,
 };
 QV_ENUM_NAMES(TQVLegendTextStyle, "ltsCaption", "ltsValue", "ltsValueCaption", "ltsCaptionValue", "ltsPercent",
-               "ltsPercentCaption", "ltsCaptionPercent")
+              "ltsPercentCaption", "ltsCaptionPercent")
 
 // ---- Axes
 
@@ -105,7 +138,7 @@ QV_ENUM_NAMES(TQVChartAxisLocation, "calLeft", "calRight", "calBottom", "calTop"
 // An axis' Options.
 enum TAxisOption : uint8_t { aoAutoMinimum, aoAutoMaximum, aoLabels, aoGrid, aoTitle, aoInverted, aoLogarithmic };
 QV_ENUM_NAMES(TAxisOption, "aoAutoMinimum", "aoAutoMaximum", "aoLabels", "aoGrid", "aoTitle", "aoInverted",
-               "aoLogarithmic")
+              "aoLogarithmic")
 using TAxisOptions = TSet<TAxisOption>;
 
 // What tick labels show.
@@ -125,11 +158,21 @@ using TAxisDrawGridOptions = TSet<TAxisDrawGridOption>;
 
 // The parts a panel draws.
 enum TChartPanelArea : uint8_t {
-  cpaBackground, cpaForeground, cpaGradient, cpaCharts, cpaHeader, cpaFooter, cpaLegend, cpaChartBackground,
-  cpaLeftAxis, cpaRightAxis, cpaTopAxis, cpaBottomAxis,
+  cpaBackground,
+  cpaForeground,
+  cpaGradient,
+  cpaCharts,
+  cpaHeader,
+  cpaFooter,
+  cpaLegend,
+  cpaChartBackground,
+  cpaLeftAxis,
+  cpaRightAxis,
+  cpaTopAxis,
+  cpaBottomAxis,
 };
 QV_ENUM_NAMES(TChartPanelArea, "cpaBackground", "cpaForeground", "cpaGradient", "cpaCharts", "cpaHeader", "cpaFooter",
-               "cpaLegend", "cpaChartBackground", "cpaLeftAxis", "cpaRightAxis", "cpaTopAxis", "cpaBottomAxis")
+              "cpaLegend", "cpaChartBackground", "cpaLeftAxis", "cpaRightAxis", "cpaTopAxis", "cpaBottomAxis")
 using TChartPanelAreas = TSet<TChartPanelArea>;
 
 // The mouse actions a panel allows.
@@ -164,10 +207,18 @@ QV_ENUM_NAMES(TQVShadowDirection, "sdBottomRight", "sdBottomLeft", "sdTopRight",
 
 // Placement of a layer's image.
 enum TImageMode : uint8_t {
-  imCenter, imLeft, imRight, imTop, imBottom, imStretch, imTile, imProportional, imProportionalCenter,
+  imCenter,
+  imLeft,
+  imRight,
+  imTop,
+  imBottom,
+  imStretch,
+  imTile,
+  imProportional,
+  imProportionalCenter,
 };
-QV_ENUM_NAMES(TImageMode, "imCenter", "imLeft", "imRight", "imTop", "imBottom", "imStretch", "imTile",
-               "imProportional", "imProportionalCenter")
+QV_ENUM_NAMES(TImageMode, "imCenter", "imLeft", "imRight", "imTop", "imBottom", "imStretch", "imTile", "imProportional",
+              "imProportionalCenter")
 
 // Placement of an image area's image.
 enum TImageOption : uint8_t { ioCenter, ioStretch, ioProportional, ioTile, ioReserved4 };
@@ -211,11 +262,20 @@ QV_ENUM_NAMES(TBarOrientation, "boHorizontal", "boVertical")
 // How one bar is painted: 0 to 8 are the shapes of TQVShapeStyle with the same ordinal (2 is painted as
 // the rectangle), then a gradient along the bar and an arrow along its centre line.
 enum TBarChartStyle : uint8_t {
-  bcsRectangle, bcsEllipse, bcsTriangleUp, bcsTriangleDown, bcsTriangleLeft, bcsTriangleRight, bcsDiamond,
-  bcsPentagon, bcsRoundRect, bcsGradient, bcsArrow,
+  bcsRectangle,
+  bcsEllipse,
+  bcsTriangleUp,
+  bcsTriangleDown,
+  bcsTriangleLeft,
+  bcsTriangleRight,
+  bcsDiamond,
+  bcsPentagon,
+  bcsRoundRect,
+  bcsGradient,
+  bcsArrow,
 };
 QV_ENUM_NAMES(TBarChartStyle, "bcsRectangle", "bcsEllipse", "bcsTriangleUp", "bcsTriangleDown", "bcsTriangleLeft",
-               "bcsTriangleRight", "bcsDiamond", "bcsPentagon", "bcsRoundRect", "bcsGradient", "bcsArrow")
+              "bcsTriangleRight", "bcsDiamond", "bcsPentagon", "bcsRoundRect", "bcsGradient", "bcsArrow")
 
 // High-low-average bars.
 enum THighLowAverageStyle : uint8_t { hlaBar, hlaLine, hlaCappedLine };
@@ -223,11 +283,17 @@ QV_ENUM_NAMES(THighLowAverageStyle, "hlaBar", "hlaLine", "hlaCappedLine")
 
 // Candle sticks; 4 to 7 are 0 to 3 with the average line.
 enum TCandleStickStyle : uint8_t {
-  cssBody, cssCandle, cssCappedCandle, cssTicks, cssBodyAverage, cssCandleAverage, cssCappedCandleAverage,
+  cssBody,
+  cssCandle,
+  cssCappedCandle,
+  cssTicks,
+  cssBodyAverage,
+  cssCandleAverage,
+  cssCappedCandleAverage,
   cssTicksAverage,
 };
 QV_ENUM_NAMES(TCandleStickStyle, "cssBody", "cssCandle", "cssCappedCandle", "cssTicks", "cssBodyAverage",
-               "cssCandleAverage", "cssCappedCandleAverage", "cssTicksAverage")
+              "cssCandleAverage", "cssCappedCandleAverage", "cssTicksAverage")
 
 // Equalizer bars.
 enum TEQChartStyle : uint8_t { eqsSegments, eqsSolid, eqsTopSegment };
@@ -251,42 +317,71 @@ QV_ENUM_NAMES(TQVChartOrientation, "orTopToBottom", "orBottomToTop", "orLeftToRi
 
 // What a chart function computes per period.
 enum TQVChartFunctionType : uint8_t {
-  cftCustom, cftCopy, cftSum, cftMedian, cftAverage, cftMinimum, cftMaximum, cftStdDev, cftPopnStdDev, cftVariance,
-  cftPopnVariance, cftTotalVariance, cftSumOfSquares, cftNorm, cftGCD,
+  cftCustom,
+  cftCopy,
+  cftSum,
+  cftMedian,
+  cftAverage,
+  cftMinimum,
+  cftMaximum,
+  cftStdDev,
+  cftPopnStdDev,
+  cftVariance,
+  cftPopnVariance,
+  cftTotalVariance,
+  cftSumOfSquares,
+  cftNorm,
+  cftGCD,
 };
 QV_ENUM_NAMES(TQVChartFunctionType, "cftCustom", "cftCopy", "cftSum", "cftMedian", "cftAverage", "cftMinimum",
-               "cftMaximum", "cftStdDev", "cftPopnStdDev", "cftVariance", "cftPopnVariance", "cftTotalVariance",
-               "cftSumOfSquares", "cftNorm", "cftGCD")
+              "cftMaximum", "cftStdDev", "cftPopnStdDev", "cftVariance", "cftPopnVariance", "cftTotalVariance",
+              "cftSumOfSquares", "cftNorm", "cftGCD")
 
 // How source values are divided into periods.
 enum TQVChartFunctionPeriod : uint8_t {
-  cfpEachValue, cfpValueCount, cfpXInterval, cfpValueFraction, cfpAxisFraction, cfpAllValues, cfpSecond, cfpMinute,
-  cfpHour, cfpDay, cfpWeek, cfpMonth, cfpYear,
+  cfpEachValue,
+  cfpValueCount,
+  cfpXInterval,
+  cfpValueFraction,
+  cfpAxisFraction,
+  cfpAllValues,
+  cfpSecond,
+  cfpMinute,
+  cfpHour,
+  cfpDay,
+  cfpWeek,
+  cfpMonth,
+  cfpYear,
 };
 QV_ENUM_NAMES(TQVChartFunctionPeriod, "cfpEachValue", "cfpValueCount", "cfpXInterval", "cfpValueFraction",
-               "cfpAxisFraction", "cfpAllValues", "cfpSecond", "cfpMinute", "cfpHour", "cfpDay", "cfpWeek",
-               "cfpMonth", "cfpYear")
+              "cfpAxisFraction", "cfpAllValues", "cfpSecond", "cfpMinute", "cfpHour", "cfpDay", "cfpWeek", "cfpMonth",
+              "cfpYear")
 
 // What the high-low-average chart function computes per period.
 enum TQVHiLoAvgChartFunctionType : uint8_t {
-  hlfCustom, hlfHighLow, hlfHighLowAverage, hlfHighLowMedian, hlfMeanStdDev, hlfHighLowAverageOpenClose,
+  hlfCustom,
+  hlfHighLow,
+  hlfHighLowAverage,
+  hlfHighLowMedian,
+  hlfMeanStdDev,
+  hlfHighLowAverageOpenClose,
 };
 QV_ENUM_NAMES(TQVHiLoAvgChartFunctionType, "hlfCustom", "hlfHighLow", "hlfHighLowAverage", "hlfHighLowMedian",
-               "hlfMeanStdDev", "hlfHighLowAverageOpenClose")
+              "hlfMeanStdDev", "hlfHighLowAverageOpenClose")
 
 // ---- Published defaults
 
 // Options of the series classes: the plain series (and point, pie, path and candlestick series), line,
 // guide and arrow series.
-inline constexpr TChartOptions DefaultChartOptions{
-    coValueColors, coLegend, coReserved2, coValueLabels, coSelectable, coSelectionBrush, coSelectionPen};
-inline constexpr TChartOptions DefaultLineChartOptions{
-    coValueColors, coLegend, coValueLabels, coZoomPen, coSelectable, coSelectionBrush, coSelectionPen};
-inline constexpr TChartOptions DefaultGuideChartOptions{
-    coValueColors, coLegend, coReserved2, coValueLabels, coZoomPen, coSelectable, coSelectionBrush, coSelectionPen};
-inline constexpr TChartOptions DefaultArrowChartOptions{
-    coValueColors, coLegend, coReserved2, coValueLabels, coNoShadow,
-    coZoomPen, coSelectable, coSelectionBrush, coSelectionPen};
+inline constexpr TChartOptions DefaultChartOptions{coValueColors, coLegend,         coReserved2,   coValueLabels,
+                                                   coSelectable,  coSelectionBrush, coSelectionPen};
+inline constexpr TChartOptions DefaultLineChartOptions{coValueColors, coLegend,         coValueLabels, coZoomPen,
+                                                       coSelectable,  coSelectionBrush, coSelectionPen};
+inline constexpr TChartOptions DefaultGuideChartOptions{coValueColors, coLegend,     coReserved2,      coValueLabels,
+                                                        coZoomPen,     coSelectable, coSelectionBrush, coSelectionPen};
+inline constexpr TChartOptions DefaultArrowChartOptions{coValueColors, coLegend,         coReserved2,
+                                                        coValueLabels, coNoShadow,       coZoomPen,
+                                                        coSelectable,  coSelectionBrush, coSelectionPen};
 // A new value is visible and not selected.
 inline constexpr TQVChartValueOptions DefaultChartValueOptions{cvoVisible};
 // A new axis.

@@ -306,15 +306,16 @@ TRectF ShapeContentRect(const TRectF& Rect, TQVShapeStyle Style, float FrameWidt
 
 TShapeStamp::TShapeStamp(const TRectF& Rect, TQVShapeStyle Style, bool Outline, TAlphaColor FrameColor,
                          TAlphaColor FrameStrokeColor, float FrameWidth)
-    : FRect(FixRect(Rect)), FContent(FRect), FFrameColor(FrameColor), FFrameStrokeColor(FrameStrokeColor),
+    : FRect(FixRect(Rect)),
+      FContent(FRect),
+      FFrameColor(FrameColor),
+      FFrameStrokeColor(FrameStrokeColor),
       FOutline(Outline) {
   if (!ValidStyle(Style) || !RectDrawable(FRect)) return;
   FDrawable = true;
   const TShapeLayout l = LayoutShape(Rect, Style, FrameWidth);
   const TQVShapeStyle base = BaseShapeStyle(Style);
-  auto piece = [](const TShapeOutline& O) {
-    return TPiece{static_cast<uint8_t>(O.Kind), O.Rect, O.Radius, O.Points};
-  };
+  auto piece = [](const TShapeOutline& O) { return TPiece{static_cast<uint8_t>(O.Kind), O.Rect, O.Radius, O.Points}; };
   FFramed = l.Framed;
   FHasInner = l.HasInner;
   if (FFramed) FFrame = piece(OutlineOf(l.Outer, base));
@@ -331,7 +332,8 @@ void TShapeStamp::Draw(TCanvas& Canvas, float DX, float DY, float Opacity) const
     o.Radius = P.Radius;
     if (o.Kind == TOutlineKind::Polygon) {
       FScratch.resize(P.Points.size());
-      for (size_t i = 0; i < P.Points.size(); ++i) FScratch[i] = Pt(P.Points[i].X + double(DX), P.Points[i].Y + double(DY));
+      for (size_t i = 0; i < P.Points.size(); ++i)
+        FScratch[i] = Pt(P.Points[i].X + double(DX), P.Points[i].Y + double(DY));
       o.Points.swap(FScratch);
       PaintOutline(Canvas, o, FOutline, Opacity);
       o.Points.swap(FScratch);

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -76,7 +75,8 @@ void TQtHost::Setup() {
 QSize TQtHost::sizeHint() const {
   TControl* root = Root();
   if (root == nullptr || !(root->GetWidth() >= 1) || !(root->GetHeight() >= 1)) return QWidget::sizeHint();
-  return QSize(int(std::ceil(std::min(root->GetWidth(), 32767.0f))), int(std::ceil(std::min(root->GetHeight(), 32767.0f))));
+  return QSize(int(std::ceil(std::min(root->GetWidth(), 32767.0f))),
+               int(std::ceil(std::min(root->GetHeight(), 32767.0f))));
 }
 
 void TQtHost::ScheduleFrame() { update(); }

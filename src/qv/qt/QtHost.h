@@ -17,7 +17,6 @@
 // only; a QApplication must exist.
 
 #include <QWidget>
-
 #include <cstdint>
 #include <memory>
 

@@ -44,9 +44,7 @@ int32_t TList::Remove(void* Item) {
   if (i >= 0) FItems.erase(FItems.begin() + i);
   return i;
 }
-void* TList::Extract(void* Item) {
-  return Remove(Item) >= 0 ? Item : nullptr;
-}
+void* TList::Extract(void* Item) { return Remove(Item) >= 0 ? Item : nullptr; }
 int32_t TList::IndexOf(const void* Item) const noexcept {
   auto it = std::find(FItems.begin(), FItems.end(), Item);
   return it == FItems.end() ? -1 : static_cast<int32_t>(it - FItems.begin());

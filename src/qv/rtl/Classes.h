@@ -23,8 +23,8 @@ class TList : public TObject {
   int32_t Add(void* Item);
   void Insert(int32_t Index, void* Item);
   void Delete(int32_t Index);
-  int32_t Remove(void* Item);   // index it had, or -1
-  void* Extract(void* Item);    // removes and returns it, or null
+  int32_t Remove(void* Item);  // index it had, or -1
+  void* Extract(void* Item);   // removes and returns it, or null
   int32_t IndexOf(const void* Item) const noexcept;
   void Move(int32_t CurIndex, int32_t NewIndex);
   void Exchange(int32_t Index1, int32_t Index2);

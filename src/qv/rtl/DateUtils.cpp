@@ -11,8 +11,8 @@ namespace qv {
 
 namespace {
 
-constexpr int64_t MinDay = -693593;  // 0001-01-01
-constexpr int64_t MaxDay = 2958465;  // 9999-12-31
+constexpr int64_t MinDay = -693593;      // 0001-01-01
+constexpr int64_t MaxDay = 2958465;      // 9999-12-31
 constexpr int64_t UnixEpochDay = 25569;  // 1970-01-01
 
 int64_t FloorDiv(int64_t A, int64_t B) { return A / B - ((A % B != 0 && (A < 0) != (B < 0)) ? 1 : 0); }
@@ -40,9 +40,7 @@ void CivilFromDays(int64_t Z, int& Y, int& M, int& D) {
   Y = static_cast<int>(yoe + era * 400 + (M <= 2 ? 1 : 0));
 }
 
-[[noreturn]] void RaiseInvalidValue(double V) {
-  throw EConvertError("Invalid date and time value " + FloatToStr(V));
-}
+[[noreturn]] void RaiseInvalidValue(double V) { throw EConvertError("Invalid date and time value " + FloatToStr(V)); }
 
 [[noreturn]] void RaiseOutOfRange() {
   throw EConvertError("Date and time arithmetic left the range 0001-01-01 to 9999-12-31");
@@ -183,12 +181,24 @@ void AppendDateTime(std::string& Out, std::string_view F, const TParts& P, const
       case 'D':
         used = run < 6 ? run : 6;
         switch (used) {
-          case 1: Out += std::to_string(P.Day); break;
-          case 2: Out += TwoDigits(P.Day); break;
-          case 3: Out += S.ShortDayNames[static_cast<size_t>(P.WeekDay - 1)]; break;
-          case 4: Out += S.LongDayNames[static_cast<size_t>(P.WeekDay - 1)]; break;
-          case 5: nested(S.ShortDateFormat); break;
-          default: nested(S.LongDateFormat); break;
+          case 1:
+            Out += std::to_string(P.Day);
+            break;
+          case 2:
+            Out += TwoDigits(P.Day);
+            break;
+          case 3:
+            Out += S.ShortDayNames[static_cast<size_t>(P.WeekDay - 1)];
+            break;
+          case 4:
+            Out += S.LongDayNames[static_cast<size_t>(P.WeekDay - 1)];
+            break;
+          case 5:
+            nested(S.ShortDateFormat);
+            break;
+          default:
+            nested(S.LongDateFormat);
+            break;
         }
         break;
       case 'M':
@@ -197,10 +207,18 @@ void AppendDateTime(std::string& Out, std::string_view F, const TParts& P, const
           Out += used == 1 ? std::to_string(P.Min) : TwoDigits(P.Min);
         } else {
           switch (used) {
-            case 1: Out += std::to_string(P.Month); break;
-            case 2: Out += TwoDigits(P.Month); break;
-            case 3: Out += S.ShortMonthNames[static_cast<size_t>(P.Month - 1)]; break;
-            default: Out += S.LongMonthNames[static_cast<size_t>(P.Month - 1)]; break;
+            case 1:
+              Out += std::to_string(P.Month);
+              break;
+            case 2:
+              Out += TwoDigits(P.Month);
+              break;
+            case 3:
+              Out += S.ShortMonthNames[static_cast<size_t>(P.Month - 1)];
+              break;
+            default:
+              Out += S.LongMonthNames[static_cast<size_t>(P.Month - 1)];
+              break;
           }
         }
         break;
@@ -290,8 +308,8 @@ bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Date) {
 }
 
 bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& Time) {
-  if (Hour < 0 || Hour >= HoursPerDay || Min < 0 || Min >= MinsPerHour || Sec < 0 || Sec >= SecsPerMin ||
-      MSec < 0 || MSec >= MSecsPerSec)
+  if (Hour < 0 || Hour >= HoursPerDay || Min < 0 || Min >= MinsPerHour || Sec < 0 || Sec >= SecsPerMin || MSec < 0 ||
+      MSec >= MSecsPerSec)
     return false;
   Time = static_cast<double>(((Hour * 60 + Min) * 60 + Sec) * 1000 + MSec) / MSecsPerDay;
   return true;
@@ -307,16 +325,16 @@ bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec,
 TDateTime EncodeDate(int Year, int Month, int Day) {
   TDateTime d = 0;
   if (!TryEncodeDate(Year, Month, Day, d))
-    throw EConvertError("EncodeDate: year " + std::to_string(Year) + ", month " + std::to_string(Month) +
-                        ", day " + std::to_string(Day) + " is not a valid date");
+    throw EConvertError("EncodeDate: year " + std::to_string(Year) + ", month " + std::to_string(Month) + ", day " +
+                        std::to_string(Day) + " is not a valid date");
   return d;
 }
 
 TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec) {
   TDateTime t = 0;
   if (!TryEncodeTime(Hour, Min, Sec, MSec, t))
-    throw EConvertError("EncodeTime: " + std::to_string(Hour) + ":" + std::to_string(Min) + ":" +
-                        std::to_string(Sec) + "." + std::to_string(MSec) + " is not a valid time");
+    throw EConvertError("EncodeTime: " + std::to_string(Hour) + ":" + std::to_string(Min) + ":" + std::to_string(Sec) +
+                        "." + std::to_string(MSec) + " is not a valid time");
   return t;
 }
 
@@ -385,9 +403,7 @@ TDateTime IncWeek(TDateTime DateTime, int64_t NumberOfWeeks) {
 }
 TDateTime IncDay(TDateTime DateTime, int64_t NumberOfDays) { return AddLinear(DateTime, NumberOfDays, MSecsPerDay); }
 TDateTime IncHour(TDateTime DateTime, int64_t NumberOfHours) { return AddLinear(DateTime, NumberOfHours, 3600000); }
-TDateTime IncMinute(TDateTime DateTime, int64_t NumberOfMinutes) {
-  return AddLinear(DateTime, NumberOfMinutes, 60000);
-}
+TDateTime IncMinute(TDateTime DateTime, int64_t NumberOfMinutes) { return AddLinear(DateTime, NumberOfMinutes, 60000); }
 TDateTime IncSecond(TDateTime DateTime, int64_t NumberOfSeconds) { return AddLinear(DateTime, NumberOfSeconds, 1000); }
 TDateTime IncMilliSecond(TDateTime DateTime, int64_t NumberOfMilliSeconds) {
   return AddLinear(DateTime, NumberOfMilliSeconds, 1);
@@ -430,9 +446,9 @@ TDateTime Now() {
   localtime_r(&secs, &local);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   const int64_t day = DayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  const int64_t msec = ((int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + (local.tm_sec < 60 ? local.tm_sec : 59)) *
-                           1000 +
-                       (ms < 0 ? 0 : ms);
+  const int64_t msec =
+      ((int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + (local.tm_sec < 60 ? local.tm_sec : 59)) * 1000 +
+      (ms < 0 ? 0 : ms);
   return FromStamp({day, msec});
 }
 

@@ -16,10 +16,10 @@ class Exception : public std::exception {
   std::string FMessage;
 };
 
-#define QV_EXCEPTION_CLASS(Name, Base)            \
-  class Name : public Base {                      \
-   public:                                        \
-    using Base::Base;                             \
+#define QV_EXCEPTION_CLASS(Name, Base) \
+  class Name : public Base {           \
+   public:                             \
+    using Base::Base;                  \
   };
 
 QV_EXCEPTION_CLASS(EConvertError, Exception)

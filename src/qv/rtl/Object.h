@@ -47,7 +47,9 @@ class TObject {
   std::string ClassName() const { return ClassType()->Name; }
   bool InheritsFrom(TClass Ancestor) const noexcept { return ClassType()->InheritsFrom(Ancestor); }
   template <class T>
-  bool Is() const noexcept { return InheritsFrom(T::StaticClass()); }
+  bool Is() const noexcept {
+    return InheritsFrom(T::StaticClass());
+  }
 };
 
 // Checked down-cast by class information; raises EInvalidCast when Obj is not a T. Null stays null.
@@ -84,15 +86,14 @@ TObject* MakeInstanceNoOwner(TObject*) {
 }  // namespace qv
 
 // Declares the run-time class information of a class; put it first in the class body.
-#define QV_CLASS(ClassName_)                                                  \
- public:                                                                      \
-  static const ::qv::TClassInfo ClassInfo_;                                   \
-  static ::qv::TClass StaticClass() noexcept { return &ClassInfo_; }          \
-  ::qv::TClass ClassType() const noexcept override { return &ClassInfo_; }    \
-                                                                              \
+#define QV_CLASS(ClassName_)                                               \
+ public:                                                                   \
+  static const ::qv::TClassInfo ClassInfo_;                                \
+  static ::qv::TClass StaticClass() noexcept { return &ClassInfo_; }       \
+  ::qv::TClass ClassType() const noexcept override { return &ClassInfo_; } \
+                                                                           \
  private:
 
 // Defines it in the class' source file. Factory and Published may be nullptr.
-#define QV_DEFINE_CLASS(ClassName_, Parent_, Factory_, Published_, ClassData_)                          \
-  const ::qv::TClassInfo ClassName_::ClassInfo_ = {#ClassName_, &Parent_::ClassInfo_, Factory_, Published_, \
-                                                   ClassData_};
+#define QV_DEFINE_CLASS(ClassName_, Parent_, Factory_, Published_, ClassData_) \
+  const ::qv::TClassInfo ClassName_::ClassInfo_ = {#ClassName_, &Parent_::ClassInfo_, Factory_, Published_, ClassData_};

@@ -186,29 +186,49 @@ std::string CurrencyText(const TDecimal& D, int Decimals, const TFormatSettings&
   const std::string& c = S.CurrencyString;
   if (zero || !D.Negative) {
     switch (S.CurrencyFormat) {
-      case 1: return n + c;
-      case 2: return c + " " + n;
-      case 3: return n + " " + c;
-      default: return c + n;
+      case 1:
+        return n + c;
+      case 2:
+        return c + " " + n;
+      case 3:
+        return n + " " + c;
+      default:
+        return c + n;
     }
   }
   switch (S.NegCurrFormat) {
-    case 0: return "(" + c + n + ")";
-    case 2: return c + "-" + n;
-    case 3: return c + n + "-";
-    case 4: return "(" + n + c + ")";
-    case 5: return "-" + n + c;
-    case 6: return n + "-" + c;
-    case 7: return n + c + "-";
-    case 8: return "-" + n + " " + c;
-    case 9: return "-" + c + " " + n;
-    case 10: return n + " " + c + "-";
-    case 11: return c + " " + n + "-";
-    case 12: return c + " -" + n;
-    case 13: return n + "- " + c;
-    case 14: return "(" + c + " " + n + ")";
-    case 15: return "(" + n + " " + c + ")";
-    default: return "-" + c + n;
+    case 0:
+      return "(" + c + n + ")";
+    case 2:
+      return c + "-" + n;
+    case 3:
+      return c + n + "-";
+    case 4:
+      return "(" + n + c + ")";
+    case 5:
+      return "-" + n + c;
+    case 6:
+      return n + "-" + c;
+    case 7:
+      return n + c + "-";
+    case 8:
+      return "-" + n + " " + c;
+    case 9:
+      return "-" + c + " " + n;
+    case 10:
+      return n + " " + c + "-";
+    case 11:
+      return c + " " + n + "-";
+    case 12:
+      return c + " -" + n;
+    case 13:
+      return n + "- " + c;
+    case 14:
+      return "(" + c + " " + n + ")";
+    case 15:
+      return "(" + n + " " + c + ")";
+    default:
+      return "-" + c + n;
   }
 }
 
@@ -600,11 +620,16 @@ class TFormatter {
         if (a.Kind() != TVarRec::vkDouble) Invalid();
         const double v = a.AsDouble();
         switch (Type) {
-          case 'e': return FloatToStrF(v, ffExponent, Prec < 0 ? 15 : Prec, 3, FSettings);
-          case 'f': return FloatToStrF(v, ffFixed, 15, Prec < 0 ? 2 : Prec, FSettings);
-          case 'g': return FloatToStrF(v, ffGeneral, Prec < 0 ? 15 : Prec, 0, FSettings);
-          case 'n': return FloatToStrF(v, ffNumber, 15, Prec < 0 ? 2 : Prec, FSettings);
-          default: return FloatToStrF(v, ffCurrency, 15, Prec < 0 ? FSettings.CurrencyDecimals : Prec, FSettings);
+          case 'e':
+            return FloatToStrF(v, ffExponent, Prec < 0 ? 15 : Prec, 3, FSettings);
+          case 'f':
+            return FloatToStrF(v, ffFixed, 15, Prec < 0 ? 2 : Prec, FSettings);
+          case 'g':
+            return FloatToStrF(v, ffGeneral, Prec < 0 ? 15 : Prec, 0, FSettings);
+          case 'n':
+            return FloatToStrF(v, ffNumber, 15, Prec < 0 ? 2 : Prec, FSettings);
+          default:
+            return FloatToStrF(v, ffCurrency, 15, Prec < 0 ? FSettings.CurrencyDecimals : Prec, FSettings);
         }
       }
       case 's': {
@@ -667,16 +692,18 @@ std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Di
   return FloatToStrF(Value, Format, Precision, Digits, FormatSettings());
 }
 
-std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,
-                        const TFormatSettings& Settings) {
+std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& Settings) {
   if (!std::isfinite(Value)) return SpecialText(Value);
   const TDecimal d = ToDecimal(Value);
   const int prec = Clamp(Precision, 1, MaxSignificantDigits);
   const int decimals = Clamp(Digits, 0, MaxFormatNumber);
   switch (Format) {
-    case ffGeneral: return GeneralText(d, prec, Clamp(Digits, 0, 4), Settings);
-    case ffExponent: return ExponentText(d, prec, Clamp(Digits, 0, 4), Settings);
-    case ffCurrency: return CurrencyText(d, decimals, Settings);
+    case ffGeneral:
+      return GeneralText(d, prec, Clamp(Digits, 0, 4), Settings);
+    case ffExponent:
+      return ExponentText(d, prec, Clamp(Digits, 0, 4), Settings);
+    case ffCurrency:
+      return CurrencyText(d, decimals, Settings);
     case ffFixed:
     case ffNumber: {
       if (d.Exponent > prec) return ExponentText(d, prec, 3, Settings);
@@ -804,8 +831,7 @@ bool TryStrToInt64(std::string_view S, int64_t& Value) {
 
 bool TryStrToInt(std::string_view S, int32_t& Value) {
   int64_t v = 0;
-  if (!ParseInteger(S, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 8, v))
-    return false;
+  if (!ParseInteger(S, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 8, v)) return false;
   Value = static_cast<int32_t>(v);
   return true;
 }
@@ -834,9 +860,15 @@ std::string Trim(std::string_view S) { return std::string(TrimView(S)); }
 namespace {
 void AppendEscape(std::string& Out, unsigned char C) {
   switch (C) {
-    case '\n': Out += "\\n"; return;
-    case '\r': Out += "\\r"; return;
-    case '\t': Out += "\\t"; return;
+    case '\n':
+      Out += "\\n";
+      return;
+    case '\r':
+      Out += "\\r";
+      return;
+    case '\t':
+      Out += "\\t";
+      return;
     default: {
       static const char Hex[] = "0123456789ABCDEF";
       Out += "\\u00";

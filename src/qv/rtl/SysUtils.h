@@ -36,8 +36,7 @@ struct TFormatSettings {
                                              "July",    "August",   "September", "October", "November", "December"};
   // Day names start with Sunday, as DayOfWeek counts.
   std::array<std::string, 7> ShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  std::array<std::string, 7> LongDayNames{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
-                                          "Saturday"};
+  std::array<std::string, 7> LongDayNames{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
   std::string CurrencyString = "$";
   // Placement of the currency string for positive amounts: 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $".
   uint8_t CurrencyFormat = 0;
@@ -73,8 +72,7 @@ std::string FormatFloat(std::string_view Format, double Value, const TFormatSett
 // is below 0.0001, then "1.5E-7" (exponent sign only when negative). ffExponent is "1.5000E+003". ffFixed
 // falls back to ffExponent for numbers with more than Precision integer digits.
 std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits);
-std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,
-                        const TFormatSettings& Settings);
+std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& Settings);
 
 // The general format with 15 significant digits: 0.1 -> "0.1", 1E20 -> "1E20", 1.5E-7 -> "1.5E-7".
 std::string FloatToStr(double Value);
@@ -105,7 +103,7 @@ int32_t StrToIntDef(std::string_view S, int32_t Default);
 
 // ---- Strings (ASCII case rules; other bytes are left as they are)
 
-std::string Trim(std::string_view S);       // drops blanks and control characters at both ends
+std::string Trim(std::string_view S);  // drops blanks and control characters at both ends
 std::string TrimLeft(std::string_view S);
 std::string TrimRight(std::string_view S);
 std::string UpperCase(std::string_view S);
@@ -127,21 +125,21 @@ class TVarRec {
   enum TKind : uint8_t { vkInt64, vkDouble, vkString, vkPChar, vkPointer };
 
   template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, char>)
-  TVarRec(T V) noexcept : FValue(static_cast<int64_t>(V)) {}
+  requires(std::is_integral_v<T> && !std::is_same_v<T, char>) TVarRec(T V)
+  noexcept : FValue(static_cast<int64_t>(V)) {}
   template <class T>
-    requires std::is_enum_v<T>
-  TVarRec(T V) noexcept : FValue(static_cast<int64_t>(V)) {}
+  requires std::is_enum_v<T> TVarRec(T V)
+  noexcept : FValue(static_cast<int64_t>(V)) {}
   template <class T>
-    requires std::is_floating_point_v<T>
-  TVarRec(T V) noexcept : FValue(static_cast<double>(V)) {}
+  requires std::is_floating_point_v<T> TVarRec(T V)
+  noexcept : FValue(static_cast<double>(V)) {}
   TVarRec(char C) : FValue(std::string(1, C)) {}
   TVarRec(std::string S) noexcept : FValue(std::move(S)) {}
   TVarRec(std::string_view S) : FValue(std::string(S)) {}
   TVarRec(const char* S) noexcept : FValue(S) {}
   template <class T>
-    requires(!std::is_same_v<std::remove_cv_t<T>, char>)
-  TVarRec(T* P) noexcept : FValue(static_cast<const void*>(P)) {}
+  requires(!std::is_same_v<std::remove_cv_t<T>, char>) TVarRec(T* P)
+  noexcept : FValue(static_cast<const void*>(P)) {}
   TVarRec(std::nullptr_t) noexcept : FValue(static_cast<const void*>(nullptr)) {}
 
   TKind Kind() const noexcept { return static_cast<TKind>(FValue.index()); }

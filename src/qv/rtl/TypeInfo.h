@@ -38,12 +38,12 @@ std::string EnumName(E Value) {
 }  // namespace qv
 
 // Use at namespace qv scope, after the enumeration.
-#define QV_ENUM_NAMES(EnumType, ...)                                                    \
-  template <>                                                                           \
-  struct TEnumTraits<EnumType> {                                                        \
-    static const TEnumTypeInfo& Info() {                                                \
-      static constexpr const char* const Names[] = {__VA_ARGS__};                       \
-      static const TEnumTypeInfo I{#EnumType, std::span<const char* const>(Names)};     \
-      return I;                                                                         \
-    }                                                                                   \
+#define QV_ENUM_NAMES(EnumType, ...)                                                \
+  template <>                                                                       \
+  struct TEnumTraits<EnumType> {                                                    \
+    static const TEnumTypeInfo& Info() {                                            \
+      static constexpr const char* const Names[] = {__VA_ARGS__};                   \
+      static const TEnumTypeInfo I{#EnumType, std::span<const char* const>(Names)}; \
+      return I;                                                                     \
+    }                                                                               \
   };

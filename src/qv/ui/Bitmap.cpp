@@ -339,7 +339,8 @@ class TFdOutBuf : public std::streambuf {
   std::streamsize xsputn(const char* Data, std::streamsize Size) override {
     if (Size > epptr() - pptr()) {
       if (!Drain()) return 0;
-      if (Size >= static_cast<std::streamsize>(FBuffer.size())) return WriteAll(Data, static_cast<size_t>(Size)) ? Size : 0;
+      if (Size >= static_cast<std::streamsize>(FBuffer.size()))
+        return WriteAll(Data, static_cast<size_t>(Size)) ? Size : 0;
     }
     std::memcpy(pptr(), Data, static_cast<size_t>(Size));
     pbump(static_cast<int>(Size));

@@ -578,8 +578,7 @@ void TCairoCanvas::DoStampPath(const TPathData& Shape, const TRectF& Bounds, std
                         FImpl->StampKey.Fill == key.Fill && FImpl->StampKey.Outline == key.Outline &&
                         FImpl->StampKey.Thickness == key.Thickness && FImpl->StampKey.Opacity == key.Opacity &&
                         FImpl->StampKey.Cap == key.Cap && FImpl->StampKey.Join == key.Join &&
-                        FImpl->StampKey.XX == key.XX && FImpl->StampKey.YY == key.YY &&
-                        FImpl->StampKey.Shape == Shape;
+                        FImpl->StampKey.XX == key.XX && FImpl->StampKey.YY == key.YY && FImpl->StampKey.Shape == Shape;
   if (!sameLook) {
     FImpl->ClearSprites();
     key.Shape = Shape;

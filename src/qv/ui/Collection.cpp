@@ -85,7 +85,7 @@ class TItemPool {
   void Grow() {
     const std::size_t places = std::min(FirstPlaces << std::min<std::size_t>(FBlocks.size(), 16), MostPlaces);
     FBlocks.reserve(FBlocks.size() + 1);
-    auto* block = static_cast<std::byte*>(::operator new(places * FSize));
+    auto* block = static_cast<std::byte*>(::operator new(places* FSize));
     FBlocks.push_back(block);
     FNext = block;
     FEnd = block + places * FSize;

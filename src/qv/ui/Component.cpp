@@ -24,9 +24,8 @@ bool IsValidIdent(const std::string& Name) noexcept {
 
 static bool SameName(const std::string& A, const std::string& B) noexcept {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [&](char x, char y) {
-           return lower(x) == lower(y);
-         });
+  return A.size() == B.size() &&
+         std::equal(A.begin(), A.end(), B.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 TComponent::TComponent(TComponent* AOwner) {
@@ -114,8 +113,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   if (AComponent == nullptr || AComponent->FOwner == this) return;
   for (const TComponent* c = this; c != nullptr; c = c->FOwner)
     if (c == AComponent)
-      throw EComponentError("A component cannot own itself or one of its owners (" + AComponent->GetNamePath() +
-                            ")");
+      throw EComponentError("A component cannot own itself or one of its owners (" + AComponent->GetNamePath() + ")");
   if (!AComponent->FName.empty() && FindComponent(AComponent->FName) != nullptr)
     throw EComponentError("A component named " + AComponent->FName + " already exists");
   if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
@@ -145,8 +143,7 @@ void TComponent::DestroyComponents() {
 
 void TComponent::SetName(const std::string& Value) {
   if (Value == FName) return;
-  if (!Value.empty() && !IsValidIdent(Value))
-    throw EComponentError("'" + Value + "' is not a valid component name");
+  if (!Value.empty() && !IsValidIdent(Value)) throw EComponentError("'" + Value + "' is not a valid component name");
   if (FOwner != nullptr && !Value.empty()) {
     TComponent* other = FOwner->FindComponent(Value);
     if (other != nullptr && other != this) throw EComponentError("A component named " + Value + " already exists");

@@ -193,8 +193,7 @@ void TControl::SetParent(TControl* Value) {
   if (Value == FParent) return;
   for (const TControl* c = Value; c != nullptr; c = c->FParent)
     if (c == this)
-      throw EInvalidArgument("A control cannot be placed inside itself or one of its children (" + GetNamePath() +
-                             ")");
+      throw EInvalidArgument("A control cannot be placed inside itself or one of its children (" + GetNamePath() + ")");
   TControl* old = FParent;
   if (old != nullptr) {
     EraseChild(old->FChildren, this);
@@ -337,9 +336,7 @@ void TControl::ApplyPositionChange() {
   Repaint();
 }
 
-TRectF TControl::GetBoundsRect() const noexcept {
-  return TRectF::FromSize(FPosition->FPoint, FWidth, FHeight);
-}
+TRectF TControl::GetBoundsRect() const noexcept { return TRectF::FromSize(FPosition->FPoint, FWidth, FHeight); }
 
 void TControl::SetBoundsRect(const TRectF& Value) { SetBounds(Value.Left, Value.Top, Value.Width(), Value.Height()); }
 
@@ -593,8 +590,7 @@ TMouseRouter::~TMouseRouter() = default;
 
 void TMouseRouter::Watch(TControl* Old, TControl* New) {
   if (New != nullptr) FreeNotification(New);
-  if (Old != nullptr && Old != New && Old != FRoot && Old != FHovered && Old != FCaptured)
-    RemoveFreeNotification(Old);
+  if (Old != nullptr && Old != New && Old != FRoot && Old != FHovered && Old != FCaptured) RemoveFreeNotification(Old);
 }
 
 void TMouseRouter::SetRoot(TControl* Value) {

@@ -91,15 +91,23 @@ std::string MessageOf(const std::exception& E) {
 
 const char* KindOf(const TJson& V) {
   switch (V.type()) {
-    case TJson::value_t::null: return "null";
-    case TJson::value_t::boolean: return "a boolean";
+    case TJson::value_t::null:
+      return "null";
+    case TJson::value_t::boolean:
+      return "a boolean";
     case TJson::value_t::number_integer:
-    case TJson::value_t::number_unsigned: return "an integer";
-    case TJson::value_t::number_float: return "a number";
-    case TJson::value_t::string: return "a string";
-    case TJson::value_t::array: return "an array";
-    case TJson::value_t::object: return "an object";
-    default: return "an unsupported value";
+    case TJson::value_t::number_unsigned:
+      return "an integer";
+    case TJson::value_t::number_float:
+      return "a number";
+    case TJson::value_t::string:
+      return "a string";
+    case TJson::value_t::array:
+      return "an array";
+    case TJson::value_t::object:
+      return "an object";
+    default:
+      return "an unsupported value";
   }
 }
 
@@ -222,8 +230,7 @@ class TSource {
   static void Count(const char* P, size_t N, size_t& Line, size_t& Column) {
     const char* end = P + N;
     const char* last = nullptr;
-    for (const char* q = P; (q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(end - q))));
-         ++q) {
+    for (const char* q = P; (q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(end - q)))); ++q) {
       ++Line;
       last = q;
     }
@@ -293,19 +300,19 @@ struct TFrame {
   int64_t Index = -1;
   bool Root = false;
 
-  TObject* Target = nullptr;         // Object: the object read into; Set: the object holding the set
+  TObject* Target = nullptr;  // Object: the object read into; Set: the object holding the set
   const TPropertyList* Props = nullptr;
   bool Collection = false;
-  std::vector<bool> Seen;            // keys read so far: Object by property index (items last), others by slot
-  std::string Key;                   // the key whose value comes next
-  const TPropInfo* Prop = nullptr;   // Object: the property of Key (null for items); Set: the set property
-  bool Anchored = false;             // an item: its anchor is on the reader's list
+  std::vector<bool> Seen;           // keys read so far: Object by property index (items last), others by slot
+  std::string Key;                  // the key whose value comes next
+  const TPropInfo* Prop = nullptr;  // Object: the property of Key (null for items); Set: the set property
+  bool Anchored = false;            // an item: its anchor is on the reader's list
   std::unique_ptr<TStateGuard> Reading;
 
-  int64_t Count = 0;                 // array elements read so far
-  TCollection* Items = nullptr;      // Items: the collection, in an update bracket while the frame is open
-  uint64_t Bits = 0;                 // Set
-  TStrings* Lines = nullptr;         // Strings
+  int64_t Count = 0;             // array elements read so far
+  TCollection* Items = nullptr;  // Items: the collection, in an update bracket while the frame is open
+  uint64_t Bits = 0;             // Set
+  TStrings* Lines = nullptr;     // Strings
   std::vector<std::string> Read;
 
   // Entry
@@ -409,8 +416,8 @@ class TReader {
     std::string what = E.what();
     size_t colon = what.find(": ", what.find("parse error"));
     std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-    Fail("Form file", "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) +
-                          ": " + reason);
+    Fail("Form file",
+         "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason);
   }
 
   // Sets every reference read, once all components exist.
@@ -511,13 +518,19 @@ class TReader {
     if (FTop == 0) return DocumentLabel();
     TFrame& f = Top();
     switch (f.Kind) {
-      case TFrameKind::Document: return "Form file";
-      case TFrameKind::Components: return "components[" + std::to_string(f.Count) + "]";
-      case TFrameKind::Entry: return PathOf(FTop - 1);
-      case TFrameKind::Object: return f.Key.empty() ? PathOf(FTop - 1) : KeyPath(f.Key);
+      case TFrameKind::Document:
+        return "Form file";
+      case TFrameKind::Components:
+        return "components[" + std::to_string(f.Count) + "]";
+      case TFrameKind::Entry:
+        return PathOf(FTop - 1);
+      case TFrameKind::Object:
+        return f.Key.empty() ? PathOf(FTop - 1) : KeyPath(f.Key);
       case TFrameKind::Items:
-      case TFrameKind::Strings: return ElementPath(f.Count);
-      case TFrameKind::Set: return PathOf(FTop - 1);
+      case TFrameKind::Strings:
+        return ElementPath(f.Count);
+      case TFrameKind::Set:
+        return PathOf(FTop - 1);
     }
     return {};
   }
@@ -542,11 +555,19 @@ class TReader {
             Scalar(e.Value);
           }
           break;
-        case TTapeEvent::Key: Key(e.Text); break;
-        case TTapeEvent::StartObject: Open(TOpen::Object); break;
-        case TTapeEvent::StartArray: Open(TOpen::Array); break;
+        case TTapeEvent::Key:
+          Key(e.Text);
+          break;
+        case TTapeEvent::StartObject:
+          Open(TOpen::Object);
+          break;
+        case TTapeEvent::StartArray:
+          Open(TOpen::Array);
+          break;
         case TTapeEvent::EndObject:
-        case TTapeEvent::EndArray: Close(); break;
+        case TTapeEvent::EndArray:
+          Close();
+          break;
       }
   }
 
@@ -565,8 +586,7 @@ class TReader {
   bool Start(TOpen Kind) {
     if (++FDepth > FLimits.Depth)
       Fail(Here(), "nested more than " + std::to_string(FLimits.Depth) + " levels deep (the limit of a form)");
-    if (FTaping)
-      return Record({Kind == TOpen::Object ? TTapeEvent::StartObject : TTapeEvent::StartArray, TJson(), {}});
+    if (FTaping) return Record({Kind == TOpen::Object ? TTapeEvent::StartObject : TTapeEvent::StartArray, TJson(), {}});
     Open(Kind);
     return true;
   }
@@ -589,7 +609,7 @@ class TReader {
   void CheckText(const std::string& Where, const std::string& S) const {
     if (S.size() > FLimits.TextLength)
       Fail(Where, "a string of " + std::to_string(S.size()) + " bytes is longer than the limit of " +
-                     std::to_string(FLimits.TextLength) + " bytes for a text");
+                      std::to_string(FLimits.TextLength) + " bytes for a text");
   }
 
   // Runs F, turning an error from the object model into an EReadError at Path.
@@ -624,7 +644,8 @@ class TReader {
     }
     TFrame& f = Top();
     switch (f.Kind) {
-      case TFrameKind::Document: return DocumentValue(f, V, Kind);
+      case TFrameKind::Document:
+        return DocumentValue(f, V, Kind);
       case TFrameKind::Components: {
         std::string label = "components[" + std::to_string(f.Count++) + "]";
         if (Kind != TOpen::Object) WrongKind(label, "an object", V, Kind);
@@ -634,9 +655,12 @@ class TReader {
         e.Seen.assign(3, false);
         return;
       }
-      case TFrameKind::Entry: return EntryValue(V, Kind);
-      case TFrameKind::Object: return PropertyValue(V, Kind);
-      case TFrameKind::Items: return ItemValue(V, Kind);
+      case TFrameKind::Entry:
+        return EntryValue(V, Kind);
+      case TFrameKind::Object:
+        return PropertyValue(V, Kind);
+      case TFrameKind::Items:
+        return ItemValue(V, Kind);
       case TFrameKind::Set: {
         if (V == nullptr) WrongKind(PathOf(FTop - 1), "a member name", V, Kind);
         int64_t n = Member(*f.Prop, *V, TLazyPath{this, FTop - 1});
@@ -657,12 +681,15 @@ class TReader {
   void DocumentValue(TFrame& F, const TJson* V, TOpen Kind) {
     if (F.Key == "qvchart") {
       if (V == nullptr || *V != 1)
-        Fail("Form file", "unsupported version " + (V != nullptr ? Described(*V) : std::string(Kind == TOpen::Object ? "(an object)" : "(an array)")) + " (expected 1)");
+        Fail("Form file",
+             "unsupported version " +
+                 (V != nullptr ? Described(*V) : std::string(Kind == TOpen::Object ? "(an object)" : "(an array)")) +
+                 " (expected 1)");
       return;
     }
     if (Kind != TOpen::Array)
-      Fail("Form file", std::string("\"components\" must be an array, got ") +
-                            (V != nullptr ? KindOf(*V) : "an object"));
+      Fail("Form file",
+           std::string("\"components\" must be an array, got ") + (V != nullptr ? KindOf(*V) : "an object"));
     Push(TFrameKind::Components);
   }
 
@@ -671,7 +698,9 @@ class TReader {
     const std::string label = PathOf(FTop - 1);
     if (f.Key == "class") {
       if (V == nullptr || !V->is_string())
-        Fail(label, std::string("\"class\" must be a class name, got ") + (V ? KindOf(*V) : Kind == TOpen::Object ? "an object" : "an array"));
+        Fail(label, std::string("\"class\" must be a class name, got ") + (V                       ? KindOf(*V)
+                                                                           : Kind == TOpen::Object ? "an object"
+                                                                                                   : "an array"));
       f.ClassName = V->get<std::string>();
       CheckText(label, f.ClassName);
       f.HasClass = true;
@@ -803,7 +832,8 @@ class TReader {
         BeginObject(s, *sub);
         return;
       }
-      default: return;
+      default:
+        return;
     }
   }
 
@@ -811,8 +841,8 @@ class TReader {
     TFrame& f = Top();
     const int64_t i = f.Count++;
     if (i >= FLimits.CollectionItems)
-      Fail(PathOf(FTop - 1), "more than " + std::to_string(FLimits.CollectionItems) +
-                                 " items (the limit of one collection)");
+      Fail(PathOf(FTop - 1),
+           "more than " + std::to_string(FLimits.CollectionItems) + " items (the limit of one collection)");
     TCollection* c = f.Items;
     TCollectionItem* item = nullptr;
     Guarded([&] { return ElementPath(i); }, [&] { item = c->Add(); });
@@ -849,8 +879,8 @@ class TReader {
         } else {
           const TPropInfo* p = f.Props->Find(K);
           if (p == nullptr)
-            Fail(KeyPath(K), "unknown property of " + f.Target->ClassName() +
-                                 Suggestion(K, NamesOf(*f.Props, f.Collection)));
+            Fail(KeyPath(K),
+                 "unknown property of " + f.Target->ClassName() + Suggestion(K, NamesOf(*f.Props, f.Collection)));
           slot = static_cast<size_t>(p - f.Props->Items().data());
           f.Prop = p;
         }
@@ -869,7 +899,8 @@ class TReader {
       case TFrameKind::Document:
         if (!f.Seen[1]) Fail("Form file", "missing \"components\"");
         break;
-      case TFrameKind::Components: break;
+      case TFrameKind::Components:
+        break;
       case TFrameKind::Entry: {
         if (f.Component == nullptr) CreateComponent(f);
         if (f.Tape != nullptr) {
@@ -917,28 +948,41 @@ class TReader {
 
   static const char* Expected(const TPropInfo& P) {
     switch (P.Kind) {
-      case TPropKind::Integer: return "an integer";
-      case TPropKind::Float: return "a number";
-      case TPropKind::Bool: return "a boolean";
-      case TPropKind::String: return "a string";
-      case TPropKind::Color: return "a colour string";
-      case TPropKind::Enum: return "a member name";
-      case TPropKind::Component: return "a component name";
-      default: return "a value";
+      case TPropKind::Integer:
+        return "an integer";
+      case TPropKind::Float:
+        return "a number";
+      case TPropKind::Bool:
+        return "a boolean";
+      case TPropKind::String:
+        return "a string";
+      case TPropKind::Color:
+        return "a colour string";
+      case TPropKind::Enum:
+        return "a member name";
+      case TPropKind::Component:
+        return "a component name";
+      default:
+        return "a value";
     }
   }
 
   void SetScalar(TObject& O, const TPropInfo& P, const TJson& V, const TLazyPath& Path) {
     switch (P.Kind) {
-      case TPropKind::Integer: P.SetOrdinal(O, Integer(P, V, Path)); return;
-      case TPropKind::Float: P.SetFloat(O, Float(P, V, Path)); return;
+      case TPropKind::Integer:
+        P.SetOrdinal(O, Integer(P, V, Path));
+        return;
+      case TPropKind::Float:
+        P.SetFloat(O, Float(P, V, Path));
+        return;
       case TPropKind::Bool:
         if (!V.is_boolean()) WrongKind(Path(), "a boolean", &V, TOpen::None);
         P.SetOrdinal(O, V.get<bool>() ? 1 : 0);
         return;
       case TPropKind::String:
         if (!V.is_string()) WrongKind(Path(), "a string", &V, TOpen::None);
-        if (V.get_ref<const std::string&>().size() > FLimits.TextLength) CheckText(Path(), V.get_ref<const std::string&>());
+        if (V.get_ref<const std::string&>().size() > FLimits.TextLength)
+          CheckText(Path(), V.get_ref<const std::string&>());
         P.SetString(O, V.get_ref<const std::string&>());
         return;
       case TPropKind::Color: {
@@ -950,7 +994,9 @@ class TReader {
         P.SetOrdinal(O, color);
         return;
       }
-      case TPropKind::Enum: P.SetOrdinal(O, Member(P, V, Path)); return;
+      case TPropKind::Enum:
+        P.SetOrdinal(O, Member(P, V, Path));
+        return;
       case TPropKind::Component:
         if (V.is_null()) {
           P.SetObject(O, nullptr);
@@ -960,7 +1006,8 @@ class TReader {
           FReferences.push_back({&O, &P, V.get<std::string>(), Path(), FAnchors});
         }
         return;
-      default: return;
+      default:
+        return;
     }
   }
 
@@ -985,8 +1032,8 @@ class TReader {
   }
 
   [[noreturn]] static void OutOfRange(const TPropInfo& P, const TJson& V, const TLazyPath& Path) {
-    Fail(Path(), V.dump() + " is out of range (" + std::to_string(P.MinOrdinal) + " to " +
-                   std::to_string(P.MaxOrdinal) + ")");
+    Fail(Path(),
+         V.dump() + " is out of range (" + std::to_string(P.MinOrdinal) + " to " + std::to_string(P.MaxOrdinal) + ")");
   }
 
   double Float(const TPropInfo& P, const TJson& V, const TLazyPath& Path) const {
@@ -1002,8 +1049,10 @@ class TReader {
       else if (s == "-Inf")
         d = -HUGE_VAL;
       else if (!TryISO8601ToDateTime(s, d))
-        Fail(Path(), "expected a number or an ISO 8601 date (\"2003-09-19\", \"2003-09-19T14:30:00\"), got the "
-                   "string " + QuotedForMessage(s));
+        Fail(Path(),
+             "expected a number or an ISO 8601 date (\"2003-09-19\", \"2003-09-19T14:30:00\"), got the "
+             "string " +
+                 QuotedForMessage(s));
     } else {
       WrongKind(Path(), "a number", &V, TOpen::None);
     }
@@ -1016,7 +1065,7 @@ class TReader {
       if (!std::isfinite(d)) Fail(Path(), given() + " is not a size: " + P.Name + " must be a finite number of pixels");
       if (d > FLimits.PixelSize)
         Fail(Path(), "a size of " + given() + " pixels is larger than the limit of " + FormatLimit(FLimits.PixelSize) +
-                       " pixels");
+                         " pixels");
     }
     return d;
   }
@@ -1041,8 +1090,8 @@ class TReader {
       bool ok = V.is_number_unsigned() ? V.get<uint64_t>() < static_cast<uint64_t>(count)
                                        : V.get<int64_t>() >= 0 && V.get<int64_t>() < count;
       if (!ok)
-        Fail(Path(), "ordinal " + V.dump() + " is out of range for " + type.Name + " (0 to " +
-                       std::to_string(count - 1) + ")");
+        Fail(Path(),
+             "ordinal " + V.dump() + " is out of range for " + type.Name + " (0 to " + std::to_string(count - 1) + ")");
       return V.get<int64_t>();
     }
     WrongKind(Path(), "a member name", &V, TOpen::None);
@@ -1153,4 +1202,3 @@ void ReadProperties(TObject& Object, const std::string& Json, TComponent* Root, 
 }
 
 }  // namespace qv
-

@@ -89,12 +89,12 @@ class TForm : public TComponent {
 
 // What a reader accepts; the defaults are far beyond any real chart (see the list above).
 struct TFormLimits {
-  uint64_t FileSize = uint64_t{1} << 30;     // bytes of form text
-  int32_t Depth = 64;                        // levels of nested JSON objects and arrays
-  uint64_t TextLength = uint64_t{1} << 20;   // bytes of one string
-  uint64_t DataLength = uint64_t{1} << 28;   // bytes of one object streamed as a string
-  int64_t CollectionItems = 100000000;       // items of one collection
-  double PixelSize = 20000;                  // Width and Height of controls
+  uint64_t FileSize = uint64_t{1} << 30;    // bytes of form text
+  int32_t Depth = 64;                       // levels of nested JSON objects and arrays
+  uint64_t TextLength = uint64_t{1} << 20;  // bytes of one string
+  uint64_t DataLength = uint64_t{1} << 28;  // bytes of one object streamed as a string
+  int64_t CollectionItems = 100000000;      // items of one collection
+  double PixelSize = 20000;                 // Width and Height of controls
 };
 
 struct TFormReadOptions {

@@ -173,15 +173,20 @@ class TWriter {
     }
   }
 
-
  private:
   void Value(const TObject& O, const TPropInfo& P, const TPath& Path, int Depth) {
     if (P.Kind != TPropKind::Object && P.ReadOnly()) return;  // could not be read back
     if (!P.IsStored(O)) return;
     switch (P.Kind) {
-      case TPropKind::Integer: FOut.Value(P.Name, TJson(P.GetOrdinal(O))); return;
-      case TPropKind::Bool: FOut.Raw(P.Name, P.GetOrdinal(O) != 0 ? "true" : "false"); return;
-      case TPropKind::String: FOut.Value(P.Name, TJson(P.GetString(O))); return;
+      case TPropKind::Integer:
+        FOut.Value(P.Name, TJson(P.GetOrdinal(O)));
+        return;
+      case TPropKind::Bool:
+        FOut.Raw(P.Name, P.GetOrdinal(O) != 0 ? "true" : "false");
+        return;
+      case TPropKind::String:
+        FOut.Value(P.Name, TJson(P.GetString(O)));
+        return;
       case TPropKind::Color:
         FOut.Raw(P.Name, "\"" + FormatColor(static_cast<uint32_t>(P.GetOrdinal(O))) + "\"");
         return;
@@ -224,7 +229,9 @@ class TWriter {
         FOut.Value(P.Name, TJson(c->GetName()));
         return;
       }
-      case TPropKind::Object: SubObject(P, P.GetObject(O), Path, Depth); return;
+      case TPropKind::Object:
+        SubObject(P, P.GetObject(O), Path, Depth);
+        return;
     }
   }
 

@@ -15,12 +15,12 @@ namespace qv {
 namespace {
 
 constexpr const char* ColorItemStyle = "colorlistboxitemstyle";
-constexpr float Gap = 4;             // between the parts of a row
+constexpr float Gap = 4;  // between the parts of a row
 constexpr float CheckBoxSize = 13;
 constexpr float ColorBoxSize = 12;
-constexpr float Frame = 1;           // the list box' frame
+constexpr float Frame = 1;  // the list box' frame
 constexpr float ScrollBarWidth = 6;
-constexpr float WheelRows = 3;       // rows per wheel notch
+constexpr float WheelRows = 3;  // rows per wheel notch
 
 constexpr TAlphaColor BackgroundColor = TAlphaColors::White;
 constexpr TAlphaColor FrameColor = 0xFFB4B4B4;
@@ -227,8 +227,8 @@ void TListBoxItem::Paint() {
   frame.Inflate(-0.5f, -0.5f);
   c.DrawRect(frame, 2, 2, opacity);
   if (FIsChecked) {
-    const TPointF tick[] = {{box.Left + 3, box.Top + 6.5f}, {box.Left + 5.5f, box.Top + 9.5f},
-                            {box.Left + 10, box.Top + 3.5f}};
+    const TPointF tick[] = {
+        {box.Left + 3, box.Top + 6.5f}, {box.Left + 5.5f, box.Top + 9.5f}, {box.Left + 10, box.Top + 3.5f}};
     SetSolidStroke(c, TAlphaColors::White, 2);
     c.Stroke()->SetCap(scRound);
     c.Stroke()->SetJoin(sjRound);
@@ -336,9 +336,8 @@ void TListBox::ClearSelection() {
 }
 
 int32_t TListBox::SelectedCount() const noexcept {
-  return static_cast<int32_t>(std::count_if(FItems.begin(), FItems.end(), [](const TListBoxItem* I) {
-    return I->FIsSelected;
-  }));
+  return static_cast<int32_t>(
+      std::count_if(FItems.begin(), FItems.end(), [](const TListBoxItem* I) { return I->FIsSelected; }));
 }
 
 bool TListBox::Select(TListBoxItem* Item, bool Value) {
@@ -538,6 +537,6 @@ void TListBox::MouseWheel(TShiftState Shift, int32_t WheelDelta, bool& Handled) 
 }
 
 static const TClassRegistration ListBoxRegistration[] = {TClassRegistration(TListBox::StaticClass()),
-                                                          TClassRegistration(TListBoxItem::StaticClass())};
+                                                         TClassRegistration(TListBoxItem::StaticClass())};
 
 }  // namespace qv

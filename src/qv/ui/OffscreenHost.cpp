@@ -38,8 +38,8 @@ class TRootSizeScope {
 
 void CheckRenderSize(float AWidth, float AHeight) {
   if (!(AWidth >= 1) || !(AHeight >= 1) || !std::isfinite(AWidth) || !std::isfinite(AHeight))
-    throw EInvalidArgument("Cannot render an empty area (" + std::to_string(AWidth) + " x " +
-                           std::to_string(AHeight) + " pixels)");
+    throw EInvalidArgument("Cannot render an empty area (" + std::to_string(AWidth) + " x " + std::to_string(AHeight) +
+                           " pixels)");
 }
 
 int32_t ImageSide(float Size) { return static_cast<int32_t>(std::min(std::ceil(Size), 1e9f)); }
@@ -115,8 +115,7 @@ void TOffscreenHost::RenderToFile(const std::string& Path) {
 void TOffscreenHost::RenderToFile(const std::string& Path, float AWidth, float AHeight, float AScale) {
   const std::string ext = LowerExtension(Path);
   if (ext != ".png" && ext != ".svg" && ext != ".pdf")
-    throw Exception("Cannot render to '" + Path + "': unknown file type '" + ext +
-                    "' (use .png, .svg or .pdf)");
+    throw Exception("Cannot render to '" + Path + "': unknown file type '" + ext + "' (use .png, .svg or .pdf)");
   CheckedRoot();
   CheckRenderSize(AWidth, AHeight);
   if (ext == ".png")

@@ -6,26 +6,40 @@ namespace qv {
 
 const char* PropKindName(TPropKind Kind) {
   switch (Kind) {
-    case TPropKind::Integer: return "integer";
-    case TPropKind::Float: return "number";
-    case TPropKind::Bool: return "boolean";
-    case TPropKind::String: return "string";
-    case TPropKind::Color: return "colour";
-    case TPropKind::Enum: return "enumeration";
-    case TPropKind::Set: return "set";
-    case TPropKind::Object: return "object";
-    case TPropKind::Component: return "component reference";
+    case TPropKind::Integer:
+      return "integer";
+    case TPropKind::Float:
+      return "number";
+    case TPropKind::Bool:
+      return "boolean";
+    case TPropKind::String:
+      return "string";
+    case TPropKind::Color:
+      return "colour";
+    case TPropKind::Enum:
+      return "enumeration";
+    case TPropKind::Set:
+      return "set";
+    case TPropKind::Object:
+      return "object";
+    case TPropKind::Component:
+      return "component reference";
   }
   return "?";
 }
 
 bool TPropInfo::ReadOnly() const noexcept {
   switch (Kind) {
-    case TPropKind::Float: return !SetFloat;
-    case TPropKind::String: return !SetString;
-    case TPropKind::Object: return false;  // filled in place
-    case TPropKind::Component: return !SetObject;
-    default: return !SetOrdinal;
+    case TPropKind::Float:
+      return !SetFloat;
+    case TPropKind::String:
+      return !SetString;
+    case TPropKind::Object:
+      return false;  // filled in place
+    case TPropKind::Component:
+      return !SetObject;
+    default:
+      return !SetOrdinal;
   }
 }
 
@@ -43,8 +57,10 @@ bool TPropInfo::IsStored(const TObject& Instance) const {
       const std::string* s = std::get_if<std::string>(&DefaultValue);
       return s == nullptr || GetString(Instance) != *s;
     }
-    case TPropKind::Object: return true;
-    case TPropKind::Component: return GetObject(Instance) != nullptr;
+    case TPropKind::Object:
+      return true;
+    case TPropKind::Component:
+      return GetObject(Instance) != nullptr;
     default: {
       const int64_t* i = std::get_if<int64_t>(&DefaultValue);
       return i == nullptr || GetOrdinal(Instance) != *i;

@@ -140,7 +140,9 @@ void TRectangle::Paint() {
 
 QV_DEFINE_CLASS(TLine, TShape, (MakeInstance<TLine, TComponent>), &TLine::Published, 0)
 
-void TLine::Published(TPropertyList& L) { L.Add("LineType", &TLine::GetLineType, &TLine::SetLineType).Default(ltDiagonal); }
+void TLine::Published(TPropertyList& L) {
+  L.Add("LineType", &TLine::GetLineType, &TLine::SetLineType).Default(ltDiagonal);
+}
 
 void TLine::SetLineType(TLineType Value) {
   if (Value == FLineType) return;
@@ -153,9 +155,15 @@ void TLine::Paint() {
   const float half = HalfStroke();
   ApplyStroke(c);
   switch (FLineType) {
-    case ltTop: c.DrawLine({0, half}, {GetWidth(), half}, PaintOpacity()); break;
-    case ltLeft: c.DrawLine({half, 0}, {half, GetHeight()}, PaintOpacity()); break;
-    default: c.DrawLine({0, 0}, {GetWidth(), GetHeight()}, PaintOpacity()); break;
+    case ltTop:
+      c.DrawLine({0, half}, {GetWidth(), half}, PaintOpacity());
+      break;
+    case ltLeft:
+      c.DrawLine({half, 0}, {half, GetHeight()}, PaintOpacity());
+      break;
+    default:
+      c.DrawLine({0, 0}, {GetWidth(), GetHeight()}, PaintOpacity());
+      break;
   }
 }
 
@@ -213,9 +221,7 @@ void TText::Published(TPropertyList& L) {
   L.Add("WordWrap", &TText::GetWordWrap, &TText::SetWordWrap).Default(false);
 }
 
-TText::TText(TComponent* AOwner) : TControl(AOwner), FFont(std::make_unique<TFont>()) {
-  RepaintOnChange(*FFont, this);
-}
+TText::TText(TComponent* AOwner) : TControl(AOwner), FFont(std::make_unique<TFont>()) { RepaintOnChange(*FFont, this); }
 
 TText::~TText() = default;
 
@@ -261,9 +267,9 @@ void TText::Paint() {
 }
 
 static const TClassRegistration StdControlsRegistration[] = {
-    TClassRegistration(TPanel::StaticClass()),     TClassRegistration(TLayout::StaticClass()),
-    TClassRegistration(TPaintBox::StaticClass()),  TClassRegistration(TRectangle::StaticClass()),
-    TClassRegistration(TLine::StaticClass()),      TClassRegistration(TPath::StaticClass()),
+    TClassRegistration(TPanel::StaticClass()),    TClassRegistration(TLayout::StaticClass()),
+    TClassRegistration(TPaintBox::StaticClass()), TClassRegistration(TRectangle::StaticClass()),
+    TClassRegistration(TLine::StaticClass()),     TClassRegistration(TPath::StaticClass()),
     TClassRegistration(TText::StaticClass())};
 
 }  // namespace qv
