@@ -1,6 +1,5 @@
 #pragma once
 // The chart panel unit: values, series base, registry, axes, graphic elements, layers, chart list and panel.
-#include "qv/ChartPanel/AxisMapping.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartAxisCalendar.h"
 #include "qv/ChartPanel/ChartCsv.h"
@@ -15,5 +14,4 @@
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/ChartPanel/QVChartPanel.h"
-#include "qv/ChartPanel/SeriesPass.h"
-#include "qv/ChartPanel/ShapeRuns.h"
+#include "qv/SeriesPass.h"

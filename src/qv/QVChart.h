@@ -2,10 +2,11 @@
 // Everything QVChart offers.
 #include "qv/BarCharts.h"
 #include "qv/BubbleCharts.h"
+#include "qv/ChartBasics.h"
 #include "qv/ChartFunction.h"
 #include "qv/ChartLegends.h"
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
 #include "qv/DonutCharts.h"
 #include "qv/GraphCharts.h"
-#include "qv/outside.h"
+#include "qv/SeriesPass.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "qv/BarCharts.h"
+#include "qv/ChartBasics.h"
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
-#include "qv/outside.h"
 #include "qv/rtl.h"
 #include "qv/ui.h"
 #include "qv/ui/FormFile.h"

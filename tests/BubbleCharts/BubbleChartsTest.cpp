@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "qv/BubbleCharts.h"
+#include "qv/ChartBasics.h"
 #include "qv/ChartPanel.h"
-#include "qv/outside.h"
 #include "qv/ui.h"
 #include "qv/ui/FormFile.h"
 #include "qv/ui/RecordingCanvas.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ChartTestSupport.h"
+#include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartPanel.h"
-#include "qv/outside/CanvasHelper.h"
-#include "qv/outside/QVObjects.h"
 #include "qv/rtl.h"
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/CairoCanvas.h"

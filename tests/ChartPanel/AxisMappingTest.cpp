@@ -4,7 +4,7 @@
 #include <string>
 
 #include "qv/ChartPanel.h"
-#include "qv/ChartPanel/AxisMapping.h"
+#include "qv/SeriesPass/AxisMapping.h"
 
 using namespace qv;
 

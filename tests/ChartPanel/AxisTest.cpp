@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
-#include "qv/outside/QVObjects.h"
 #include "qv/rtl/DateUtils.h"
 #include "qv/ui/FormFile.h"
 #include "qv/ui/RecordingCanvas.h"

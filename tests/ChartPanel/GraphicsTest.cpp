@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartPanel/ChartGraphics.h"
-#include "qv/outside/QVObjects.h"
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/FormFile.h"
 #include "qv/ui/Graphics.h"

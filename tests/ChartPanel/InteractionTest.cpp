@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ChartTestSupport.h"
+#include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartBasics/HintWindow.h"
 #include "qv/ChartPanel.h"
-#include "qv/outside/CanvasHelper.h"
-#include "qv/outside/HintWindow.h"
 #include "qv/ui.h"
 
 using namespace qv;

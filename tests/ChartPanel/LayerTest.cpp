@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartLayer.h"
-#include "qv/outside/CanvasHelper.h"
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/Graphics.h"
 #include "qv/ui/Properties.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ChartTestSupport.h"
+#include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartPanel.h"
-#include "qv/outside/QVObjects.h"
 #include "qv/rtl.h"
 #include "qv/ui.h"
 #include "qv/ui/ClassRegistry.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ChartTestSupport.h"
+#include "qv/ChartBasics/HintWindow.h"
+#include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartPanel.h"
-#include "qv/outside/HintWindow.h"
-#include "qv/outside/QVObjects.h"
 #include "qv/rtl.h"
 #include "qv/ui.h"
 #include "qv/ui/Bitmap.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ChartTestSupport.h"
+#include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartPanel.h"
-#include "qv/outside/CanvasHelper.h"
 #include "qv/rtl.h"
 #include "qv/ui.h"
 #include "qv/ui/PathData.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
-#include "qv/outside/QVObjects.h"
 #include "qv/rtl.h"
 #include "qv/ui.h"
 #include "qv/ui/ClassRegistry.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "qv/ChartBasics.h"
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
-#include "qv/outside.h"
 #include "qv/ui.h"
 #include "qv/ui/FormFile.h"
 #include "qv/ui/RecordingCanvas.h"

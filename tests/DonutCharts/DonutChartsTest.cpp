@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "../Charts/SliceTestSupport.h"
+#include "qv/ChartBasics.h"
 #include "qv/ChartPanel.h"
 #include "qv/DonutCharts.h"
-#include "qv/outside.h"
 #include "qv/ui.h"
 #include "qv/ui/FormFile.h"
 #include "qv/ui/RecordingCanvas.h"

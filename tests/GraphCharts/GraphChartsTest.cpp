@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "qv/ChartBasics.h"
 #include "qv/ChartPanel.h"
 #include "qv/GraphCharts.h"
-#include "qv/outside.h"
 #include "qv/ui.h"
 #include "qv/ui/FormFile.h"
 #include "qv/ui/RecordingCanvas.h"

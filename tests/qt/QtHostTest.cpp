@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "qv/ChartBasics/HintWindow.h"
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
-#include "qv/outside/HintWindow.h"
 #include "qv/qt/QtHost.h"
 #include "qv/ui.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartBasics/Painters.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
-#include "qv/ChartPanel/SeriesPass.h"
-#include "qv/outside/CanvasHelper.h"
-#include "qv/outside/Painters.h"
+#include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Exceptions.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"

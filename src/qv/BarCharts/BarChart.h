@@ -24,9 +24,9 @@
 #include <string>
 
 #include "qv/BarCharts/BarGeometry.h"
-#include "qv/ChartPanel/AxisMapping.h"
-#include "qv/ChartPanel/ShapeRuns.h"
 #include "qv/Charts/ChartBase.h"
+#include "qv/SeriesPass/AxisMapping.h"
+#include "qv/SeriesPass/ShapeRuns.h"
 #include "qv/ui/Collection.h"
 
 namespace qv {

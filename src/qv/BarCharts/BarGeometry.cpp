@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "qv/outside/CanvasHelper.h"
+#include "qv/ChartBasics/CanvasHelper.h"
 
 namespace qv {
 

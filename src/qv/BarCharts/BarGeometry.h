@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "qv/outside/ChartConsts.h"
-#include "qv/outside/DrawingTypes.h"
+#include "qv/ChartBasics/ChartConsts.h"
+#include "qv/ChartBasics/DrawingTypes.h"
 #include "qv/ui/Types.h"
 
 namespace qv {

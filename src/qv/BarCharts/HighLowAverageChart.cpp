@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
-#include "qv/ChartPanel/SeriesPass.h"
-#include "qv/outside/CanvasHelper.h"
+#include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/DateUtils.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"

@@ -27,8 +27,8 @@
 #include <memory>
 #include <vector>
 
+#include "qv/ChartBasics/DrawingTypes.h"
 #include "qv/Charts/ChartBase.h"
-#include "qv/outside/DrawingTypes.h"
 
 namespace qv {
 

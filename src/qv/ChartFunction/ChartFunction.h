@@ -30,8 +30,8 @@
 #include <memory>
 #include <vector>
 
+#include "qv/ChartBasics/ChartConsts.h"
 #include "qv/ChartPanel/ChartList.h"
-#include "qv/outside/ChartConsts.h"
 #include "qv/rtl/Classes.h"
 #include "qv/ui/Component.h"
 

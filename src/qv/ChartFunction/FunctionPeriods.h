@@ -32,7 +32,7 @@
 
 #include <cstdint>
 
-#include "qv/outside/ChartConsts.h"
+#include "qv/ChartBasics/ChartConsts.h"
 #include "qv/rtl/DateUtils.h"
 
 namespace qv {

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "qv/ChartBasics/ChartConsts.h"
 #include "qv/ChartPanel/ChartList.h"
-#include "qv/outside/ChartConsts.h"
 
 namespace qv {
 

@@ -28,8 +28,8 @@
 
 #include <memory>
 
+#include "qv/ChartBasics/ChartConsts.h"
 #include "qv/ChartLegends/LegendBinding.h"
-#include "qv/outside/ChartConsts.h"
 #include "qv/ui/ListBox.h"
 
 namespace qv {

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
-#include "qv/outside/CanvasHelper.h"
-#include "qv/outside/QVObjects.h"
 #include "qv/rtl/DateUtils.h"
 #include "qv/rtl/Exceptions.h"
 #include "qv/rtl/MathUtils.h"

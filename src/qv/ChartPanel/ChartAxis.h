@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "qv/ChartBasics/ChartConsts.h"
 #include "qv/ChartPanel/ChartGraphics.h"
-#include "qv/outside/ChartConsts.h"
 
 namespace qv {
 

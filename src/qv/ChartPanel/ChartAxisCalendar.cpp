@@ -9,10 +9,10 @@
 #include <array>
 #include <cmath>
 
+#include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
-#include "qv/outside/CanvasHelper.h"
-#include "qv/outside/QVObjects.h"
 #include "qv/rtl/DateUtils.h"
 #include "qv/rtl/Exceptions.h"
 #include "qv/ui/Canvas.h"

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
-#include "qv/outside/CanvasHelper.h"
-#include "qv/outside/QVObjects.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"
 

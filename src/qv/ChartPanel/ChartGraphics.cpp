@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartBasics/Painters.h"
+#include "qv/ChartBasics/QVObjects.h"
+#include "qv/ChartBasics/Structures.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
-#include "qv/outside/CanvasHelper.h"
-#include "qv/outside/Painters.h"
-#include "qv/outside/QVObjects.h"
-#include "qv/outside/Structures.h"
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "qv/outside/ChartConsts.h"
-#include "qv/outside/DrawingTypes.h"
+#include "qv/ChartBasics/ChartConsts.h"
+#include "qv/ChartBasics/DrawingTypes.h"
 #include "qv/rtl/Classes.h"
 #include "qv/rtl/TypeInfo.h"
 #include "qv/ui/Persistent.h"

@@ -1,7 +1,7 @@
 #include "qv/ChartPanel/ChartLayer.h"
 
+#include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartPanel/ChartAxis.h"
-#include "qv/outside/CanvasHelper.h"
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"

@@ -8,8 +8,8 @@
 
 #include <memory>
 
+#include "qv/ChartBasics/ChartConsts.h"
 #include "qv/ChartPanel/ChartGraphics.h"
-#include "qv/outside/ChartConsts.h"
 
 namespace qv {
 

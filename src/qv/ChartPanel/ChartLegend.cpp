@@ -5,12 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
-#include "qv/outside/CanvasHelper.h"
-#include "qv/outside/QVObjects.h"
 #include "qv/rtl/Classes.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"

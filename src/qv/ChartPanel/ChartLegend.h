@@ -29,8 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "qv/ChartBasics/ChartConsts.h"
 #include "qv/ChartPanel/ChartGraphics.h"
-#include "qv/outside/ChartConsts.h"
 #include "qv/rtl/TypeInfo.h"
 #include "qv/ui/Types.h"
 

@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "qv/ChartBasics/Structures.h"
 #include "qv/ChartPanel/ChartSeries.h"
-#include "qv/outside/Structures.h"
 #include "qv/rtl/Unwinding.h"
 
 namespace qv {

@@ -1,5 +1,6 @@
 #include "qv/ChartPanel/ChartLook.h"
 
+#include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartGraphics.h"
 #include "qv/ChartPanel/ChartLayer.h"
@@ -7,7 +8,6 @@
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/ChartPanel/ChartSeries.h"
-#include "qv/outside/QVObjects.h"
 #include "qv/ui/Graphics.h"
 #include "qv/ui/Properties.h"
 

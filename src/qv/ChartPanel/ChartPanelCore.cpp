@@ -3,13 +3,13 @@
 #include <initializer_list>
 #include <utility>
 
+#include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartBasics/HintWindow.h"
+#include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartGraphics.h"
 #include "qv/ChartPanel/ChartLayer.h"
 #include "qv/ChartPanel/ChartLegend.h"
-#include "qv/outside/CanvasHelper.h"
-#include "qv/outside/HintWindow.h"
-#include "qv/outside/QVObjects.h"
 #include "qv/rtl/TypeInfo.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Graphics.h"

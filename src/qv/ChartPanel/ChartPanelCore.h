@@ -40,11 +40,11 @@
 #include <memory>
 #include <string>
 
+#include "qv/ChartBasics/ChartConsts.h"
+#include "qv/ChartBasics/ColorLists.h"
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartLook.h"
 #include "qv/ChartPanel/ChartSeries.h"
-#include "qv/outside/ChartConsts.h"
-#include "qv/outside/ColorLists.h"
 #include "qv/ui/StdControls.h"
 
 namespace qv {

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
+#include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartGraphics.h"
 #include "qv/ChartPanel/ChartLayer.h"
 #include "qv/ChartPanel/ChartLegend.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
-#include "qv/outside/CanvasHelper.h"
 #include "qv/rtl/Classes.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartBasics/HintWindow.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
-#include "qv/outside/CanvasHelper.h"
-#include "qv/outside/HintWindow.h"
 #include "qv/ui/Platform.h"
 
 namespace qv {

@@ -14,7 +14,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "qv/outside/ChartConsts.h"
+#include "qv/ChartBasics/ChartConsts.h"
 #include "qv/rtl/Object.h"
 
 namespace qv {

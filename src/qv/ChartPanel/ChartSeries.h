@@ -30,11 +30,11 @@
 #include <memory>
 #include <string>
 
-#include "qv/ChartPanel/AxisMapping.h"
+#include "qv/ChartBasics/ChartConsts.h"
+#include "qv/ChartBasics/ColorLists.h"
 #include "qv/ChartPanel/ChartGraphics.h"
 #include "qv/ChartPanel/ChartValues.h"
-#include "qv/outside/ChartConsts.h"
-#include "qv/outside/ColorLists.h"
+#include "qv/SeriesPass/AxisMapping.h"
 #include "qv/ui/Controls.h"
 
 namespace qv {

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <utility>
 
+#include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartSeries.h"
-#include "qv/ChartPanel/SeriesPass.h"
-#include "qv/outside/CanvasHelper.h"
+#include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Unwinding.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"

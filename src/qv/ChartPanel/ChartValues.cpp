@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartPanel/ChartSeries.h"
-#include "qv/outside/CanvasHelper.h"
 #include "qv/rtl/Classes.h"
 #include "qv/rtl/Exceptions.h"
 #include "qv/rtl/MathUtils.h"

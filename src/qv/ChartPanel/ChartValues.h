@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "qv/outside/ChartConsts.h"
-#include "qv/outside/Structures.h"
+#include "qv/ChartBasics/ChartConsts.h"
+#include "qv/ChartBasics/Structures.h"
 #include "qv/rtl/DateUtils.h"
 #include "qv/ui/Types.h"
 

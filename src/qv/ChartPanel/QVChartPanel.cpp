@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartGraphics.h"
 #include "qv/ChartPanel/ChartLayer.h"
 #include "qv/ChartPanel/ChartLegend.h"
-#include "qv/outside/QVObjects.h"
 #include "qv/rtl/Object.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Properties.h"

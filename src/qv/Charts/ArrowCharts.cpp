@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartBasics/Painters.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartRegistry.h"
-#include "qv/ChartPanel/SeriesPass.h"
-#include "qv/outside/CanvasHelper.h"
-#include "qv/outside/Painters.h"
+#include "qv/SeriesPass/SeriesPass.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Graphics.h"

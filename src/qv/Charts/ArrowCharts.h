@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "qv/ChartBasics/DrawingTypes.h"
 #include "qv/Charts/ChartBase.h"
-#include "qv/outside/DrawingTypes.h"
 
 namespace qv {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qv/ChartPanel/AxisMapping.h"
+#include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartRegistry.h"
-#include "qv/ChartPanel/SeriesPass.h"
-#include "qv/outside/CanvasHelper.h"
+#include "qv/SeriesPass/AxisMapping.h"
+#include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Exceptions.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"

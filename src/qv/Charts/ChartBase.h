@@ -20,10 +20,10 @@
 #include <iterator>
 #include <string>
 
+#include "qv/ChartBasics/ChartConsts.h"
+#include "qv/ChartBasics/DrawingTypes.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
-#include "qv/outside/ChartConsts.h"
-#include "qv/outside/DrawingTypes.h"
 #include "qv/rtl/Object.h"
 
 namespace qv {

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "qv/ChartBasics/ChartConsts.h"
 #include "qv/Charts/ChartBase.h"
-#include "qv/outside/ChartConsts.h"
 
 namespace qv {
 

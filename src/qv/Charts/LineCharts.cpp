@@ -7,12 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "qv/ChartBasics/Painters.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartGraphics.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/ChartPanel/ChartRegistry.h"
-#include "qv/ChartPanel/SeriesPass.h"
-#include "qv/outside/Painters.h"
+#include "qv/SeriesPass/SeriesPass.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Properties.h"

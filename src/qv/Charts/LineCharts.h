@@ -32,8 +32,8 @@
 #include <span>
 #include <utility>
 
+#include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/Charts/ChartBase.h"
-#include "qv/outside/CanvasHelper.h"
 #include "qv/ui/Graphics.h"
 
 namespace qv {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/ChartPanel/ChartSeries.h"
-#include "qv/ChartPanel/SeriesPass.h"
-#include "qv/outside/CanvasHelper.h"
+#include "qv/SeriesPass/SeriesPass.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Graphics.h"

@@ -16,10 +16,10 @@
 #include <memory>
 #include <string>
 
+#include "qv/ChartBasics/ChartConsts.h"
+#include "qv/ChartBasics/DrawingTypes.h"
+#include "qv/ChartBasics/QVObjects.h"
 #include "qv/Charts/ChartBase.h"
-#include "qv/outside/ChartConsts.h"
-#include "qv/outside/DrawingTypes.h"
-#include "qv/outside/QVObjects.h"
 
 namespace qv {
 

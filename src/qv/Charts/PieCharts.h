@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "qv/ChartBasics/ChartConsts.h"
 #include "qv/Charts/ChartBase.h"
-#include "qv/outside/ChartConsts.h"
 #include "qv/ui/Graphics.h"
 
 namespace qv {

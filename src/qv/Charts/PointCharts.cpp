@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "qv/ChartBasics/ColorLists.h"
+#include "qv/ChartBasics/Painters.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartRegistry.h"
-#include "qv/ChartPanel/SeriesPass.h"
-#include "qv/outside/ColorLists.h"
-#include "qv/outside/Painters.h"
+#include "qv/SeriesPass/SeriesPass.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Properties.h"

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "qv/ChartBasics/DrawingTypes.h"
 #include "qv/Charts/PointCharts.h"
-#include "qv/outside/DrawingTypes.h"
 
 namespace qv {
 

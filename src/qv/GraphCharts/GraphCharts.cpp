@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include "qv/ChartBasics/Painters.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartRegistry.h"
-#include "qv/ChartPanel/SeriesPass.h"
-#include "qv/outside/Painters.h"
+#include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Exceptions.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Component.h"

@@ -31,10 +31,10 @@
 #include <string>
 #include <vector>
 
+#include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartBasics/DrawingTypes.h"
+#include "qv/ChartBasics/Structures.h"
 #include "qv/Charts/ShapeCharts.h"
-#include "qv/outside/CanvasHelper.h"
-#include "qv/outside/DrawingTypes.h"
-#include "qv/outside/Structures.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "qv/outside/ColorLists.h"
+#include "qv/ChartBasics/ColorLists.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "qv/outside.h"
+#include "qv/ChartBasics.h"
 #include "qv/ui/FormFile.h"
 
 using namespace qv;

@@ -1,4 +1,4 @@
-#include "qv/outside/HintWindow.h"
+#include "qv/ChartBasics/HintWindow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "qv/outside.h"
+#include "qv/ChartBasics.h"
 
 using namespace qv;
 

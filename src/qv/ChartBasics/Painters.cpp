@@ -1,4 +1,4 @@
-#include "qv/outside/Painters.h"
+#include "qv/ChartBasics/Painters.h"
 
 #include <algorithm>
 #include <cmath>

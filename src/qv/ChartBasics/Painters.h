@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "qv/outside/CanvasHelper.h"
-#include "qv/outside/DrawingTypes.h"
+#include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartBasics/DrawingTypes.h"
 #include "qv/rtl/TypeInfo.h"
 #include "qv/ui/Types.h"
 

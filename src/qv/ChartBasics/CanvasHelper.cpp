@@ -1,4 +1,4 @@
-#include "qv/outside/CanvasHelper.h"
+#include "qv/ChartBasics/CanvasHelper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "qv/ChartPanel/AxisMapping.h"
-#include "qv/outside/Painters.h"
+#include "qv/ChartBasics/Painters.h"
+#include "qv/SeriesPass/AxisMapping.h"
 #include "qv/ui/Graphics.h"
 #include "qv/ui/PathData.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "qv/outside.h"
+#include "qv/ChartBasics.h"
 
 using namespace qv;
 

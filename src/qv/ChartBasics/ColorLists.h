@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "qv/outside/DrawingTypes.h"
+#include "qv/ChartBasics/DrawingTypes.h"
 #include "qv/ui/Types.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
-#include "qv/ChartPanel/ShapeRuns.h"
+#include "qv/SeriesPass/ShapeRuns.h"
 
-#include "qv/outside/CanvasHelper.h"
+#include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "qv/outside.h"
+#include "qv/ChartBasics.h"
 
 using namespace qv;
 

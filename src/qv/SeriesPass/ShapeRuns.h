@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "qv/outside/ChartConsts.h"
+#include "qv/ChartBasics/ChartConsts.h"
 #include "qv/ui/PathData.h"
 #include "qv/ui/Types.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "qv/outside.h"
+#include "qv/ChartBasics.h"
 
 using namespace qv;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "qv/outside/DrawingTypes.h"
+#include "qv/ChartBasics/DrawingTypes.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Types.h"
 

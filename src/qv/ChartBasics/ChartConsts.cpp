@@ -1,4 +1,4 @@
-#include "qv/outside/ChartConsts.h"
+#include "qv/ChartBasics/ChartConsts.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "qv/outside/Structures.h"
+#include "qv/ChartBasics/Structures.h"
 
 #include <algorithm>
 

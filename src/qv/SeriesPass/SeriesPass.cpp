@@ -1,16 +1,16 @@
-#include "qv/ChartPanel/SeriesPass.h"
+#include "qv/SeriesPass/SeriesPass.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
+#include "qv/ChartBasics/DrawingTypes.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartGraphics.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
-#include "qv/outside/DrawingTypes.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/PathData.h"
 

@@ -1,4 +1,4 @@
-#include "qv/outside/QVObjects.h"
+#include "qv/ChartBasics/QVObjects.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "qv/ChartPanel/AxisMapping.h"
+#include "qv/SeriesPass/AxisMapping.h"
 
 #include <algorithm>
 #include <cmath>
