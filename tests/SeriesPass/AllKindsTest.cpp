@@ -198,7 +198,8 @@ bool Centre(const TDrawnShape& S, TPointF& P) {
 bool JustOutside(const TDrawnShape& S, const std::vector<TDrawnShape>& All, const TRectF& Plot, TPointF& P) {
   const TRectF r = S.Rect;
   const float cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
-  for (TPointF c : {TPointF(cx, r.Top - 5), TPointF(cx, r.Bottom + 5), TPointF(r.Left - 5, cy), TPointF(r.Right + 5, cy)}) {
+  for (TPointF c :
+       {TPointF(cx, r.Top - 5), TPointF(cx, r.Bottom + 5), TPointF(r.Left - 5, cy), TPointF(r.Right + 5, cy)}) {
     if (!Plot.Contains(c)) continue;
     bool clear = true;
     for (const TDrawnShape& o : All) {
