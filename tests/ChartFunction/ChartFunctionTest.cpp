@@ -166,6 +166,12 @@ TEST_F(Catalogue, FourOneThreeTwo) {
   for (auto c : cases) EXPECT_DOUBLE_EQ(Single(c.Type, {4, 1, 3, 2}), c.Expected) << EnumName(c.Type);
 }
 
+TEST_F(Catalogue, SumsAreExactHoweverTheTermsCancel) {
+  EXPECT_EQ(Single(cftSum, {1E100, 1, 1E50, -1E100, -1E50}), 1);
+  EXPECT_EQ(Single(cftAverage, {1E100, 1, 1E50, -1E100, -1E50}), 0.2);
+  EXPECT_DOUBLE_EQ(Single(cftStdDev, {7E199, 7.1E199}), (7.1E199 - 7E199) * std::sqrt(0.5));
+}
+
 TEST_F(Catalogue, GreatestCommonDivisorRoundsHalfToEven) {
   EXPECT_EQ(Single(cftGCD, {12.4, 18, 30.6}), 1);
   EXPECT_EQ(Single(cftGCD, {12, 18, 30}), 6);
