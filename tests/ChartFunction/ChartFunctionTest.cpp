@@ -513,3 +513,29 @@ TEST(ChartFunctionForm, ALoopInAFormIsAReadError) {
 }
 
 }  // namespace
+
+// Selecting source values is no change of their data: the target keeps its values (their identity, colours
+// and selection); a change of a number still rebuilds it.
+TEST_F(FunctionFixture, SelectingSourceValuesKeepsTheTarget) {
+  AddXY({{1, 10}, {2, 20}, {3, 30}});
+  Function->SetFunctionType(cftCopy);
+  Function->SetPeriod(cfpEachValue);
+  Function->SetSourceChart(Source);
+  Function->SetTargetChart(Target);
+  ASSERT_EQ(Target->GetValues()->Count(), 3);
+  TQVChartValue* kept = Target->GetValues()->GetItem(1);
+  kept->SetSelected(true);
+  Source->GetValues()->GetItem(0)->SetSelected(true);
+  {
+    // A batch of selections, as a selection rectangle makes.
+    TChartPanelListenersUpdate batch(*Source->GetListeners());
+    for (TQVChartValue* v : *Source->GetValues()) v->SetSelected(!v->GetSelected());
+  }
+  EXPECT_EQ(Source->GetValues()->GetSelCount(), 2);
+  ASSERT_EQ(Target->GetValues()->Count(), 3);
+  EXPECT_EQ(Target->GetValues()->GetItem(1), kept);
+  EXPECT_TRUE(kept->GetSelected());
+  Source->GetValues()->GetItem(2)->SetValue(1, 35);
+  EXPECT_EQ(Ys(Target), (std::vector<double>{10, 20, 35}));
+  EXPECT_FALSE(Target->GetValues()->GetItem(1)->GetSelected());
+}

@@ -24,10 +24,10 @@
 // Interval boundaries: every X interval and every calendar period ends one millisecond before the next one
 // begins, so a value on a boundary (a date at midnight) belongs to the period that begins there: its own day,
 // week, month and year. Calendar periods read date-times on the continuous time line, so dates before
-// 1899-12-30 (whose fraction counts forwards from midnight) group and stamp by their moments. A value beyond the end of the current
-// period starts the period that holds it: periods without values make nothing, so every period is stamped with its own
-// time. Values whose x is not a number (NaN, infinities, or for calendar periods no date) never move the walk to a
-// later period, and values lying before the current period (unsorted x) are taken into it.
+// 1899-12-30 (whose fraction counts forwards from midnight) group and stamp by their moments. A value beyond the end of
+// the current period starts the period that holds it: periods without values make nothing, so every period is stamped
+// with its own time. Values whose x is not a number (NaN, infinities, or for calendar periods no date) never move the
+// walk to a later period, and values lying before the current period (unsorted x) are taken into it.
 //
 // A walk is a small copyable state: copying it before a period and resuming the copy over a collection that
 // grew at its end walks the same periods from there on (what incremental updates rely on).

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "qv/ChartBasics/CanvasHelper.h"
@@ -256,8 +256,7 @@ std::string RoundedExponentText(double Value) {
   const double subnormalDigits = std::floor(std::log10(std::fabs(Value) / std::numeric_limits<double>::denorm_min()));
   const int digits = static_cast<int>(std::clamp(subnormalDigits, 1.0, 15.0));
   char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::scientific, digits - 1);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::scientific, digits - 1);
   std::string text(buffer, result.ptr);
   const size_t e = text.find('e');
   std::string mantissa = text.substr(0, e);
@@ -735,8 +734,7 @@ std::string FormatLabelNumber(const std::string& Format, double Value) {
   if (std::count_if(text.begin(), text.end(), [](char C) { return C >= '0' && C <= '9'; }) > 15)
     return ShortestExponentText(Value);
   // A small value the decimals round to 0 would label every tick of its range alike.
-  if (Value != 0 && text.find_first_of("123456789") == std::string::npos)
-    return RoundedExponentText(Value);
+  if (Value != 0 && text.find_first_of("123456789") == std::string::npos) return RoundedExponentText(Value);
   return text;
 }
 

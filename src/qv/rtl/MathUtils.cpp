@@ -182,12 +182,8 @@ double Mean(std::span<const double> Data) {
 
 double TotalVariance(std::span<const double> Data) { return SquaredDeviations(Data); }
 
-double PopnVariance(std::span<const double> Data) {
-  return Spread(Data, static_cast<double>(Data.size()), false);
-}
-double Variance(std::span<const double> Data) {
-  return Spread(Data, static_cast<double>(Data.size()) - 1, false);
-}
+double PopnVariance(std::span<const double> Data) { return Spread(Data, static_cast<double>(Data.size()), false); }
+double Variance(std::span<const double> Data) { return Spread(Data, static_cast<double>(Data.size()) - 1, false); }
 double PopnStdDev(std::span<const double> Data) { return Spread(Data, static_cast<double>(Data.size()), true); }
 double StdDev(std::span<const double> Data) { return Spread(Data, static_cast<double>(Data.size()) - 1, true); }
 
