@@ -311,11 +311,7 @@ TBubbleSizing TQVBubbleChart::Sizing() const {
   return s;
 }
 
-void TQVBubbleChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
-  // The values are ordered by size, not by X: every value may be in the zoom window.
-  TQVChart::DoUpdateAxisInfo(nullptr);
-  (void)Axis;
-}
+TWindowRule TQVBubbleChart::GetWindowRule() const { return TWindowRule::All; }
 
 bool TQVBubbleChart::DrawnSize(const TQVChartValue& Value, double& Size) const {
   Size = Value.GetValue(2);
@@ -338,7 +334,7 @@ TRectD TQVBubbleChart::BubbleRect(const TSeriesLayer& Layer, const TQVChartValue
 }
 
 void TQVBubbleChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::All);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
   const TBubbleSizing sizing = Sizing();
   if (sizing.SizeMax == 0 || !std::isfinite(sizing.SizeMax)) return;
