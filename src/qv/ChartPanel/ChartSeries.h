@@ -138,6 +138,9 @@ class TQVCustomChart : public TControl {
   void SetHorizontalAxis(TQVChartAxis* Value);
   TQVChartAxis* GetVerticalAxis() const noexcept { return FVerticalAxis; }
   void SetVerticalAxis(TQVChartAxis* Value);
+  // Called by an axis being destroyed that the series is bound to: the series lets go of it and stands on its
+  // own axes without a panel, on none in a panel; HorizAxis and VertAxis stay as they are.
+  void AxisDestroyed(const TQVChartAxis* Axis);
   // Which panel axes the series uses.
   THorizontalAxis GetHorizAxis() const noexcept { return FHorizAxis; }
   void SetHorizAxis(THorizontalAxis Value);
