@@ -395,8 +395,9 @@ void TQVChartValues::Append(const TQVChartValues* Source) {
     Append(copy.get());
     return;
   }
+  // Each copy is added with its numbers, so that a sorted collection puts it in its place.
   TCollectionUpdate bracket(*this);
-  for (TQVChartValue* value : *Source) Add()->Assign(value);
+  for (TQVChartValue* value : *Source) Add(value->GetValueArray())->Assign(value);
 }
 
 std::unique_ptr<TQVChartValues> TQVChartValues::Clone() const {
