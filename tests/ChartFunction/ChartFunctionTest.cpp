@@ -6,6 +6,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FunctionTestSupport.h"
@@ -412,6 +413,54 @@ TEST_F(FunctionFixture, ADeletedTargetIsLetGo) {
   delete Target;
   EXPECT_EQ(Function->GetTargetChart(), nullptr);
   EXPECT_NO_THROW(Source->GetValues()->Add(2, 2));
+}
+
+TEST_F(FunctionFixture, ASourceOrTargetDeletedDuringARunEndsTheRun) {
+  struct Case {
+    bool DeleteSource;     // else the target
+    bool FromComputation;  // else from OnExecutingFunction
+    bool Incremental;      // the run of an append with IncrementalAppend
+  } cases[] = {
+      {true, false, false}, {false, false, false}, {true, true, false}, {false, true, false}, {false, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "source " << c.DeleteSource << " computation " << c.FromComputation
+                                    << " incremental " << c.Incremental);
+    TComponent form(nullptr);
+    auto* source = new TQVLineChart(&form);
+    auto* target = new TQVLineChart(&form);
+    auto* function = new TQVFMXChartFunction(&form);
+    for (int i = 0; i < 6; ++i) source->GetValues()->Add(i, i);
+    function->SetPeriod(cfpValueCount);
+    function->SetPeriodValue(2);
+    function->SetIncrementalAppend(c.Incremental);
+    function->SetSourceChart(source);
+    function->SetTargetChart(target);
+    TQVLineChart* doomed = c.DeleteSource ? source : target;
+    TQVLineChart* kept = c.DeleteSource ? target : source;
+    int runs = 0;
+    auto deleteOnce = [&] {
+      if (doomed == nullptr) return;
+      delete std::exchange(doomed, nullptr);
+    };
+    if (c.FromComputation) {
+      function->SetFunctionType(cftCustom);
+      function->SetOnCustomFunction([&](TQVCustomChart*, TQVCustomChart*, int32_t, int32_t, TDateTime, int32_t,
+                                        int32_t) { ++runs, deleteOnce(); });
+    } else {
+      function->SetOnExecutingFunction([&](TObject*) { deleteOnce(); });
+    }
+    if (c.Incremental)
+      source->GetValues()->Add(6, 6);
+    else
+      function->PerformFunction();
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_EQ(c.DeleteSource ? function->GetSourceChart() : function->GetTargetChart(), nullptr);
+    EXPECT_EQ(c.DeleteSource ? function->GetTargetChart() : function->GetSourceChart(), kept);
+    EXPECT_LE(runs, 1);                              // the run stopped at the deletion
+    EXPECT_EQ(kept->GetValues()->UpdateCount(), 0);  // the target's bracket is closed
+    EXPECT_NO_THROW(function->PerformFunction());
+    EXPECT_NO_THROW(kept->GetValues()->Add(9, 9));
+  }
 }
 
 TEST_F(FunctionFixture, ADeletedFunctionLeavesTheSourceListeners) {

@@ -592,8 +592,9 @@ TEST(ChartAxisAssign, CopiesTheListedSettings) {
   EXPECT_FALSE(copy->GetTitle()->GetVisible());
   EXPECT_EQ(copy->GetTitle()->GetText(), "Time");
   EXPECT_EQ(copy->GetGrid()->GetTickLength(), 9);
-  EXPECT_EQ(copy->GetCharts()->Count(), 1);
-  // Not copied: location, label increment, snap grid, logarithmic type.
+  // Not copied: the bound series (they are bound to the source only), location, label increment, snap grid,
+  // logarithmic type.
+  EXPECT_EQ(copy->GetCharts()->Count(), 0);
   EXPECT_EQ(copy->GetLocation(), calLeft);
   EXPECT_DOUBLE_EQ(copy->GetLabelIncrement(), 0);
   EXPECT_TRUE(copy->GetSnapGrid());

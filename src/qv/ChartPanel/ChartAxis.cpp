@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartBasics/QVObjects.h"
@@ -342,6 +343,9 @@ TQVChartAxis::TQVChartAxis(TQVCustomChartPanel* AOwner) {
 TQVChartAxis::~TQVChartAxis() {
   FOnChange = nullptr;
   FCharts->SetOnNotify(nullptr);
+  // The series bound here must not draw through (or later unbind from) a freed axis.
+  const std::vector<TQVCustomChart*> bound(FCharts->begin(), FCharts->end());
+  for (TQVCustomChart* chart : bound) chart->AxisDestroyed(this);
   FTitle->SetOnChange(nullptr);
   FLabels->SetOnChange(nullptr);
   FGrid->SetOnChange(nullptr);
@@ -1098,10 +1102,6 @@ void TQVChartAxis::Assign(const TPersistent* Source) {
     FInwardPosition = s->FInwardPosition;
     FCalendarTicks = s->FCalendarTicks;
     FPaddedRange = s->FPaddedRange;
-    if (s != this) {
-      FCharts->Clear();
-      for (int32_t i = 0; i < s->FCharts->Count(); ++i) FCharts->Add(s->FCharts->GetItem(i));
-    }
   }
   TQVChartGraphicArea::Assign(Source);
 }

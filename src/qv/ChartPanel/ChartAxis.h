@@ -169,6 +169,7 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // AOwner is the panel the axis belongs to, or null. With a panel, title and labels take its font as the
   // base of their fonts.
   explicit TQVChartAxis(TQVCustomChartPanel* AOwner);
+  // Every series still bound to the axis lets go of it first (TQVCustomChart::AxisDestroyed).
   ~TQVChartAxis() override;
 
   // The owning panel (also answered by GetOwner as a persistent object), or null.
@@ -389,9 +390,9 @@ class TQVChartAxis : public TQVChartGraphicArea {
   std::string TickLabel(double Value) const;
 
   // From another axis: minimum separation, title margin, minimum step, label style, log base, log cycles, both
-  // formats, options, range, zoom window and zoom state, the three positions, the bound series (the same
-  // objects), title, labels and grid; then the area's settings. Location, dimension, snap grid, label
-  // increment and logarithmic type stay.
+  // formats, options, range, zoom window and zoom state, the three positions, title, labels and grid; then the
+  // area's settings. Location, dimension, snap grid, label increment, logarithmic type and the bound series
+  // stay (a series is bound to one axis per direction, which alone it leaves when it goes).
   void Assign(const TPersistent* Source) override;
   // Called by the owner panel once a form has been read: the range and window as written, put in order
   // (minimum at most maximum; a window read is kept inside the fixed ends, a range read without a window

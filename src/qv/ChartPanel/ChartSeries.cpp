@@ -315,6 +315,16 @@ void TQVCustomChart::SetVertAxis(TVerticalAxis Value) {
   Changed();
 }
 
+void TQVCustomChart::AxisDestroyed(const TQVChartAxis* Axis) {
+  const THorizontalAxis horizontal = FHorizAxis;
+  const TVerticalAxis vertical = FVertAxis;
+  auto fallback = [&](TQVChartAxis* Own) { return FPanel == nullptr && Own != Axis ? Own : nullptr; };
+  if (Axis == FHorizontalAxis) SetHorizontalAxis(fallback(FLocalHorizontalAxis.get()));
+  if (Axis == FVerticalAxis) SetVerticalAxis(fallback(FLocalVerticalAxis.get()));
+  FHorizAxis = horizontal;
+  FVertAxis = vertical;
+}
+
 void TQVCustomChart::AxisChanged(TQVChartAxis* Axis) {
   if (FSuppressAxesChange) return;
   if (Axis != nullptr && Axis == FVerticalAxis) {

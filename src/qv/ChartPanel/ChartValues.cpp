@@ -10,6 +10,7 @@
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/rtl/Classes.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/FlagScope.h"
 #include "qv/rtl/MathUtils.h"
 #include "qv/rtl/SysUtils.h"
 #include "qv/rtl/Unwinding.h"
@@ -736,21 +737,6 @@ int32_t TQVChartValues::InsertionIndex(int32_t Position, double V) const {
   return lo;
 }
 
-namespace {
-// Sets a flag for a scope.
-class TFlagGuard {
- public:
-  explicit TFlagGuard(bool& Flag) noexcept : FFlag(Flag), FOld(Flag) { Flag = true; }
-  ~TFlagGuard() { FFlag = FOld; }
-  TFlagGuard(const TFlagGuard&) = delete;
-  TFlagGuard& operator=(const TFlagGuard&) = delete;
-
- private:
-  bool& FFlag;
-  bool FOld;
-};
-}  // namespace
-
 void TQVChartValues::ValueChanged(TQVChartValue* Value, int32_t Index) {
   FNeedMetaUpdate = true;
   BlockChanged(Value);
@@ -760,7 +746,7 @@ void TQVChartValues::ValueChanged(TQVChartValue* Value, int32_t Index) {
     if (position >= 0 && IsOutOfOrder(position, number)) {
       int32_t target = Count() == 2 ? (position + 1) % 2 : InsertionIndex(position, number);
       // Moving the value is part of this change, not a change of its own.
-      TFlagGuard quiet(FDoNotNotify);
+      TFlagScope quiet(FDoNotNotify);
       Value->SetIndex(target);
     }
   }
