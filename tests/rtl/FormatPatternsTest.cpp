@@ -37,8 +37,8 @@ TEST(FormatPatterns, ReadsDatesByTheLibrarysPattern) {
     const char* Pattern;
     const char* Text;
   } bad[] = {
-      {"d-mmm-yy", "19-Sept-03"}, {"d-mmm-yy", "19-Sep-2003"}, {"dd/mm/yyyy", "30/02/2004"},
-      {"dd/mm/yyyy", "12/31/2008"}, {"dd/mm/yyyy", "31/12/08"},   {"m/d/yyyy", ""},
+      {"d-mmm-yy", "19-Sept-03"},    {"d-mmm-yy", "19-Sep-2003"}, {"dd/mm/yyyy", "30/02/2004"},
+      {"dd/mm/yyyy", "12/31/2008"},  {"dd/mm/yyyy", "31/12/08"},  {"m/d/yyyy", ""},
       {"yyyy-mm-dd", "2004-08-19x"}, {"h:nn am/pm", "13:00 pm"},  {"d-mmm-yy", "19-Foo-03"},
   };
   for (const auto& c : bad) {
@@ -52,7 +52,7 @@ TEST(FormatPatterns, StrftimeAndPrintfNotationIsRefusedWithOurPattern) {
     const char* Foreign;
     const char* Ours;
   } dates[] = {
-      {"%Y-%m-%d", "yyyy-mm-dd"}, {"%d %b %Y", "dd mmm yyyy"}, {"%H:%M:%S", "hh:nn:ss"},
+      {"%Y-%m-%d", "yyyy-mm-dd"},       {"%d %b %Y", "dd mmm yyyy"}, {"%H:%M:%S", "hh:nn:ss"},
       {"%F %T", "yyyy-mm-dd hh:nn:ss"}, {"%-d/%-m/%y", "d/m/yy"},
   };
   for (const auto& c : dates) EXPECT_EQ(DateTimePatternForStrftime(c.Foreign), c.Ours) << c.Foreign;
@@ -68,8 +68,9 @@ TEST(FormatPatterns, StrftimeAndPrintfNotationIsRefusedWithOurPattern) {
     CheckDateTimePattern("DateTimeFormat", "%Y-%m-%d");
     FAIL();
   } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "DateTimeFormat \"%Y-%m-%d\" uses strftime directives; this library's pattern for it is "
-                           "\"yyyy-mm-dd\"");
+    EXPECT_STREQ(e.what(),
+                 "DateTimeFormat \"%Y-%m-%d\" uses strftime directives; this library's pattern for it is "
+                 "\"yyyy-mm-dd\"");
   }
   try {
     CheckNumberPattern("Format", "%.2f");

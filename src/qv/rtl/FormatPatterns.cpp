@@ -197,30 +197,75 @@ std::string DateTimePatternForStrftime(std::string_view Pattern) {
     }
     const char* text = nullptr;
     switch (Pattern[j]) {
-      case 'Y': text = "yyyy"; break;
-      case 'y': text = "yy"; break;
-      case 'm': text = "mm"; break;
-      case 'd': text = "dd"; break;
-      case 'e': text = "d"; break;
+      case 'Y':
+        text = "yyyy";
+        break;
+      case 'y':
+        text = "yy";
+        break;
+      case 'm':
+        text = "mm";
+        break;
+      case 'd':
+        text = "dd";
+        break;
+      case 'e':
+        text = "d";
+        break;
       case 'b':
-      case 'h': text = "mmm"; break;
-      case 'B': text = "mmmm"; break;
-      case 'a': text = "ddd"; break;
-      case 'A': text = "dddd"; break;
-      case 'H': text = "hh"; break;
-      case 'I': text = "hh"; break;
-      case 'M': text = "nn"; break;
-      case 'S': text = "ss"; break;
-      case 'p': text = "ampm"; break;
-      case 'F': text = "yyyy-mm-dd"; break;
-      case 'T': text = "hh:nn:ss"; break;
-      case 'R': text = "hh:nn"; break;
-      case 'D': text = "mm/dd/yy"; break;
-      case 'c': text = "c"; break;
-      case 'x': text = "ddddd"; break;
-      case 'X': text = "tt"; break;
-      case '%': text = "%"; break;
-      default: break;
+      case 'h':
+        text = "mmm";
+        break;
+      case 'B':
+        text = "mmmm";
+        break;
+      case 'a':
+        text = "ddd";
+        break;
+      case 'A':
+        text = "dddd";
+        break;
+      case 'H':
+        text = "hh";
+        break;
+      case 'I':
+        text = "hh";
+        break;
+      case 'M':
+        text = "nn";
+        break;
+      case 'S':
+        text = "ss";
+        break;
+      case 'p':
+        text = "ampm";
+        break;
+      case 'F':
+        text = "yyyy-mm-dd";
+        break;
+      case 'T':
+        text = "hh:nn:ss";
+        break;
+      case 'R':
+        text = "hh:nn";
+        break;
+      case 'D':
+        text = "mm/dd/yy";
+        break;
+      case 'c':
+        text = "c";
+        break;
+      case 'x':
+        text = "ddddd";
+        break;
+      case 'X':
+        text = "tt";
+        break;
+      case '%':
+        text = "%";
+        break;
+      default:
+        break;
     }
     if (text == nullptr) {
       out += Pattern[i];
