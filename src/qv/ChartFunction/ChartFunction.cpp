@@ -256,7 +256,9 @@ void TQVFMXCustomChartFunction::Loaded() {
 
 // ---- listening
 
-void TQVFMXCustomChartFunction::ValueChanged(TQVCustomChart*, TQVChartValue* Value) {
+void TQVFMXCustomChartFunction::ValueChanged(TQVCustomChart* Chart, TQVChartValue* Value) {
+  // A selection is no change of the data: the target keeps its values, their colours and own selection.
+  if (Chart != nullptr && Chart->GetListeners()->SelectionOnly()) return;
   if (FRunning)
     throw EQVChartException(Describe() + ": its source " + NameOf(FSourceChart) +
                             " changed while the function was computing; a chain of functions or event handlers "

@@ -115,7 +115,8 @@ class TQVFMXCustomChartFunction : public TComponent, public IChartPanelListener 
   virtual void AddValue(TQVCustomChart* Chart, double Value, TDateTime TimeStamp, int32_t TargetDim);
 
   // ---- IChartPanelListener (the source's listener list calls these)
-  // A source value (null: the whole collection) changed: the function is modified and Changed runs.
+  // A source value (null: the whole collection) changed: the function is modified and Changed runs. A change
+  // of the selection alone (the source's listener list tells) changes nothing.
   void ValueChanged(TQVCustomChart* Chart, TQVChartValue* Value) override;
   // A batch of the source's notifications ended (the listener list's update bracket dropped them
   // meanwhile): treated as a change of the whole collection.

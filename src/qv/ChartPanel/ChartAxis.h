@@ -152,6 +152,12 @@ inline constexpr int32_t MaxLogCycles = 128;
 // them above X (1 gives 2, 12 gives 25, 0.3 gives 0.5). 0 for an X of 0 or below, NaN or infinite.
 double NewSpacing(double X);
 
+// A number as axis labels and value labels write it: with Format (FormatFloat), or with four decimals when
+// Format is empty. Text with more digits than a double carries (values near 1E308) is written in the shortest
+// exponent form that reads back as the value; a value other than 0 that four decimals show as 0 (1E-6, a
+// subnormal 5E-320) in exponent form with the digits its magnitude carries.
+std::string FormatLabelNumber(const std::string& Format, double Value);
+
 // The text extent used by the tick spacing: the width (horizontal axes) or height (vertical axes) of a label.
 using TQVLabelMeasure = std::function<float(const std::string& Text)>;
 
