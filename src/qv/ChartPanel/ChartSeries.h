@@ -139,6 +139,9 @@ class TQVCustomChart : public TControl {
   void SetHorizontalAxis(TQVChartAxis* Value);
   TQVChartAxis* GetVerticalAxis() const noexcept { return FVerticalAxis; }
   void SetVerticalAxis(TQVChartAxis* Value);
+  // Called by an axis being destroyed that the series is bound to: the series lets go of it and stands on its
+  // own axes without a panel, on none in a panel; HorizAxis and VertAxis stay as they are.
+  void AxisDestroyed(const TQVChartAxis* Axis);
   // Which panel axes the series uses.
   THorizontalAxis GetHorizAxis() const noexcept { return FHorizAxis; }
   void SetHorizAxis(THorizontalAxis Value);
@@ -212,6 +215,7 @@ class TQVCustomChart : public TControl {
   // The cursor shown over selectable values (hand point at first).
   TCursor GetCursor() const noexcept { return FCursor; }
   void SetCursor(TCursor Value) { FCursor = Value; }
+  // A FormatFloat pattern; printf conversions ("%.2f") raise EConvertError naming the pattern for them.
   const std::string& GetValueLabelFormat() const noexcept { return FValueLabelFormat; }
   void SetValueLabelFormat(const std::string& Value);
   TQVLegendTextStyle GetValueLabelStyle() const noexcept { return FValueLabelStyle; }

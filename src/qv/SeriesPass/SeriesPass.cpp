@@ -73,6 +73,8 @@ TSeriesPass::TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& 
   FLast = window.Last;
 }
 
+int32_t TSeriesPass::Last() const noexcept { return std::min(FLast, FValues->Count() - 1); }
+
 const TQVChartValue& TSeriesPass::Value(int32_t Index) const { return *FValues->GetItem(Index); }
 
 TValueStyle TSeriesPass::Style(int32_t Index, TStyleRole Role, bool SelectionUnderBrush) const {

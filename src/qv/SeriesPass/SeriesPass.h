@@ -194,9 +194,11 @@ class TSeriesPass {
   TSeriesPass(const TSeriesPass&) = delete;
   TSeriesPass& operator=(const TSeriesPass&) = delete;
 
-  bool Empty() const noexcept { return FLast < FFirst; }
+  // The window First..Last. Last follows the values' count, so that a loop up to it ends early when a drawing
+  // event takes values away meanwhile (the next paint shows the change).
+  bool Empty() const noexcept { return Last() < FFirst; }
   int32_t First() const noexcept { return FFirst; }
-  int32_t Last() const noexcept { return FLast; }
+  int32_t Last() const noexcept;
   const TQVChartValue& Value(int32_t Index) const;
   TQVCustomChart& Series() const noexcept { return FSeries; }
   TCanvas& Canvas() const noexcept { return FCanvas; }
