@@ -208,8 +208,6 @@ class TQVBubbleChart : public TQVChart {
   // ones for hit tests.
   TRectD BubbleRect(const TSeriesLayer& Layer, const TQVChartValue& Value, double Radius, bool Exact) const;
 
-  std::vector<TBubble> FOrder;  // reused from draw to draw
-
   TQVBubbleChartValueDrawEvent FOnCustomDrawValue;
   TAlphaColor FNegativeSizeColor = 0xFFFFFFFF;
   float FMinBubbleSize = 0.05f;

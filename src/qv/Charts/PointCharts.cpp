@@ -41,13 +41,6 @@ uint64_t MarkerKey(const TValueStyle& S) noexcept {
   return ((uint64_t(S.Fill) << 32) | thickness) | 1u;
 }
 
-TRectD Scaled(const TRectD& R, double Scale) noexcept {
-  if (Scale == 1) return R;
-  const double cx = (R.Left + R.Right) / 2, cy = (R.Top + R.Bottom) / 2;
-  const double hw = (R.Right - R.Left) / 2 * Scale, hh = (R.Bottom - R.Top) / 2 * Scale;
-  return {cx - hw, cy - hh, cx + hw, cy + hh};
-}
-
 // The canvas resources without value are the markers' for the length of a scope.
 class TMarkerResources {
  public:
@@ -241,7 +234,7 @@ TRectD TQVCustomPointChart::MarkerRect(const TSeriesLayer& Layer, int32_t Index)
 }
 
 bool TQVCustomPointChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
-  Shape = THitShape::Rect(Scaled(MarkerRect(Layer, Index), TQVChart::GetValues()->GetItem(Index)->GetScale()));
+  Shape = THitShape::Rect(MarkerRect(Layer, Index).Scaled(TQVChart::GetValues()->GetItem(Index)->GetScale()));
   return true;
 }
 
@@ -302,7 +295,7 @@ void TQVCustomPointChart::DrawMarkers(TSeriesPass& Pass, const TSeriesLayer& Lay
         if (C.Stroke()->GetThickness() != T) C.Stroke()->SetThickness(T);
       }
     } restoreThickness{canvas, thickness};
-    const TRectD rect = Scaled(constant ? stamp.RectAt(centre) : MarkerRect(Layer, i), style.Scale);
+    const TRectD rect = (constant ? stamp.RectAt(centre) : MarkerRect(Layer, i)).Scaled(style.Scale);
     if (handler) {
       bool defaultDraw = true;
       FOnCustomDrawValue(this, canvas, rect.ToRectF(), values->GetItem(i), defaultDraw);
