@@ -340,14 +340,12 @@ void TQVBubbleChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   std::stable_sort(order.begin(), order.end(), [](const TBubble& A, const TBubble& B) { return A.Size > B.Size; });
 
   pass.DrawLayers([&](const TSeriesLayer& Layer) {
-    const float thickness = Canvas.Stroke()->GetThickness();
     for (TBubble& b : order) {
       if (b.Index > pass.Last()) {  // taken away by a drawing event meanwhile
         b.Labelled = false;
         continue;
       }
       const TQVChartValue& value = pass.Value(b.Index);
-      Canvas.Stroke()->SetThickness(thickness);
       const TValueStyle s = pass.Style(b.Index, TStyleRole::Fill, true);
       const TRectD r = BubbleRect(Layer, value, b.Radius, false).Scaled(s.Scale);
       const TRectF rect = r.ToRectF();
@@ -366,7 +364,6 @@ void TQVBubbleChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
       DrawShape(Canvas, rect, nullptr, FStyle, true, TAlphaColors::LightGray, TAlphaColors::Black,
                 TQVCustomChartPointInfo::FrameWidthFor(std::fabs(rect.Width())), s.Opacity);
     }
-    Canvas.Stroke()->SetThickness(thickness);
   });
   // Labels after all bubbles, so that no later bubble covers a label.
   if (!pass.LabelsOn()) return;
