@@ -22,12 +22,10 @@ QV_DEFINE_CLASS(TBitmap, TPersistent, &MakeInstanceNoOwner<TBitmap>, nullptr, 0)
 
 namespace {
 
-constexpr int32_t MaxSide = 32767;
-constexpr int64_t MaxPixels = int64_t(1) << 27;
 constexpr const char* DataUriPrefix = "data:image/png;base64,";
 
 void CheckSize(int64_t W, int64_t H) {
-  if (W > MaxSide || H > MaxSide || W * H > MaxPixels)
+  if (!TBitmap::SizeAllowed(W, H))
     throw EInvalidArgument("bitmap size " + std::to_string(W) + "x" + std::to_string(H) + " is too large");
 }
 
