@@ -29,11 +29,12 @@ const char* const UsageText =
     "       qvchart gallery -o DIR\n"
     "       qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]\n";
 
+// A decimal number of pixels, nothing around it (no hexadecimal, no spaces, no infinity).
 float ParseSide(const std::string& Option, const std::string& Text) {
-  char* End = nullptr;
-  errno = 0;
-  const double V = std::strtod(Text.c_str(), &End);
-  if (Text.empty() || End == nullptr || *End != '\0' || errno != 0 || !std::isfinite(V))
+  double V = 0;
+  const char* const End = Text.data() + Text.size();
+  const auto [Ptr, Error] = std::from_chars(Text.data(), End, V, std::chars_format::general);
+  if (Text.empty() || Error != std::errc() || Ptr != End || !std::isfinite(V))
     throw UsageError(Option + " needs a number of pixels, not '" + Text + "'");
   if (V < 1 || V > MaxSide)
     throw UsageError(Option + " " + Text + " is out of range (1 to " + std::to_string(static_cast<int>(MaxSide)) +
@@ -65,7 +66,12 @@ void WriteOutput(const std::string& Path, const std::function<void(std::ostream&
     return;
   }
   qv::TAtomicFileWriter File(Path);
-  Write(File.Stream());
+  try {
+    Write(File.Stream());
+  } catch (const qv::Exception&) {
+    File.CheckStream();  // a failed file says which and why
+    throw;
+  }
   File.Commit();
 }
 

@@ -398,6 +398,12 @@ TAtomicFileWriter::~TAtomicFileWriter() {
 
 std::ostream& TAtomicFileWriter::Stream() noexcept { return FImpl->Out; }
 
+void TAtomicFileWriter::CheckStream() const {
+  const TImpl& f = *FImpl;
+  if (f.Out && f.Buffer.Error() == 0) return;
+  throw Exception("cannot write '" + f.Path + "': " + std::strerror(f.Buffer.Error() != 0 ? f.Buffer.Error() : EIO));
+}
+
 void TAtomicFileWriter::Commit() {
   TImpl& f = *FImpl;
   if (f.Committed) return;

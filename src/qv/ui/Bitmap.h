@@ -107,6 +107,9 @@ class TAtomicFileWriter {
 
   std::ostream& Stream() noexcept;
   void Commit();
+  // After writing to Stream failed (a full disk, say): raises the file's error, "cannot write 'PATH': reason",
+  // which a writer that only sees the stream cannot tell; nothing while the stream is good.
+  void CheckStream() const;
 
  private:
   struct TImpl;
