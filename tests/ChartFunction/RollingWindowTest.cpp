@@ -58,7 +58,8 @@ TEST(RollingWindows, AFormComputesTwentyAndFiftyDayAverages) {
   {
     std::ofstream csv(dir / "prices.csv");
     csv << "Date,Close\n";
-    for (int i = 0; i < 120; ++i) csv << FormatDateTime("yyyy-mm-dd", EncodeDate(2008, 1, 1) + i) << "," << PriceOf(i) << "\n";
+    for (int i = 0; i < 120; ++i)
+      csv << FormatDateTime("yyyy-mm-dd", EncodeDate(2008, 1, 1) + i) << "," << PriceOf(i) << "\n";
   }
   std::ofstream(dir / "form.json") << R"({"qvchart": 1, "components": [
     {"class": "TQVLineChart", "name": "Close"},

@@ -340,8 +340,7 @@ void TQVFMXCustomChartFunction::DoFunction() {
       axisRange = axis->GetMaximum() - axis->GetMinimum();
     }
   }
-  TQVFunctionPeriods periods(FPeriod, FPeriodValue, FCenterTimePeriod, axisRange, FSourceChart->GetValues(),
-                             FRolling);
+  TQVFunctionPeriods periods(FPeriod, FPeriodValue, FCenterTimePeriod, axisRange, FSourceChart->GetValues(), FRolling);
   RunPeriods(periods, FIncrementalAppend && TQVFunctionPeriods::Resumable(FPeriod) && CanUpdateIncrementally());
 }
 

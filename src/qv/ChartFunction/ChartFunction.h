@@ -140,8 +140,8 @@ class TQVFMXCustomChartFunction : public TComponent, public IChartPanelListener 
 
  protected:
   // Declares the published properties every published chart function shares: Enabled (True), PeriodValue (0),
-  // Period (cfpAxisFraction), SourceChart, TargetChart, IncrementalAppend (False), Rolling (False). FunctionType is each
-  // class' own, with its own enumeration.
+  // Period (cfpAxisFraction), SourceChart, TargetChart, IncrementalAppend (False), Rolling (False). FunctionType is
+  // each class' own, with its own enumeration.
   static void PublishFunctionProperties(TPropertyList& List);
 
   // Rebuilds when Enabled (not while the function loads or is destroyed).
