@@ -53,7 +53,8 @@ std::string DefaultOf(const qv::TPropInfo& P) {
     case qv::TPropKind::Set: {
       std::string out;
       for (size_t k = 0; k < P.EnumType->Members.size() && k < 64; ++k)
-        if ((static_cast<uint64_t>(v) >> k) & 1u) out += (out.empty() ? "" : ", ") + std::string(P.EnumType->Members[k]);
+        if ((static_cast<uint64_t>(v) >> k) & 1u)
+          out += (out.empty() ? "" : ", ") + std::string(P.EnumType->Members[k]);
       return "[" + out + "]";
     }
     default:
@@ -113,7 +114,8 @@ std::string DescribeClass(const std::string& Name) {
   std::vector<std::vector<std::string>> rows;
   for (const qv::TPropInfo& p : qv::PublishedProperties(cls)) {
     std::vector<std::string> row{p.Name, TypeOf(p, instance.get()), DefaultOf(p)};
-    if (p.Kind == qv::TPropKind::Enum || p.Kind == qv::TPropKind::Set) row.push_back("members: " + Members(*p.EnumType));
+    if (p.Kind == qv::TPropKind::Enum || p.Kind == qv::TPropKind::Set)
+      row.push_back("members: " + Members(*p.EnumType));
     rows.push_back(std::move(row));
   }
   size_t widths[3] = {0, 0, 0};
