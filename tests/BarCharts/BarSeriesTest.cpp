@@ -423,6 +423,23 @@ TEST(BarValues, AxisRangesPerKind) {
   EXPECT_DOUBLE_EQ(eq->GetValues()->GetAxisMinimum(1), 0);
 }
 
+// An infinite value leaves the value axis of a bar to the finite values (and the origin), in either
+// orientation.
+TEST(BarValues, AnInfiniteValueLeavesTheValueAxisFinite) {
+  for (TBarOrientation orientation : {boVertical, boHorizontal}) {
+    TForm form;
+    auto* panel = new TQVChartPanel(&form);
+    auto* bars = new TQVBarChart(&form);
+    bars->SetPanel(panel);
+    bars->SetOrientation(orientation);
+    for (double v : {10.0, Infinity, 30.0}) bars->GetValues()->Add(v);
+    TQVChartAxis* valueAxis = orientation == boVertical ? panel->GetLeftAxis() : panel->GetBottomAxis();
+    valueAxis->UpdateAxisValues();
+    EXPECT_DOUBLE_EQ(valueAxis->GetMinimum(), 0) << int(orientation);
+    EXPECT_DOUBLE_EQ(valueAxis->GetMaximum(), 30) << int(orientation);
+  }
+}
+
 TEST(BarValues, SparseAddsGapsAndSharedPositions) {
   TForm form;
   auto* sparse = new TQVSparseBarChart(&form);
