@@ -222,7 +222,8 @@ void TQVHighLowAverageChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, con
   if (Value == nullptr || FStyle > hlaCappedLine) return;
   const TRectF r = FixRect(Rect);
   TStrokeColorRestore restore(Canvas);
-  if (FStyle == hlaBar) {
+  const TBarLines flat = FStyle == hlaBar ? HighLowLines(r, FStyle, GetOrientation()) : TBarLines();
+  if (FStyle == hlaBar && flat.Count == 0) {
     DrawBar(Canvas, r, Value);
   } else {
     Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
