@@ -862,3 +862,14 @@ TEST(ChartAxisOddData, TheZoomWindowStaysInsideTheRange) {
     EXPECT_LE(axis->GetZoomMinimum(), axis->GetZoomMaximum());
   }
 }
+
+TEST(Axis, PrintfAndStrftimePatternsAreRefused) {
+  TQVChartAxis axis(nullptr);
+  EXPECT_THROW(axis.SetDateTimeFormat("%Y-%m-%d"), EConvertError);
+  EXPECT_THROW(axis.SetFormat("%.1f"), EConvertError);
+  EXPECT_EQ(axis.GetDateTimeFormat(), "") << "a refused pattern changes nothing";
+  EXPECT_EQ(axis.GetFormat(), "#,##0.###");
+  axis.SetDateTimeFormat("yyyy-mm-dd");
+  axis.SetFormat("0.0%");
+  EXPECT_EQ(axis.GetFormat(), "0.0%");
+}

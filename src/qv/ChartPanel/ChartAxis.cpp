@@ -15,6 +15,7 @@
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/rtl/DateUtils.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/FormatPatterns.h"
 #include "qv/rtl/MathUtils.h"
 #include "qv/rtl/SysUtils.h"
 #include "qv/ui/Canvas.h"
@@ -391,12 +392,14 @@ void TQVChartAxis::SetLogBase(int32_t Value) {
 
 void TQVChartAxis::SetFormat(const std::string& Value) {
   if (Value == FFormat) return;
+  CheckNumberPattern("Format", Value);
   FFormat = Value;
   Changed();
 }
 
 void TQVChartAxis::SetDateTimeFormat(const std::string& Value) {
   if (Value == FDateTimeFormat) return;
+  CheckDateTimePattern("DateTimeFormat", Value);
   FDateTimeFormat = Value;
   Changed();
 }

@@ -185,6 +185,9 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // ---- settings
   int32_t GetLogBase() const noexcept { return FLogBase; }
   void SetLogBase(int32_t Value);
+  // The label patterns of FormatFloat and FormatDateTime ("#,##0.###", "yyyy-mm-dd"); a pattern written with
+  // printf conversions ("%.2f") or strftime directives ("%Y-%m-%d") raises EConvertError naming the
+  // library's pattern for it.
   const std::string& GetFormat() const noexcept { return FFormat; }
   void SetFormat(const std::string& Value);
   const std::string& GetDateTimeFormat() const noexcept { return FDateTimeFormat; }

@@ -7,6 +7,7 @@
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/FormatPatterns.h"
 #include "qv/rtl/Unwinding.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Collection.h"
@@ -427,6 +428,7 @@ void TQVCustomChart::SetParentSelectionColor(bool Value) {
 
 void TQVCustomChart::SetValueLabelFormat(const std::string& Value) {
   if (Value == FValueLabelFormat) return;
+  CheckNumberPattern("ValueLabelFormat", Value);
   FValueLabelFormat = Value;
   Changed();
 }

@@ -214,6 +214,7 @@ class TQVCustomChart : public TControl {
   // The cursor shown over selectable values (hand point at first).
   TCursor GetCursor() const noexcept { return FCursor; }
   void SetCursor(TCursor Value) { FCursor = Value; }
+  // A FormatFloat pattern; printf conversions ("%.2f") raise EConvertError naming the pattern for them.
   const std::string& GetValueLabelFormat() const noexcept { return FValueLabelFormat; }
   void SetValueLabelFormat(const std::string& Value);
   TQVLegendTextStyle GetValueLabelStyle() const noexcept { return FValueLabelStyle; }
