@@ -591,4 +591,21 @@ void TQVBarChart::Published(TPropertyList& List) {
   PublishOriginAndStyle(List);
 }
 
+// ---- data hint
+
+int32_t TQVCustomBarChart::NearestValue(TPointF P, float, double& Distance) const {
+  // Only the shapes count: MaxDistance 0 leaves the point search nothing to find.
+  return TQVChart::NearestValue(P, 0, Distance);
+}
+
+std::string TQVCustomBarChart::GetHintText(int32_t Index) const {
+  const TQVBarChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  if (values->GetDimensionCount() >= 2) return TQVChart::GetHintText(Index);
+  const TQVChartValue* value = values->GetItem(Index);
+  const TQVChartAxis* valueAxis = FOrientation == boHorizontal ? GetHorizontalAxis() : GetVerticalAxis();
+  const std::string category = value->GetCaption().empty() ? "#" + std::to_string(Index + 1) : value->GetCaption();
+  return HintCaption() + "\n" + category + ": " + HintValueText(valueAxis, value->GetValue(0));
+}
+
 }  // namespace qv

@@ -15,6 +15,7 @@
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Properties.h"
+#include "qv/rtl/SysUtils.h"
 
 namespace qv {
 
@@ -418,6 +419,14 @@ void TQVBubbleChart::Published(TPropertyList& List) {
   List.Add("MinBubbleSize", &C::GetMinBubbleSize, &C::SetMinBubbleSize);
   List.Add("MaxBubbleSize", &C::GetMaxBubbleSize, &C::SetMaxBubbleSize);
   List.Add("Style", &C::GetStyle, &C::SetStyle).Default(ssEllipse);
+}
+
+// ---- data hint
+
+std::string TQVBubbleChart::GetHintText(int32_t Index) const {
+  const TQVBubbleChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  return TQVChart::GetHintText(Index) + "\nSize " + FormatFloat("#,##0.###", values->GetItem(Index)->GetSize());
 }
 
 }  // namespace qv
