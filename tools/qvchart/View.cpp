@@ -105,7 +105,8 @@ int View(const Options& O) {
     if (O.Trace) TraceWindows("wheel", *panel);
   });
   panel->SetOnKeyDown([&](qv::TObject*, qv::TKeyCode& Key, char32_t& KeyChar, qv::TShiftState Shift) {
-    if (Key != 'S' || (Shift * qv::TShiftState{qv::ssShift, qv::ssAlt, qv::ssCtrl}) != qv::TShiftState{qv::ssCtrl}) return;
+    if (Key != 'S' || (Shift * qv::TShiftState{qv::ssShift, qv::ssAlt, qv::ssCtrl}) != qv::TShiftState{qv::ssCtrl})
+      return;
     const std::string path = ViewPicturePath(O.Form);
     qv::SaveChartToFile(*panel, path, panel->GetWidth(), panel->GetHeight());
     TraceLine("saved " + path);

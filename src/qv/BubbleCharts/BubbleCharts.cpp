@@ -12,10 +12,10 @@
 #include "qv/Charts/PointCharts.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/SysUtils.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Properties.h"
-#include "qv/rtl/SysUtils.h"
 
 namespace qv {
 

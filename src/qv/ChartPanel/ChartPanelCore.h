@@ -424,8 +424,8 @@ class TQVCustomChartPanel : public TPanel {
   void SetPanelCursor(TCursor ACursor);
   // Grabs the value under P on each of Axes for a pan.
   void GrabForPan(TPointF P, const std::vector<TQVChartAxis*>& Axes);
-  // Moves each grabbed axis so that its grabbed value lies under P; OnPan.
-  void PanToGrabs(TPointF P);
+  // Moves each grabbed axis so that its grabbed value lies under (X, Y); OnPan.
+  void PanToGrabs(double X, double Y);
   // Without a gesture: the panel's cursor, and the hover of the top-most series with a selectable value
   // under the mouse (uaSelect, with the modifier keys of UserSelect).
   void HoverSeries(TShiftState Shift, float X, float Y);

@@ -106,7 +106,7 @@ void TQVCustomChartPanel::PanView(double DX, double DY, TQVChartAxis* Axis) {
       for (TQVChartAxis* a : GestureAxes(true)) axes.push_back(a);
   }
   GrabForPan(centre, axes);
-  PanToGrabs(TPointF(static_cast<float>(centre.X - DX), static_cast<float>(centre.Y + DY)));
+  PanToGrabs(centre.X - DX, centre.Y + DY);
   FPanGrabs.clear();
 }
 
@@ -225,7 +225,7 @@ void TQVCustomChartPanel::ModernMouseMove(TShiftState Shift, float X, float Y) {
       break;
     }
     case uaxPan:
-      PanToGrabs(TPointF(X, Y));
+      PanToGrabs(X, Y);
       break;
     case uaxNone:
       HoverSeries(Shift, X, Y);

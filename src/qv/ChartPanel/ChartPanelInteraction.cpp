@@ -149,9 +149,9 @@ void TQVCustomChartPanel::GrabForPan(TPointF P, const std::vector<TQVChartAxis*>
 
 // Each move places the grabbed values under the mouse again, so that the data follows the mouse exactly on
 // every kind of axis, however many moves the drag is cut into.
-void TQVCustomChartPanel::PanToGrabs(TPointF P) {
+void TQVCustomChartPanel::PanToGrabs(double X, double Y) {
   for (const TPanGrab& grab : FPanGrabs)
-    grab.Axis->Pan(grab.Axis->PanAmountFor(grab.Value, grab.Axis->IsVertical() ? P.Y : P.X));
+    grab.Axis->Pan(grab.Axis->PanAmountFor(grab.Value, grab.Axis->IsVertical() ? Y : X));
   if (FOnPan) FOnPan(this);
 }
 
@@ -206,7 +206,7 @@ void TQVCustomChartPanel::MouseMove(TShiftState Shift, float X, float Y) {
       FSelectionBox.Right = X;
       FSelectionBox.Bottom = Y;
       // The zoomed bottom and left axes (inverted ones too) move so that the data follows the mouse.
-      PanToGrabs(TPointF(X, Y));
+      PanToGrabs(X, Y);
       FSelectionBox.Left = X;
       FSelectionBox.Top = Y;
       break;

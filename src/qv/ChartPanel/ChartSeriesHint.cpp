@@ -100,8 +100,8 @@ std::string TQVCustomChart::HintCaption() const {
 std::string TQVCustomChart::GetHintText(int32_t Index) const {
   if (Index < 0 || Index >= FValues->Count()) return {};
   const TQVChartValue* value = FValues->GetItem(Index);
-  const bool category = FHorizontalAxis != nullptr && FHorizontalAxis->GetAxisLabelStyle() == alsCaptions &&
-                        !value->GetCaption().empty();
+  const bool category =
+      FHorizontalAxis != nullptr && FHorizontalAxis->GetAxisLabelStyle() == alsCaptions && !value->GetCaption().empty();
   const std::string x = category ? value->GetCaption() : HintValueText(FHorizontalAxis, value->GetValue(0));
   return HintCaption() + "\n" + x + ": " + HintValueText(FVerticalAxis, value->GetValue(1));
 }

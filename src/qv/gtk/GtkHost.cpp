@@ -152,15 +152,15 @@ struct TGtkHost::TSignals {
             break;
         }
         if ((deltaX != 0 || deltaY != 0) && std::isfinite(deltaX) && std::isfinite(deltaY))
-          handled = host->MouseScroll(float(x), float(y), int32_t(std::lround(deltaX)), int32_t(std::lround(deltaY)),
-                                      keys);
+          handled =
+              host->MouseScroll(float(x), float(y), int32_t(std::lround(deltaX)), int32_t(std::lround(deltaY)), keys);
         return;
       }
       TMouseButton button;
       if (!ButtonOf(gdk_button_event_get_button(Event), button)) return;
       if (type == GDK_BUTTON_PRESS) {
         gtk_widget_grab_focus(host->FWidget);
-        host->MouseDown(float(x), float(y), button, keys + host->PressKind(Event, button, x, y));
+        host->MouseDown(float(x), float(y), button, keys + host->PressKind(Event, button, keys, x, y));
       } else {
         host->MouseUp(float(x), float(y), button, keys);
       }
@@ -179,8 +179,7 @@ struct TGtkHost::TSignals {
     const double step = scale / Host->FPinchScale;
     Host->FPinchScale = scale;
     const TShiftState keys = KeysOf(gdk_event_get_modifier_state(Event));
-    Guarded("gesture handling",
-            [&] { Host->MouseScroll(Host->FPointer.X, Host->FPointer.Y, 0, 0, keys, step); });
+    Guarded("gesture handling", [&] { Host->MouseScroll(Host->FPointer.X, Host->FPointer.Y, 0, 0, keys, step); });
     return true;
   }
 
@@ -264,15 +263,16 @@ void TGtkHost::Connect() {
 
 void TGtkHost::ScheduleFrame() { gtk_widget_queue_draw(FWidget); }
 
-TShiftState TGtkHost::PressKind(GdkEvent* Event, TMouseButton Button, double X, double Y) {
+TShiftState TGtkHost::PressKind(GdkEvent* Event, TMouseButton Button, TShiftState Keys, double X, double Y) {
   const uint32_t time = gdk_event_get_time(Event);
   const int distance = SettingOf("gtk-double-click-distance", 5);
   const bool near = std::fabs(X - FPressPoint.X) <= distance && std::fabs(Y - FPressPoint.Y) <= distance;
-  const bool isDouble = !FPressWasDouble && FPressButton == int32_t(Button) && near &&
+  const bool isDouble = !FPressWasDouble && FPressButton == int32_t(Button) && FPressKeys == Keys && near &&
                         time - FPressTime <= uint32_t(SettingOf("gtk-double-click-time", 400));
   FPressTime = time;
   FPressPoint = TPointF(float(X), float(Y));
   FPressButton = int32_t(Button);
+  FPressKeys = Keys;
   FPressWasDouble = isDouble;
   return isDouble ? TShiftState{ssDouble} : TShiftState{};
 }

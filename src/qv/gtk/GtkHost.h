@@ -59,16 +59,18 @@ class TGtkHost : public TControlHost, public ICursorService {
   friend struct TSignals;
 
   void Connect();
-  // ssDouble for the second press of a double click, else nothing.
-  TShiftState PressKind(GdkEvent* Event, TMouseButton Button, double X, double Y);
+  // ssDouble for the second press of a double click (the same button and keys as the first), else nothing.
+  TShiftState PressKind(GdkEvent* Event, TMouseButton Button, TShiftState Keys, double X, double Y);
 
   GtkWidget* FWidget = nullptr;
   TCursor FCursor = crDefault;
   TPointF FPointer;  // the last pointer position over the widget
-  // The last press, for double clicks: its time (ms), place and button, and whether it ended a double click.
+  // The last press, for double clicks: its time (ms), place, button and keys, and whether it ended a double
+  // click.
   uint32_t FPressTime = 0;
   TPointF FPressPoint;
   int32_t FPressButton = -1;
+  TShiftState FPressKeys;
   bool FPressWasDouble = false;
   double FPinchScale = 1;  // the scale a touchpad pinch reported last
 };

@@ -33,8 +33,6 @@ float& CurrentDragThreshold() noexcept {
 
 float DragThreshold() noexcept { return CurrentDragThreshold(); }
 
-void SetDragThreshold(float Pixels) noexcept {
-  CurrentDragThreshold() = Pixels >= 0 && Pixels < 1e6f ? Pixels : 0;
-}
+void SetDragThreshold(float Pixels) noexcept { CurrentDragThreshold() = Pixels >= 0 && Pixels < 1e6f ? Pixels : 0; }
 
 }  // namespace qv
