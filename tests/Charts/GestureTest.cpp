@@ -228,8 +228,9 @@ TEST_F(GestureFixture, TheWheelZoomsExactlyAboutThePointerOnEveryAxisKind) {
       Paint();
     }
     // By decades on an axis divided into them, else by the window's size.
-    const double amount = c.Cycles ? std::log(c.Max / c.Min) / std::log(Bottom()->GetZoomMaximum() / Bottom()->GetZoomMinimum())
-                                   : Bottom()->GetZoomAmount();
+    const double amount =
+        c.Cycles ? std::log(c.Max / c.Min) / std::log(Bottom()->GetZoomMaximum() / Bottom()->GetZoomMinimum())
+                 : Bottom()->GetZoomAmount();
     EXPECT_NEAR(amount, std::pow(1.25, 40), std::pow(1.25, 40) * 1e-6);
     if (std::string(c.Name) == "dates") {
       EXPECT_LT(Bottom()->GetSizeZoomed() * 86400, 30);
