@@ -538,8 +538,6 @@ void TQVCustomBarChart::DrawLayer(TSeriesPass& Pass, const TSeriesLayer& Layer, 
       SetCanvasResources(canvas, value, true, true);
     }
     PaintValue(canvas, r, value, Layer);
-    // The next value's style reads the canvas stroke: back to the layer's own.
-    if (!Layer.Shadow) SetCanvasResources(canvas, nullptr, true, true);
   }
   merger.Flush(emit);
   runs.Flush();

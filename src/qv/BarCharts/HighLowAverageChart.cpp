@@ -423,15 +423,10 @@ TAlphaColor TQVCandleStickChart::GetColor(const TQVChartValue* Value) const {
   return ShapeOf(Value)->GetBrush()->GetColor();
 }
 
-void TQVCandleStickChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
-  if (Value == nullptr) {
-    TQVHighLowAverageChart::SetCanvasResources(Canvas, Value, FontFlag, PenFlag);
-    return;
-  }
-  const TRectRunStyle look = CandleLook(Value);
-  SetCanvasResources(Canvas, look.Brush, look.Pen, GetFont(), FontFlag, PenFlag);
-  if (PenFlag) Canvas.Stroke()->SetThickness(look.Thickness);
-  Canvas.Fill()->SetColor(look.Fill);
+TValueLook TQVCandleStickChart::GetValueLook(const TQVChartValue* Value) const {
+  if (Value == nullptr) return TQVHighLowAverageChart::GetValueLook(Value);
+  const TQVCandleStickGraphic* shape = ShapeOf(Value);
+  return {shape->GetBrush(), shape->GetPen(), GetFont(), shape->GetBrush()->GetColor()};
 }
 
 void TQVCandleStickChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
@@ -459,18 +454,14 @@ void TQVCandleStickChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const 
 
 TRectRunStyle TQVCandleStickChart::CandleLook(const TQVChartValue* Value) const {
   const TQVCandleStickGraphic* shape = ShapeOf(Value);
-  const TChartOptions options = GetOptions();
-  const bool selected = Value != nullptr && Value->GetSelected();
+  const TStyleResolver style(*this);
   TRectRunStyle look;
   look.Brush = shape->GetBrush();
   look.Pen = shape->GetPen();
-  look.Fill = selected && options.Contains(coSelectionBrush)        ? GetSelectionColor()
-              : options.Contains(coValueColors) && Value != nullptr ? Value->GetColor()
-                                                                    : shape->GetBrush()->GetColor();
+  look.Fill =
+      Value != nullptr ? style.Color(*Value, shape->GetBrush()->GetColor(), true) : shape->GetBrush()->GetColor();
   look.Stroke = shape->GetPen()->GetColor();
-  const double zoom = options.Contains(coZoomPen) ? GetZoomFactor() : 1.0;
-  look.Thickness = static_cast<float>(shape->GetPen()->GetThickness() * zoom) +
-                   (selected && options.Contains(coSelectionPen) ? 1.0f : 0.0f);
+  look.Thickness = style.Thickness(*shape->GetPen(), true, Value != nullptr && Value->GetSelected());
   return look;
 }
 

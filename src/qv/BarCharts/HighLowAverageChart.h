@@ -223,9 +223,8 @@ class TQVCandleStickChart : public TQVHighLowAverageChart {
   using TQVHighLowAverageChart::GetColor;
   // With coValueColors the value's colour, else the up or down shape's brush colour.
   TAlphaColor GetColor(const TQVChartValue* Value) const override;
-  using TQVHighLowAverageChart::SetCanvasResources;
-  // With a value: the series font, the up or down shape's brush and pen (zoom-scaled), then selection.
-  void SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) override;
+  // With a value: the up or down shape's brush, pen and colour and the series font.
+  TValueLook GetValueLook(const TQVChartValue* Value) const override;
   using TQVHighLowAverageChart::DrawGlyph;
   // A plain rectangle in the value's up or down colour.
   void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) override;

@@ -53,6 +53,7 @@ class TQVCustomChartPanel;
 class TChartPanelListeners;
 // Which values a kind draws and hit-tests (defined with the series pass, qv/SeriesPass/SeriesPass.h).
 enum class TWindowRule : uint8_t;
+struct TValueLook;
 
 // A run of value indexes, First..Last; empty when Last is below First.
 struct TIndexWindow {
@@ -317,6 +318,10 @@ class TQVCustomChart : public TControl {
   // selection colour (selected and coSelectionBrush), else the value's colour (coValueColors), else the
   // series colour.
   virtual void SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag);
+  // What Value (or, for null, the series without value) is drawn with before selection and options: the
+  // series' brush, pen and font and its colour in the base. A kind with looks of its own answers them here,
+  // and SetCanvasResources and the series pass' style rule take them from here.
+  virtual TValueLook GetValueLook(const TQVChartValue* Value) const;
   // With coSelectable: the state becomes cstSelecting + Action for an InternalSelect (idle again also on
   // error).
   virtual void Select(const TRectF& SelectionRect, TQVChartSelectionAction Action);

@@ -362,14 +362,12 @@ TPointF TQVPieChart::DrawPieSlice(TSeriesPass& Pass, const TSeriesLayer& Layer, 
   if (!SliceOptions.Contains(psDraw)) return slice.Label;
   TCanvas& canvas = Pass.Canvas();
   // The one style rule: the selection colour for a selected value, else the value's colour (a pie keeps
-  // coValueColors); the shadow layer keeps the shadow's brush.
+  // coValueColors); psSelection and psValueColors say which of the two this drawing takes. The shadow layer
+  // keeps the shadow's brush.
   const TValueStyle style = Pass.Style(Index, TStyleRole::Fill);
-  if (!Layer.Shadow) {
-    if (SliceOptions.Contains(psSelection) && value->GetSelected())
-      canvas.Fill()->SetColor(GetSelectionColor());
-    else if (SliceOptions.Contains(psValueColors))
-      canvas.Fill()->SetColor(value->GetColor());
-  }
+  const bool selection = value->GetSelected() && SliceOptions.Contains(psSelection);
+  if (!Layer.Shadow && (selection || SliceOptions.Contains(psValueColors)))
+    canvas.Fill()->SetColor(selection || !value->GetSelected() ? style.Fill : value->GetColor());
   if (inner != 0)
     DrawDonutSlice(canvas, slice.Rect, Start, End, FOffset, inner, outer, style.Opacity);
   else
