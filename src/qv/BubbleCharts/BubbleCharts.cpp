@@ -12,6 +12,7 @@
 #include "qv/Charts/PointCharts.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/SysUtils.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Properties.h"
@@ -422,6 +423,14 @@ void TQVBubbleChart::Published(TPropertyList& List) {
   List.Add("MinBubbleSize", &C::GetMinBubbleSize, &C::SetMinBubbleSize);
   List.Add("MaxBubbleSize", &C::GetMaxBubbleSize, &C::SetMaxBubbleSize);
   List.Add("Style", &C::GetStyle, &C::SetStyle).Default(ssEllipse);
+}
+
+// ---- data hint
+
+std::string TQVBubbleChart::GetHintText(int32_t Index) const {
+  const TQVBubbleChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  return TQVChart::GetHintText(Index) + "\nSize " + FormatFloat("#,##0.###", values->GetItem(Index)->GetSize());
 }
 
 }  // namespace qv

@@ -182,6 +182,8 @@ class TQVBubbleChart : public TQVChart {
   // While a form is read the two bubble sizes are only kept within 0.01 .. 10 (a file may give either one
   // first); afterwards a MinBubbleSize above MaxBubbleSize is brought down to it.
   void Loaded() override;
+  // X and Y as every series, then the bubble's size.
+  std::string GetHintText(int32_t Index) const override;
 
   static void Published(TPropertyList& List);
 

@@ -246,14 +246,10 @@ TRectF TQVPathChart::GetShapeRect(const TRectF& ChartRect, const TQVChartValue* 
   return BoxOf(TSeriesLayer(*this, ChartRect), Value).ToRectF();
 }
 
-void TQVPathChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
+TValueLook TQVPathChart::GetValueLook(const TQVChartValue* Value) const {
   auto* path = dynamic_cast<const TQVPathChartValue*>(Value);
-  if (path == nullptr) {
-    ApplyValueResources(Canvas, GetBrush(), GetPen(), GetFont(), nullptr, FontFlag, PenFlag);
-    return;
-  }
-  Canvas.Fill()->SetColor(
-      ApplyValueResources(Canvas, path->GetBrush(), path->GetPen(), path->GetFont(), path, FontFlag, PenFlag));
+  if (path == nullptr) return TQVChart::GetValueLook(Value);
+  return {path->GetBrush(), path->GetPen(), path->GetFont(), GetColor()};
 }
 
 bool TQVPathChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
