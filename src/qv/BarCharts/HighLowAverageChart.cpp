@@ -222,7 +222,8 @@ void TQVHighLowAverageChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, con
   if (Value == nullptr || FStyle > hlaCappedLine) return;
   const TRectF r = FixRect(Rect);
   TStrokeColorRestore restore(Canvas);
-  if (FStyle == hlaBar) {
+  const TBarLines flat = FStyle == hlaBar ? HighLowLines(r, FStyle, GetOrientation()) : TBarLines();
+  if (FStyle == hlaBar && flat.Count == 0) {
     DrawBar(Canvas, r, Value);
   } else {
     Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
@@ -493,6 +494,39 @@ void TQVCandleStickChart::Published(TPropertyList& List) {
   List.Add("Style", &C::GetStyle, &C::SetStyle).Default(cssCandle);
   List.AddObject("UpShape", &C::GetUpShape);
   List.AddObject("DownShape", &C::GetDownShape);
+}
+
+// ---- data hint
+
+namespace {
+
+// The hint's line of named numbers of a value, written as the value axis writes them.
+std::string NamedValues(const TQVChartAxis* Axis, std::initializer_list<std::pair<const char*, double>> Values) {
+  std::string text;
+  for (const auto& [name, number] : Values) {
+    if (!text.empty()) text += "  ";
+    text += std::string(name) + " " + TQVCustomChart::HintValueText(Axis, number);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string TQVHighLowAverageChart::GetHintText(int32_t Index) const {
+  const TQVHighLowAverageChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  const TQVHighLowAverageChartValue* v = values->GetItem(Index);
+  return HintCaption() + "\n" + HintValueText(GetHorizontalAxis(), v->GetX()) + "\n" +
+         NamedValues(GetVerticalAxis(), {{"High", v->GetHigh()}, {"Low", v->GetLow()}, {"Average", v->GetAverage()}});
+}
+
+std::string TQVCandleStickChart::GetHintText(int32_t Index) const {
+  const TQVCandleStickChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  const TQVCandleStickChartValue* v = values->GetItem(Index);
+  return HintCaption() + "\n" + HintValueText(GetHorizontalAxis(), v->GetX()) + "\n" +
+         NamedValues(GetVerticalAxis(), {{"Open", v->GetOpen()}, {"High", v->GetHigh()}}) + "\n" +
+         NamedValues(GetVerticalAxis(), {{"Low", v->GetLow()}, {"Close", v->GetClose()}});
 }
 
 }  // namespace qv

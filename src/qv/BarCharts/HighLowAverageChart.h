@@ -104,6 +104,8 @@ class TQVHighLowAverageChart : public TQVCustomSparseBarChart {
   bool WantsCaptions(const TQVChartAxis*) const override { return false; }
   // AverageLinePct and Style from another high-low-average series, then the bar series' assignment.
   void Assign(const TPersistent* Source) override;
+  // X, then high, low and average as the value axis writes them.
+  std::string GetHintText(int32_t Index) const override;
 
   static void Published(TPropertyList& List);
 
@@ -228,6 +230,8 @@ class TQVCandleStickChart : public TQVHighLowAverageChart {
   void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) override;
   // UpShape and DownShape, then the high-low-average assignment.
   void Assign(const TPersistent* Source) override;
+  // X, then open, high, low and close as the value axis writes them.
+  std::string GetHintText(int32_t Index) const override;
 
   static void Published(TPropertyList& List);
 
