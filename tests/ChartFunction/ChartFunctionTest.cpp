@@ -167,6 +167,12 @@ TEST_F(Catalogue, FourOneThreeTwo) {
   for (auto c : cases) EXPECT_DOUBLE_EQ(Single(c.Type, {4, 1, 3, 2}), c.Expected) << EnumName(c.Type);
 }
 
+TEST_F(Catalogue, SumsAreExactHoweverTheTermsCancel) {
+  EXPECT_EQ(Single(cftSum, {1E100, 1, 1E50, -1E100, -1E50}), 1);
+  EXPECT_EQ(Single(cftAverage, {1E100, 1, 1E50, -1E100, -1E50}), 0.2);
+  EXPECT_DOUBLE_EQ(Single(cftStdDev, {7E199, 7.1E199}), (7.1E199 - 7E199) * std::sqrt(0.5));
+}
+
 TEST_F(Catalogue, GreatestCommonDivisorRoundsHalfToEven) {
   EXPECT_EQ(Single(cftGCD, {12.4, 18, 30.6}), 1);
   EXPECT_EQ(Single(cftGCD, {12, 18, 30}), 6);
@@ -556,3 +562,29 @@ TEST(ChartFunctionForm, ALoopInAFormIsAReadError) {
 }
 
 }  // namespace
+
+// Selecting source values is no change of their data: the target keeps its values (their identity, colours
+// and selection); a change of a number still rebuilds it.
+TEST_F(FunctionFixture, SelectingSourceValuesKeepsTheTarget) {
+  AddXY({{1, 10}, {2, 20}, {3, 30}});
+  Function->SetFunctionType(cftCopy);
+  Function->SetPeriod(cfpEachValue);
+  Function->SetSourceChart(Source);
+  Function->SetTargetChart(Target);
+  ASSERT_EQ(Target->GetValues()->Count(), 3);
+  TQVChartValue* kept = Target->GetValues()->GetItem(1);
+  kept->SetSelected(true);
+  Source->GetValues()->GetItem(0)->SetSelected(true);
+  {
+    // A batch of selections, as a selection rectangle makes.
+    TChartPanelListenersUpdate batch(*Source->GetListeners());
+    for (TQVChartValue* v : *Source->GetValues()) v->SetSelected(!v->GetSelected());
+  }
+  EXPECT_EQ(Source->GetValues()->GetSelCount(), 2);
+  ASSERT_EQ(Target->GetValues()->Count(), 3);
+  EXPECT_EQ(Target->GetValues()->GetItem(1), kept);
+  EXPECT_TRUE(kept->GetSelected());
+  Source->GetValues()->GetItem(2)->SetValue(1, 35);
+  EXPECT_EQ(Ys(Target), (std::vector<double>{10, 20, 35}));
+  EXPECT_FALSE(Target->GetValues()->GetItem(1)->GetSelected());
+}

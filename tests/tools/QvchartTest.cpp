@@ -247,3 +247,50 @@ TEST(Qvchart, FailedSaveLeavesNothing) {
 }
 
 }  // namespace
+
+TEST(Qvchart, ListsClassesAndTheirPublishedProperties) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunCli({"classes"}), 0);
+  const std::string Classes = testing::internal::GetCapturedStdout();
+  EXPECT_NE(Classes.find("TQVCandleStickChart (TQVHighLowAverageChart)\n"), std::string::npos) << Classes;
+  EXPECT_NE(Classes.find("TQVChartCsvSource (TComponent)\n"), std::string::npos);
+  // Every registered class describes itself.
+  std::istringstream Lines(Classes);
+  for (std::string Line; std::getline(Lines, Line);) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunCli({"props", Line.substr(0, Line.find(' '))}), 0) << Line;
+    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty()) << Line;
+  }
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunCli({"props", "TQVChartAxis"}), 0);
+  const std::string Axis = testing::internal::GetCapturedStdout();
+  EXPECT_NE(Axis.find("TQVChartAxis < TQVChartGraphicArea"), std::string::npos) << Axis;
+  EXPECT_NE(Axis.find("  Format            string"), std::string::npos) << Axis;
+  EXPECT_NE(Axis.find("\"#,##0.###\""), std::string::npos) << Axis;
+  EXPECT_NE(Axis.find("LogarithmicType   TQVLogarithmicType"), std::string::npos) << Axis;
+  EXPECT_NE(Axis.find("members: ltNormal, ltReversed"), std::string::npos) << Axis;
+  EXPECT_NE(Axis.find("Options           set of TAxisOption            (always written)  members: aoAutoMinimum"),
+            std::string::npos)
+      << Axis;
+  EXPECT_NE(Axis.find("Title             object TQVChartLabel"), std::string::npos) << Axis;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunCli({"props", "TQVCandleStickChartValue"}), 0) << "the classes of values are found too";
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("  Open "), std::string::npos);
+  EXPECT_NE(Failure({"props", "TQVLineCart"}).find("TQVLineCart not found"), std::string::npos);
+  EXPECT_NE(Failure({"props"}).find("props needs one class name"), std::string::npos);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunCli({"--version"}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("qvchart 0.", 0), 0u);
+}
+
+TEST(Qvchart, RenderScalesThePicture) {
+  const std::string Form = WriteFile("scaled.json", SimpleForm);
+  const std::string Target = Out + "/scaled.png";
+  EXPECT_EQ(RunCli({"render", Form, "-o", Target, "--scale", "2"}), 0);
+  qv::TBitmap Picture;
+  Picture.LoadFromFile(Target);
+  EXPECT_EQ(Picture.Width(), 800);
+  EXPECT_EQ(Picture.Height(), 600);
+  EXPECT_NE(Failure({"render", Form, "-o", Target, "--scale", "0"}).find("--scale needs a number from 0.1 to 8"),
+            std::string::npos);
+}

@@ -158,6 +158,12 @@ void TQVFMXCustomChartFunction::SetTargetDim(int32_t Value) {
   Changed();
 }
 
+void TQVFMXCustomChartFunction::SetRolling(bool Value) {
+  if (Value == FRolling) return;
+  FRolling = Value;
+  Changed();
+}
+
 void TQVFMXCustomChartFunction::SetIncrementalAppend(bool Value) {
   if (Value == FIncrementalAppend) return;
   FIncrementalAppend = Value;
@@ -256,7 +262,9 @@ void TQVFMXCustomChartFunction::Loaded() {
 
 // ---- listening
 
-void TQVFMXCustomChartFunction::ValueChanged(TQVCustomChart*, TQVChartValue* Value) {
+void TQVFMXCustomChartFunction::ValueChanged(TQVCustomChart* Chart, TQVChartValue* Value) {
+  // A selection is no change of the data: the target keeps its values, their colours and own selection.
+  if (Chart != nullptr && Chart->GetListeners()->SelectionOnly()) return;
   if (FRunning)
     throw EQVChartException(Describe() + ": its source " + NameOf(FSourceChart) +
                             " changed while the function was computing; a chain of functions or event handlers "
@@ -332,7 +340,7 @@ void TQVFMXCustomChartFunction::DoFunction() {
       axisRange = axis->GetMaximum() - axis->GetMinimum();
     }
   }
-  TQVFunctionPeriods periods(FPeriod, FPeriodValue, FCenterTimePeriod, axisRange, FSourceChart->GetValues());
+  TQVFunctionPeriods periods(FPeriod, FPeriodValue, FCenterTimePeriod, axisRange, FSourceChart->GetValues(), FRolling);
   RunPeriods(periods, FIncrementalAppend && TQVFunctionPeriods::Resumable(FPeriod) && CanUpdateIncrementally());
 }
 
@@ -427,6 +435,7 @@ void TQVFMXCustomChartFunction::PublishFunctionProperties(TPropertyList& List) {
   List.AddReference("SourceChart", &C::GetSourceChart, &C::SetSourceChart);
   List.AddReference("TargetChart", &C::GetTargetChart, &C::SetTargetChart);
   List.Add("IncrementalAppend", &C::GetIncrementalAppend, &C::SetIncrementalAppend).Default(false);
+  List.Add("Rolling", &C::GetRolling, &C::SetRolling).Default(false);
 }
 
 void TQVFMXChartFunction::Published(TPropertyList& List) {
