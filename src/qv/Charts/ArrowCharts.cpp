@@ -162,11 +162,9 @@ float TQVArrowChart::GetDrawnHeadSize() const {
 }
 
 void TQVArrowChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
-  const TAlphaColor color = ApplyValueResources(Canvas, GetBrush(), GetPen(), GetFont(), Value, FontFlag, PenFlag);
-  if (Value == nullptr) return;
+  TQVChart::SetCanvasResources(Canvas, Value, FontFlag, PenFlag);
   // Head and shaft in one colour.
-  Canvas.Stroke()->SetColor(color);
-  Canvas.Fill()->SetColor(color);
+  if (Value != nullptr) Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
 }
 
 void TQVArrowChart::ArrowEnds(const TSeriesLayer& Layer, int32_t Index, TPointD& Start, TPointD& End) const {
