@@ -142,12 +142,21 @@ double TQVBarChartValues::AxisLimit(int32_t Dimension, bool Maximum) const {
   if (Dimension == categoryDim)
     r = base(GetDimensionCount()) + (Maximum ? 0.5 : -0.5);
   else if (Dimension == valueDim)
-    r = base(0);
+    r = std::isfinite(base(0)) ? base(0) : FiniteExtreme(Maximum);
   else
     r = base(Dimension);
   if (owner->GetGroupStyle() == gsStacked100 || Dimension != valueDim) return r;
   const double origin = owner->GetAdjOrigin();
   return Maximum ? std::max(origin, r) : std::min(origin, r);
+}
+
+double TQVBarChartValues::FiniteExtreme(bool Maximum) const {
+  double r = Maximum ? -HUGE_VAL : HUGE_VAL;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const double v = GetItem(i)->GetValue(0);
+    if (std::isfinite(v)) r = Maximum ? std::max(r, v) : std::min(r, v);
+  }
+  return r;
 }
 
 double TQVBarChartValues::GetAxisMaximum(int32_t Dimension) const { return AxisLimit(Dimension, true); }
@@ -585,6 +594,23 @@ void TQVCustomBarChart::PublishOriginAndStyle(TPropertyList& List) {
 void TQVBarChart::Published(TPropertyList& List) {
   PublishBarProperties(List);
   PublishOriginAndStyle(List);
+}
+
+// ---- data hint
+
+int32_t TQVCustomBarChart::NearestValue(TPointF P, float, double& Distance) const {
+  // Only the shapes count: MaxDistance 0 leaves the point search nothing to find.
+  return TQVChart::NearestValue(P, 0, Distance);
+}
+
+std::string TQVCustomBarChart::GetHintText(int32_t Index) const {
+  const TQVBarChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  if (values->GetDimensionCount() >= 2) return TQVChart::GetHintText(Index);
+  const TQVChartValue* value = values->GetItem(Index);
+  const TQVChartAxis* valueAxis = FOrientation == boHorizontal ? GetHorizontalAxis() : GetVerticalAxis();
+  const std::string category = value->GetCaption().empty() ? "#" + std::to_string(Index + 1) : value->GetCaption();
+  return HintCaption() + "\n" + category + ": " + HintValueText(valueAxis, value->GetValue(0));
 }
 
 }  // namespace qv

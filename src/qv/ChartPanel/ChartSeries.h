@@ -329,6 +329,21 @@ class TQVCustomChart : public TControl {
   virtual bool IsSelectable(const TRectF& SelectionRect);
   // Over selectable values the platform cursor (when there is a cursor service) becomes the series' Cursor.
   virtual void MouseHover(const TRectF& Rect);
+
+  // ---- the panel's data hint (ChartSeriesHint.cpp)
+  // The visible value of the index window nearest to the pixel point P within MaxDistance pixels, or -1;
+  // Distance receives its distance. A value whose hit shape holds P (a bar, a slice, a bubble) is at distance
+  // 0; otherwise the distance is to the value's point. Values sorted ascending by X are searched by binary
+  // search along X, so that the search costs about the values within MaxDistance.
+  virtual int32_t NearestValue(TPointF P, float MaxDistance, double& Distance) const;
+  // What the hint shows for value Index: the series' caption (its name without one) on the first line, then
+  // X and Y as the axes write them (a category's caption where captions label the axis, dates in full).
+  virtual std::string GetHintText(int32_t Index) const;
+  // A value as the hint writes it for Axis: date-times as ISO 8601 dates with the time of day where there is
+  // one (with the axis' DateTimeFormat when it has one), numbers with the axis' Format.
+  static std::string HintValueText(const TQVChartAxis* Axis, double Value);
+  // The first line of the hint: the caption, else the name, else the class name.
+  std::string HintCaption() const;
   void Invalidate() override;
 
   // ---- events

@@ -10,6 +10,7 @@
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/MathUtils.h"
+#include "qv/rtl/SysUtils.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/PathData.h"
@@ -409,6 +410,19 @@ void TQVPieChart::Published(TPropertyList& List) {
   List.AddObject("Origin", &C::GetOrigin);
   List.Add("OuterRadius", &C::GetOuterRadius, &C::SetOuterRadius).Default(0.0);
   List.Add("Offset", &C::GetOffset, &C::SetOffset).Default(0);
+}
+
+// ---- data hint
+
+std::string TQVPieChart::GetHintText(int32_t Index) const {
+  const TQVPieChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  const TQVPieChartValue* value = values->GetItem(Index);
+  double start = 0, end = 0;
+  value->GetDegrees(start, end);
+  const std::string slice = value->GetCaption().empty() ? "#" + std::to_string(Index + 1) : value->GetCaption();
+  return HintCaption() + "\n" + slice + ": " + FormatFloat("#,##0.###", value->GetDefValue()) + " (" +
+         FormatFloat("0.#", std::fabs(end - start) / 360 * 100) + " %)";
 }
 
 }  // namespace qv
