@@ -10,6 +10,7 @@
 
 #include "qv/BarCharts/BarChart.h"
 #include "qv/BarCharts/HighLowAverageChart.h"
+#include "qv/BarCharts/SparseBarChart.h"
 #include "qv/ChartData/DbConnection.h"
 #include "qv/ChartData/DbFetcher.h"
 #include "qv/ChartData/DbQueries.h"
@@ -70,7 +71,7 @@ enum TShape : uint8_t {
 
 TShape ShapeOf(const TQVCustomChart& Chart) {
   if (Chart.InheritsFrom(TQVHighLowAverageChart::StaticClass())) return shSummary;
-  if (Chart.InheritsFrom(TQVCustomBarChart::StaticClass())) return shExtremes;
+  if (Chart.InheritsFrom(TQVCustomSparseBarChart::StaticClass())) return shExtremes;
   return shLine;
 }
 
@@ -273,8 +274,7 @@ std::string TQVChartDatabaseSource::ResolvedDatabase(const std::string& Folder) 
     fromEnvironment = true;
   }
   if (FEngine == dePostgreSQL) return database;
-  if (database.empty())
-    throw EDatabaseError(Named(*this) + ": no SQLite database named (set Database or QVCHART_DATABASE)");
+  if (database.empty()) throw EDatabaseError("no SQLite database named (set Database or QVCHART_DATABASE)");
   if (database == ":memory:" || Folder.empty() || fromEnvironment) return database;
   // A form names its database as it names CSV files: inside its own folder.
   const fs::path name(database);
@@ -304,6 +304,9 @@ void TQVChartDatabaseSource::Open(const std::string& Folder) {
   Close();
   try {
     FConnection = Connect(Folder, false);
+    if (FChart != nullptr && FChart->GetValues()->GetDimensionCount() < 2)
+      throw EDatabaseError("a " + std::string(FChart->ClassName()) +
+                           " places its values by index; a database source fills series with X values");
     auto queries = std::make_unique<TDbQueries>(*FConnection, Spec());
     queries->Check();
     queries->FindPyramid(FUsePyramid);
@@ -318,9 +321,10 @@ void TQVChartDatabaseSource::Open(const std::string& Folder) {
       if (std::isfinite(e.Max[c])) FYMax = std::isnan(FYMax) ? e.Max[c] : std::max(FYMax, e.Max[c]);
     }
     FQueries = std::move(queries);
-  } catch (const EDatabaseError& E) {
+  } catch (...) {
+    // The message names the source when a form is read (the reader names the component).
     FConnection.reset();
-    throw EDatabaseError(Named(*this) + ": " + E.Message());
+    throw;
   }
   FFolder = Folder;
   FAlive = std::make_shared<TAlive>(*this);
@@ -351,6 +355,8 @@ void TQVChartDatabaseSource::SetAxes() {
     if (o.Contains(aoAutoMaximum) && Lo > Axis->GetMaximum()) Axis->SetMaximum(Hi);
     if (o.Contains(aoAutoMinimum)) Axis->SetMinimum(Lo);
     if (o.Contains(aoAutoMaximum)) Axis->SetMaximum(Hi);
+    // An end equal to the one set leaves its automatic bit: the values must not move it.
+    Axis->SetOptions(Axis->GetOptions() - aoAutoMinimum - aoAutoMaximum);
   };
   fit(FChart->GetHorizontalAxis(), FXMin, FXMax);
   fit(FChart->GetVerticalAxis(), FYMin, FYMax);

@@ -72,10 +72,10 @@ struct TDbSourceSpec;
 
 // One window as the source last asked for it and as its answer filled the series.
 struct TDatabaseWindowInfo {
-  double Low = 0, High = 0;  // the X window
-  int32_t Pixels = 0;        // its pixel columns
-  int32_t Level = -1;        // the pyramid level that answered (2^Level rows per bucket), -1: the rows
-  int32_t Values = 0;        // values given to the series
+  double Low = 0, High = 0;             // the X window
+  int32_t Pixels = 0;                   // its pixel columns
+  int32_t Level = -1;                   // the pyramid level that answered (2^Level rows per bucket), -1: the rows
+  int32_t Values = 0;                   // values given to the series
   std::vector<std::string> Statements;  // the SQL run for it
 };
 

@@ -54,8 +54,8 @@ class TPostgresConnection : public TDbConnection {
       text.emplace_back(buf);
     }
     for (const std::string& t : text) values.push_back(t.c_str());
-    TResult r(PQexecParams(FConn, Sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                           nullptr, 0));
+    TResult r(
+        PQexecParams(FConn, Sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
     Check(r.Handle, PGRES_TUPLES_OK, Sql);
     TDbRows rows;
     rows.Columns = PQnfields(r.Handle);

@@ -120,7 +120,8 @@ void TDbQueries::FindPyramid(bool UsePyramid) {
   const std::string info = PyramidName(FSpec.Table, "_info"), columns = PyramidName(FSpec.Table, "_columns");
   if (!FConn.HasTable(info) || !FConn.HasTable(columns) || !FConn.HasTable(PyramidName(FSpec.Table, ""))) return;
   const auto position = [&](const std::string& Name) {
-    const TDbRows r = FConn.Query("SELECT position FROM " + QuoteIdentifier(columns) + " WHERE name = " + Literal(Name));
+    const TDbRows r =
+        FConn.Query("SELECT position FROM " + QuoteIdentifier(columns) + " WHERE name = " + Literal(Name));
     return r.Count() == 1 ? static_cast<int32_t>(r.At(0, 0)) : -1;
   };
   if (position(FSpec.XColumn) != 0) return;
@@ -153,7 +154,8 @@ TDbExtent TDbQueries::Extent() {
   } else {
     const std::string x = QuoteIdentifier(FSpec.XColumn);
     sql = "SELECT min(" + x + "), max(" + x + "), count(*)";
-    for (const std::string& c : FSpec.Columns) sql += ", min(" + QuoteIdentifier(c) + "), max(" + QuoteIdentifier(c) + ")";
+    for (const std::string& c : FSpec.Columns)
+      sql += ", min(" + QuoteIdentifier(c) + "), max(" + QuoteIdentifier(c) + ")";
     sql += " FROM " + Source() + " WHERE " + Where("");
   }
   const TDbRows r = FConn.Query(sql);
@@ -251,10 +253,10 @@ TDbRow TDbQueries::Neighbour(bool Before, double X, TDbWindowAnswer& A) {
 int32_t TDbQueries::ChooseLevel(const TDbWindow& W, TDbWindowAnswer& A) {
   if (!FPyramid.Present) return -1;
   const std::string pyr = QuoteIdentifier(FPyramid.Table), base = "level = " + std::to_string(FPyramid.BaseLevel);
-  const std::string lo = "SELECT r0 FROM " + pyr + " WHERE " + base + " AND xf >= " + FConn.Param(1) +
-                         " ORDER BY xf LIMIT 1";
-  const std::string hi = "SELECT r0 + cnt FROM " + pyr + " WHERE " + base + " AND xf <= " + FConn.Param(1) +
-                         " ORDER BY xf DESC LIMIT 1";
+  const std::string lo =
+      "SELECT r0 FROM " + pyr + " WHERE " + base + " AND xf >= " + FConn.Param(1) + " ORDER BY xf LIMIT 1";
+  const std::string hi =
+      "SELECT r0 + cnt FROM " + pyr + " WHERE " + base + " AND xf <= " + FConn.Param(1) + " ORDER BY xf DESC LIMIT 1";
   A.Statements.push_back(lo);
   A.Statements.push_back(hi);
   const TDbRows a = FConn.Query(lo, {W.Low}), b = FConn.Query(hi, {W.High});
@@ -289,6 +291,13 @@ TDbWindowAnswer TDbQueries::Window(const TDbWindow& W) {
       RawBuckets(W, W.Low, std::nextafter(first, -inf), a);
       RawBuckets(W, std::nextafter(last, inf), W.High, a);
       MergeBuckets(a.Buckets);
+      // A bucket that reaches into the next pixel column counts for the column of its first row: its last
+      // row is drawn at that column's end, not beyond it.
+      if (W.Span != 0)
+        for (TDbBucket& b : a.Buckets) {
+          const double end = W.Low + (static_cast<double>(b.Pixel) + 0.49 - W.Start) / W.Span * range;
+          if (b.XLast > end) b.XLast = std::max(b.XFirst, end);
+        }
     }
   }
   a.Before = Neighbour(true, W.Low, a);
@@ -311,8 +320,8 @@ TDbPyramid BuildPyramid(TDbConnection& Connection, const TDbSourceSpec& Spec) {
   try {
     Connection.Execute("DROP TABLE IF EXISTS " + pyr + "; DROP TABLE IF EXISTS " + info + "; DROP TABLE IF EXISTS " +
                        columns);
-    std::string create = "CREATE TABLE " + pyr + " (level INTEGER NOT NULL, xf " + real + ", xl " + real +
-                         ", r0 BIGINT, cnt BIGINT";
+    std::string create =
+        "CREATE TABLE " + pyr + " (level INTEGER NOT NULL, xf " + real + ", xl " + real + ", r0 BIGINT, cnt BIGINT";
     for (size_t c = 0; c < n; ++c) {
       const std::string j = std::to_string(c);
       for (const char* p : {"f_", "l_", "n_", "m_", "s_"}) create += ", " + std::string(p) + j + " " + real;
@@ -327,8 +336,8 @@ TDbPyramid BuildPyramid(TDbConnection& Connection, const TDbSourceSpec& Spec) {
 
     // The finest level from the rows, numbered in X order.
     const std::string size = std::to_string(int64_t(1) << PyramidBaseLevel);
-    std::string select = "SELECT " + std::to_string(PyramidBaseLevel) + ", min(" + x + "), max(" + x +
-                         "), min(rn), count(*)";
+    std::string select =
+        "SELECT " + std::to_string(PyramidBaseLevel) + ", min(" + x + "), max(" + x + "), min(rn), count(*)";
     std::string numbered = "SELECT " + x;
     for (size_t c = 0; c < n; ++c) {
       const std::string v = QuoteIdentifier(Spec.Columns[c]);
@@ -337,8 +346,8 @@ TDbPyramid BuildPyramid(TDbConnection& Connection, const TDbSourceSpec& Spec) {
       select += ", max(CASE WHEN rn % " + size + " = " + size + " - 1 OR rn = " + last + " THEN " + v + " END)";
       select += ", min(" + v + "), max(" + v + "), sum(" + v + ")";
     }
-    numbered += ", ROW_NUMBER() OVER (ORDER BY " + x + ") - 1 AS rn FROM " + QuoteIdentifier(Spec.Table) + " WHERE " +
-                notNull;
+    numbered +=
+        ", ROW_NUMBER() OVER (ORDER BY " + x + ") - 1 AS rn FROM " + QuoteIdentifier(Spec.Table) + " WHERE " + notNull;
     Connection.Execute("INSERT INTO " + pyr + " " + select + " FROM (" + numbered + ") AS r GROUP BY rn / " + size);
 
     // Each coarser level pairs the buckets of the one below.

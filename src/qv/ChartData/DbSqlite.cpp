@@ -24,6 +24,9 @@ class TSqliteConnection : public TDbConnection {
       throw EDatabaseError("cannot open the SQLite database \"" + FileName + "\": " + message);
     }
     sqlite3_extended_result_codes(FDb, 1);
+    // A double-quoted name that is no column is an error, not a string.
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   }
   ~TSqliteConnection() override { sqlite3_close(FDb); }
 
@@ -38,9 +41,8 @@ class TSqliteConnection : public TDbConnection {
       if (rc != SQLITE_ROW) Fail(rc, Sql);
       for (int c = 0; c < rows.Columns; ++c) {
         const int type = sqlite3_column_type(st.Handle, c);
-        rows.Cells.push_back(type == SQLITE_INTEGER || type == SQLITE_FLOAT
-                                 ? sqlite3_column_double(st.Handle, c)
-                                 : std::numeric_limits<double>::quiet_NaN());
+        rows.Cells.push_back(type == SQLITE_INTEGER || type == SQLITE_FLOAT ? sqlite3_column_double(st.Handle, c)
+                                                                            : std::numeric_limits<double>::quiet_NaN());
       }
     }
     return rows;
