@@ -4,19 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "DatabaseTestSupport.h"
-#include "qv/ChartData/DbConnection.h"
 #include "qv/BarCharts.h"
+#include "qv/ChartData/DbConnection.h"
 #include "qv/Charts.h"
 #include "qv/ui/OffscreenHost.h"
-#include <chrono>
-#include <cmath>
-#include <thread>
 #include "qv/ui/RecordingCanvas.h"
 #include "qv/ui/UiThread.h"
 
@@ -26,33 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Either end first: a window is kept inside the range and its ends in order.
-void Zoom(TQVCustomChartPanel& Panel, double Low, double High) {
-  Panel.GetBottomAxis()->SetZoomMinimum(Low);
-  Panel.GetBottomAxis()->SetZoomMaximum(High);
-  Panel.GetBottomAxis()->SetZoomMinimum(Low);
-}
-
 const std::string TicksSource = R"("Database": "ticks.sqlite", "Table": "ticks", "XColumn": "t", "Columns": "value")";
-
-// The same panel filled with every row of the table, without a source.
-std::unique_ptr<TBitmap> RenderAllRows(const fs::path& Folder, const fs::path& Database, double ZoomLow,
-                                       double ZoomHigh) {
-  auto form = DatabaseForm(Folder, R"("Table": "")", "TQVLineChart", "allrows");
-  TQVCustomChart* series = static_cast<TQVCustomChart*>(form->FindComponent("Series1"));
-  auto conn = OpenSqliteConnection(Database.string(), false);
-  const TDbRows rows = conn->Query("SELECT t, value FROM ticks ORDER BY t");
-  TQVChartValues* values = series->GetValues();
-  {
-    TCollectionUpdate bracket(*values);
-    for (int32_t i = 0; i < rows.Count(); ++i) values->Add({rows.At(i, 0), rows.At(i, 1)});
-  }
-  if (ZoomLow < ZoomHigh) {
-    RenderPanel(PanelOf(*form));  // the range from the values, then the zoom window in it
-    Zoom(PanelOf(*form), ZoomLow, ZoomHigh);
-  }
-  return RenderPanel(PanelOf(*form));
-}
 
 bool Contains(const std::vector<std::string>& Statements, const std::string& Part) {
   for (const std::string& s : Statements)
@@ -113,13 +87,12 @@ TEST(DatabaseSource, DrawsThePictureOfAllRows) {
   MakeSqliteTicks(folder / "ticks.sqlite", 1000000);
   auto form = DatabaseForm(folder, TicksSource);
   TQVCustomChartPanel& panel = PanelOf(*form);
-  const struct {
-    double Low, High;
-  } windows[] = {{0, 0}, {250000, 262000}, {500000, 500900}};
+  const struct { double Low, High; } windows[] = {{0, 0}, {250000, 262000}, {500000, 500900}};
   for (const auto& w : windows) {
     if (w.Low < w.High) Zoom(panel, w.Low, w.High);
     const auto aggregated = RenderPanel(panel);
-    const auto all = RenderAllRows(folder, folder / "ticks.sqlite", w.Low, w.High);
+    const auto all =
+        RenderAllRows(folder, *OpenSqliteConnection((folder / "ticks.sqlite").string(), false), w.Low, w.High);
     const std::string name = "equal-" + std::to_string(static_cast<int64_t>(w.Low));
     aggregated->SaveToFile((folder / (name + ".png")).string());
     all->SaveToFile((folder / (name + "-all.png")).string());
@@ -148,7 +121,7 @@ TEST(DatabaseSource, ThePyramidAnswersCoarseWindowsAndTheRowsFineOnes) {
   const auto coarse = RenderPanel(panel);
   EXPECT_GE(source.GetShownWindow().Level, 6);
   EXPECT_TRUE(Contains(source.GetShownWindow().Statements, "ticks__qvpyramid"));
-  const auto all = RenderAllRows(folder, folder / "ticks.sqlite", 0, 0);
+  const auto all = RenderAllRows(folder, *OpenSqliteConnection((folder / "ticks.sqlite").string(), false), 0, 0);
   coarse->SaveToFile((folder / "pyramid.png").string());
   // Buckets that reach over a pixel column's edge count for the column of their first row, which moves an
   // extreme by a column now and then: at most one pixel in 50 differs.
@@ -172,7 +145,10 @@ TEST(DatabaseSource, ANewerWindowCancelsTheOlderRequests) {
   const fs::path folder = DatabaseFolder("cancel");
   MakeSqliteTicks(folder / "ticks.sqlite", 20000);
   // A filter whose sub-query takes a while, once per statement.
-  auto form = DatabaseForm(folder, TicksSource + R"(, "Filter": "(WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 2000000) SELECT count(*) FROM s) > 0")");
+  auto form = DatabaseForm(
+      folder,
+      TicksSource +
+          R"(, "Filter": "(WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 2000000) SELECT count(*) FROM s) > 0")");
   TQVChartDatabaseSource& source = SourceOf(*form);
   TQVCustomChartPanel& panel = PanelOf(*form);
   source.SetFetch(dfAsynchronous);
@@ -222,8 +198,7 @@ TEST(DatabaseSource, ErrorsOnOpeningNameTheProblem) {
        "\"missing.sqlite\": no such file beside the form"},
       {R"("Database": "../ticks.sqlite", "Table": "ticks", "XColumn": "t", "Columns": "value")",
        "a form may only name files in its own folder or below it"},
-      {R"("Database": "junk.sqlite", "Table": "ticks", "XColumn": "t", "Columns": "value")",
-       "file is not a database"},
+      {R"("Database": "junk.sqlite", "Table": "ticks", "XColumn": "t", "Columns": "value")", "file is not a database"},
       {R"("Database": "ticks.sqlite", "Table": "prices", "XColumn": "t", "Columns": "value")",
        "Source1: SQLite: no such table: prices"},
       {R"("Database": "ticks.sqlite", "Table": "ticks", "XColumn": "t", "Columns": "value, volume")",

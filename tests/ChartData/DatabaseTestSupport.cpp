@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "qv/ChartData/DbConnection.h"
+#include "qv/ChartPanel/ChartAxis.h"
+#include "qv/ChartPanel/ChartValues.h"
+#include "qv/ui/Collection.h"
 #include "qv/ui/OffscreenHost.h"
 
 namespace fs = std::filesystem;
@@ -53,9 +56,7 @@ std::unique_ptr<TForm> DatabaseForm(const fs::path& Folder, const std::string& P
   return ReadFormFile(file.string());
 }
 
-TQVCustomChartPanel& PanelOf(TForm& Form) {
-  return *static_cast<TQVCustomChartPanel*>(Form.FindComponent("Panel1"));
-}
+TQVCustomChartPanel& PanelOf(TForm& Form) { return *static_cast<TQVCustomChartPanel*>(Form.FindComponent("Panel1")); }
 
 TQVChartDatabaseSource& SourceOf(TForm& Form) {
   return *static_cast<TQVChartDatabaseSource*>(Form.FindComponent("Source1"));
@@ -66,6 +67,29 @@ std::unique_ptr<TBitmap> RenderPanel(TQVCustomChartPanel& Panel) {
   auto image = host.RenderToBitmap();
   host.SetRoot(static_cast<TControl*>(nullptr));
   return image;
+}
+
+void Zoom(TQVCustomChartPanel& Panel, double Low, double High) {
+  Panel.GetBottomAxis()->SetZoomMinimum(Low);
+  Panel.GetBottomAxis()->SetZoomMaximum(High);
+  Panel.GetBottomAxis()->SetZoomMinimum(Low);
+}
+
+std::unique_ptr<TBitmap> RenderAllRows(const fs::path& Folder, TDbConnection& Connection, double ZoomLow,
+                                       double ZoomHigh) {
+  auto form = DatabaseForm(Folder, R"("Table": "")", "TQVLineChart", "allrows");
+  TQVCustomChart* series = static_cast<TQVCustomChart*>(form->FindComponent("Series1"));
+  const TDbRows rows = Connection.Query("SELECT t, value FROM ticks ORDER BY t");
+  TQVChartValues* values = series->GetValues();
+  {
+    TCollectionUpdate bracket(*values);
+    for (int32_t i = 0; i < rows.Count(); ++i) values->Add({rows.At(i, 0), rows.At(i, 1)});
+  }
+  if (ZoomLow < ZoomHigh) {
+    RenderPanel(PanelOf(*form));  // the range from the values, then the zoom window in it
+    Zoom(PanelOf(*form), ZoomLow, ZoomHigh);
+  }
+  return RenderPanel(PanelOf(*form));
 }
 
 int64_t DifferingPixels(const TBitmap& A, const TBitmap& B, int Tolerance) {

@@ -12,6 +12,10 @@
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/FormFile.h"
 
+namespace qv {
+class TDbConnection;
+}
+
 namespace qvtest {
 
 // A fresh folder under the test output folder.
@@ -35,6 +39,14 @@ qv::TQVChartDatabaseSource& SourceOf(qv::TForm& Form);
 
 // Renders the panel into an image of its size.
 std::unique_ptr<qv::TBitmap> RenderPanel(qv::TQVCustomChartPanel& Panel);
+
+// Zooms the bottom axis to Low .. High (either end first: a window is kept inside the range, its ends in order).
+void Zoom(qv::TQVCustomChartPanel& Panel, double Low, double High);
+
+// The same panel (DatabaseForm's, in Folder) filled with every row of the connection's ticks table, without a
+// source, zoomed to ZoomLow .. ZoomHigh unless they are equal.
+std::unique_ptr<qv::TBitmap> RenderAllRows(const std::filesystem::path& Folder, qv::TDbConnection& Connection,
+                                           double ZoomLow, double ZoomHigh);
 
 // Pixels whose colour channels differ by more than Tolerance.
 int64_t DifferingPixels(const qv::TBitmap& A, const qv::TBitmap& B, int Tolerance);

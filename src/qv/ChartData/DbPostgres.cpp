@@ -35,6 +35,9 @@ class TPostgresConnection : public TDbConnection {
       while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
       throw EDatabaseError("cannot connect to the PostgreSQL database \"" + ConnInfo + "\": " + message);
     }
+    // The server's notices (a table dropped that did not exist, say) are no business of a chart.
+    PQsetNoticeProcessor(
+        FConn, [](void*, const char*) {}, nullptr);
     FCancel = PQgetCancel(FConn);
     // A chart only reads, whatever SQL a form holds.
     if (!Writable) Execute("SET default_transaction_read_only = on");
