@@ -29,6 +29,32 @@ const char* const UsageText =
     "       qvchart gallery -o DIR\n"
     "       qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]\n";
 
+const char* const ViewHelpText =
+    "usage: qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]\n"
+    "\n"
+    "Shows the form's panel in a window. Gestures of a panel with the standard interaction\n"
+    "(the default):\n"
+    "  drag right and down        zoom into the band (Shift keeps the plot's aspect ratio)\n"
+    "  drag leftwards             zoom out fully\n"
+    "  Alt+drag                   pan a zoomed chart\n"
+    "  Ctrl+drag                  toggle the selection of the values in the band (with uaSelect)\n"
+    "  wheel                      zoom about the pointer\n"
+    "Gestures of a panel with the modern interaction (\"Interaction\": \"ciModern\", or \"Look\": \"clClean\"):\n"
+    "  drag                       zoom into the band; a narrow band zooms one direction only\n"
+    "  drag over an axis          zoom that axis alone\n"
+    "  drag leftwards             zoom out fully\n"
+    "  middle drag, Alt+drag      pan (over an axis: that axis alone)\n"
+    "  wheel                      zoom about the pointer (over an axis: that axis alone)\n"
+    "  Shift+wheel, sideways wheel  pan\n"
+    "  pinch                      zoom about the fingers\n"
+    "  double click, Escape       zoom out fully\n"
+    "  Backspace                  back one zoom step\n"
+    "  arrow keys, + and -        pan and zoom\n"
+    "  the hint                   shows the value nearest the pointer\n"
+    "Both:\n"
+    "  Ctrl+S                     save the current view as PNG next to the form and print its name\n"
+    "  --trace                    print one line per zoom, unzoom, pan, wheel, selection change and resize\n";
+
 float ParseSide(const std::string& Option, const std::string& Text) {
   char* End = nullptr;
   errno = 0;
@@ -194,7 +220,14 @@ int Run(const std::vector<std::string>& Args) {
   if (Command == "render") return Render(ParseOptions(Command, Rest, true));
   if (Command == "ops") return Ops(ParseOptions(Command, Rest, true));
   if (Command == "save") return Save(ParseOptions(Command, Rest, true));
-  if (Command == "view") return View(ParseOptions(Command, Rest, true));
+  if (Command == "view") {
+    for (const std::string& A : Rest)
+      if (A == "--help" || A == "-h") {
+        std::fputs(ViewHelpText, stdout);
+        return 0;
+      }
+    return View(ParseOptions(Command, Rest, true));
+  }
   if (Command == "gallery") {
     const Options O = ParseOptions(Command, Rest, false);
     if (O.Output.empty()) throw UsageError("gallery needs -o DIR");

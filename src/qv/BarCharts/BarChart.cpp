@@ -538,8 +538,6 @@ void TQVCustomBarChart::DrawLayer(TSeriesPass& Pass, const TSeriesLayer& Layer, 
       SetCanvasResources(canvas, value, true, true);
     }
     PaintValue(canvas, r, value, Layer);
-    // The next value's style reads the canvas stroke: back to the layer's own.
-    if (!Layer.Shadow) SetCanvasResources(canvas, nullptr, true, true);
   }
   merger.Flush(emit);
   runs.Flush();
@@ -547,7 +545,7 @@ void TQVCustomBarChart::DrawLayer(TSeriesPass& Pass, const TSeriesLayer& Layer, 
 
 void TQVCustomBarChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   if (CategoryAxis() == nullptr || ValueAxis() == nullptr) return;
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::Zoom);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (TQVChart::GetValues()->Count() == 0) return;
   TDrawContext context;
   context.Slot = SlotPixels(pass.Main().Mapping);
@@ -589,6 +587,23 @@ void TQVCustomBarChart::PublishOriginAndStyle(TPropertyList& List) {
 void TQVBarChart::Published(TPropertyList& List) {
   PublishBarProperties(List);
   PublishOriginAndStyle(List);
+}
+
+// ---- data hint
+
+int32_t TQVCustomBarChart::NearestValue(TPointF P, float, double& Distance) const {
+  // Only the shapes count: MaxDistance 0 leaves the point search nothing to find.
+  return TQVChart::NearestValue(P, 0, Distance);
+}
+
+std::string TQVCustomBarChart::GetHintText(int32_t Index) const {
+  const TQVBarChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  if (values->GetDimensionCount() >= 2) return TQVChart::GetHintText(Index);
+  const TQVChartValue* value = values->GetItem(Index);
+  const TQVChartAxis* valueAxis = FOrientation == boHorizontal ? GetHorizontalAxis() : GetVerticalAxis();
+  const std::string category = value->GetCaption().empty() ? "#" + std::to_string(Index + 1) : value->GetCaption();
+  return HintCaption() + "\n" + category + ": " + HintValueText(valueAxis, value->GetValue(0));
 }
 
 }  // namespace qv

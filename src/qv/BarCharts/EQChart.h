@@ -92,10 +92,8 @@ class TQVEQChart : public TQVCustomBarChart {
   TRectF GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
                     double HalfWidth, double Origin, double Offset, bool Exact = false) const override;
   using TQVCustomBarChart::GetBarRect;
-  using TQVCustomBarChart::SetCanvasResources;
-  // The series' resources; with a value the fill is the selection colour, the value's colour
-  // (coValueColors) or MaxColor.
-  void SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) override;
+  // The series' look; a value falls back on MaxColor.
+  TValueLook GetValueLook(const TQVChartValue* Value) const override;
   using TQVCustomBarChart::DrawGlyph;
   void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) override;
   // Style, Orientation, Subdivisions, Spacing, Max, Min, MaxColor, MinColor and EQOptions, then the bar
@@ -105,8 +103,8 @@ class TQVEQChart : public TQVCustomBarChart {
   static void Published(TPropertyList& List);
 
  protected:
-  // The segments of one bar of Value in Color: Rect keeps its extent across the bar and ends as the last
-  // segment painted.
+  // The segments of one bar of Value, graded up to Color under eqoGradient (not in the shadow layer, which is
+  // one colour): Rect keeps its extent across the bar and ends as the last segment painted.
   // Layer maps the segment ends (the draw's mapping of the value axis).
   virtual void DrawEQBar(TCanvas& Canvas, TRectF& Rect, const TSeriesLayer& Layer, double Value, TAlphaColor Color,
                          float Opacity);

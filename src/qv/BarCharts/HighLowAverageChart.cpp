@@ -423,15 +423,10 @@ TAlphaColor TQVCandleStickChart::GetColor(const TQVChartValue* Value) const {
   return ShapeOf(Value)->GetBrush()->GetColor();
 }
 
-void TQVCandleStickChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
-  if (Value == nullptr) {
-    TQVHighLowAverageChart::SetCanvasResources(Canvas, Value, FontFlag, PenFlag);
-    return;
-  }
-  const TRectRunStyle look = CandleLook(Value);
-  SetCanvasResources(Canvas, look.Brush, look.Pen, GetFont(), FontFlag, PenFlag);
-  if (PenFlag) Canvas.Stroke()->SetThickness(look.Thickness);
-  Canvas.Fill()->SetColor(look.Fill);
+TValueLook TQVCandleStickChart::GetValueLook(const TQVChartValue* Value) const {
+  if (Value == nullptr) return TQVHighLowAverageChart::GetValueLook(Value);
+  const TQVCandleStickGraphic* shape = ShapeOf(Value);
+  return {shape->GetBrush(), shape->GetPen(), GetFont(), shape->GetBrush()->GetColor()};
 }
 
 void TQVCandleStickChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
@@ -459,18 +454,14 @@ void TQVCandleStickChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const 
 
 TRectRunStyle TQVCandleStickChart::CandleLook(const TQVChartValue* Value) const {
   const TQVCandleStickGraphic* shape = ShapeOf(Value);
-  const TChartOptions options = GetOptions();
-  const bool selected = Value != nullptr && Value->GetSelected();
+  const TStyleResolver style(*this);
   TRectRunStyle look;
   look.Brush = shape->GetBrush();
   look.Pen = shape->GetPen();
-  look.Fill = selected && options.Contains(coSelectionBrush)        ? GetSelectionColor()
-              : options.Contains(coValueColors) && Value != nullptr ? Value->GetColor()
-                                                                    : shape->GetBrush()->GetColor();
+  look.Fill =
+      Value != nullptr ? style.Color(*Value, shape->GetBrush()->GetColor(), true) : shape->GetBrush()->GetColor();
   look.Stroke = shape->GetPen()->GetColor();
-  const double zoom = options.Contains(coZoomPen) ? GetZoomFactor() : 1.0;
-  look.Thickness = static_cast<float>(shape->GetPen()->GetThickness() * zoom) +
-                   (selected && options.Contains(coSelectionPen) ? 1.0f : 0.0f);
+  look.Thickness = style.Thickness(*shape->GetPen(), true, Value != nullptr && Value->GetSelected());
   return look;
 }
 
@@ -502,6 +493,39 @@ void TQVCandleStickChart::Published(TPropertyList& List) {
   List.Add("Style", &C::GetStyle, &C::SetStyle).Default(cssCandle);
   List.AddObject("UpShape", &C::GetUpShape);
   List.AddObject("DownShape", &C::GetDownShape);
+}
+
+// ---- data hint
+
+namespace {
+
+// The hint's line of named numbers of a value, written as the value axis writes them.
+std::string NamedValues(const TQVChartAxis* Axis, std::initializer_list<std::pair<const char*, double>> Values) {
+  std::string text;
+  for (const auto& [name, number] : Values) {
+    if (!text.empty()) text += "  ";
+    text += std::string(name) + " " + TQVCustomChart::HintValueText(Axis, number);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string TQVHighLowAverageChart::GetHintText(int32_t Index) const {
+  const TQVHighLowAverageChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  const TQVHighLowAverageChartValue* v = values->GetItem(Index);
+  return HintCaption() + "\n" + HintValueText(GetHorizontalAxis(), v->GetX()) + "\n" +
+         NamedValues(GetVerticalAxis(), {{"High", v->GetHigh()}, {"Low", v->GetLow()}, {"Average", v->GetAverage()}});
+}
+
+std::string TQVCandleStickChart::GetHintText(int32_t Index) const {
+  const TQVCandleStickChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  const TQVCandleStickChartValue* v = values->GetItem(Index);
+  return HintCaption() + "\n" + HintValueText(GetHorizontalAxis(), v->GetX()) + "\n" +
+         NamedValues(GetVerticalAxis(), {{"Open", v->GetOpen()}, {"High", v->GetHigh()}}) + "\n" +
+         NamedValues(GetVerticalAxis(), {{"Low", v->GetLow()}, {"Close", v->GetClose()}});
 }
 
 }  // namespace qv

@@ -104,6 +104,8 @@ class TQVHighLowAverageChart : public TQVCustomSparseBarChart {
   bool WantsCaptions(const TQVChartAxis*) const override { return false; }
   // AverageLinePct and Style from another high-low-average series, then the bar series' assignment.
   void Assign(const TPersistent* Source) override;
+  // X, then high, low and average as the value axis writes them.
+  std::string GetHintText(int32_t Index) const override;
 
   static void Published(TPropertyList& List);
 
@@ -221,14 +223,15 @@ class TQVCandleStickChart : public TQVHighLowAverageChart {
   using TQVHighLowAverageChart::GetColor;
   // With coValueColors the value's colour, else the up or down shape's brush colour.
   TAlphaColor GetColor(const TQVChartValue* Value) const override;
-  using TQVHighLowAverageChart::SetCanvasResources;
-  // With a value: the series font, the up or down shape's brush and pen (zoom-scaled), then selection.
-  void SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) override;
+  // With a value: the up or down shape's brush, pen and colour and the series font.
+  TValueLook GetValueLook(const TQVChartValue* Value) const override;
   using TQVHighLowAverageChart::DrawGlyph;
   // A plain rectangle in the value's up or down colour.
   void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) override;
   // UpShape and DownShape, then the high-low-average assignment.
   void Assign(const TPersistent* Source) override;
+  // X, then open, high, low and close as the value axis writes them.
+  std::string GetHintText(int32_t Index) const override;
 
   static void Published(TPropertyList& List);
 

@@ -12,6 +12,7 @@
 #include "qv/Charts/PointCharts.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/SysUtils.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Properties.h"
@@ -311,11 +312,7 @@ TBubbleSizing TQVBubbleChart::Sizing() const {
   return s;
 }
 
-void TQVBubbleChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
-  // The values are ordered by size, not by X: every value may be in the zoom window.
-  TQVChart::DoUpdateAxisInfo(nullptr);
-  (void)Axis;
-}
+TWindowRule TQVBubbleChart::GetWindowRule() const { return TWindowRule::All; }
 
 bool TQVBubbleChart::DrawnSize(const TQVChartValue& Value, double& Size) const {
   Size = Value.GetValue(2);
@@ -338,7 +335,7 @@ TRectD TQVBubbleChart::BubbleRect(const TSeriesLayer& Layer, const TQVChartValue
 }
 
 void TQVBubbleChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::All);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
   const TBubbleSizing sizing = Sizing();
   if (sizing.SizeMax == 0 || !std::isfinite(sizing.SizeMax)) return;
@@ -357,6 +354,10 @@ void TQVBubbleChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   pass.DrawLayers([&](const TSeriesLayer& Layer) {
     const float thickness = Canvas.Stroke()->GetThickness();
     for (TBubble& b : FOrder) {
+      if (b.Index > pass.Last()) {  // taken away by a drawing event meanwhile
+        b.Labelled = false;
+        continue;
+      }
       const TQVChartValue& value = pass.Value(b.Index);
       Canvas.Stroke()->SetThickness(thickness);
       const TValueStyle s = pass.Style(b.Index, TStyleRole::Fill, true);
@@ -382,7 +383,7 @@ void TQVBubbleChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   // Labels after all bubbles, so that no later bubble covers a label.
   if (!pass.LabelsOn()) return;
   for (const TBubble& b : FOrder)
-    if (b.Labelled) pass.DrawLabel(b.Index, b.Rect, FAlignment, true);
+    if (b.Labelled && b.Index <= pass.Last()) pass.DrawLabel(b.Index, b.Rect, FAlignment, true);
 }
 
 bool TQVBubbleChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
@@ -418,6 +419,14 @@ void TQVBubbleChart::Published(TPropertyList& List) {
   List.Add("MinBubbleSize", &C::GetMinBubbleSize, &C::SetMinBubbleSize);
   List.Add("MaxBubbleSize", &C::GetMaxBubbleSize, &C::SetMaxBubbleSize);
   List.Add("Style", &C::GetStyle, &C::SetStyle).Default(ssEllipse);
+}
+
+// ---- data hint
+
+std::string TQVBubbleChart::GetHintText(int32_t Index) const {
+  const TQVBubbleChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  return TQVChart::GetHintText(Index) + "\nSize " + FormatFloat("#,##0.###", values->GetItem(Index)->GetSize());
 }
 
 }  // namespace qv

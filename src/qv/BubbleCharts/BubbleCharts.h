@@ -143,6 +143,8 @@ class TQVBubbleChartValues : public TQV2DImageChartValues {
 class TQVBubbleChart : public TQVChart {
   QV_CLASS(TQVBubbleChart)
  public:
+  // Every value, whatever the zoom: the values are ordered by size, not by X.
+  TWindowRule GetWindowRule() const override;
   explicit TQVBubbleChart(TComponent* AOwner);
 
   // The values, owned by the series.
@@ -179,6 +181,8 @@ class TQVBubbleChart : public TQVChart {
   // While a form is read the two bubble sizes are only kept within 0.01 .. 10 (a file may give either one
   // first); afterwards a MinBubbleSize above MaxBubbleSize is brought down to it.
   void Loaded() override;
+  // X and Y as every series, then the bubble's size.
+  std::string GetHintText(int32_t Index) const override;
 
   static void Published(TPropertyList& List);
 
@@ -191,8 +195,6 @@ class TQVBubbleChart : public TQVChart {
   void CreatePreviewValues() override;
   // The bubble's pixel square, as drawn.
   bool HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const override;
-  // Every value, whatever the zoom: the values are ordered by size, not by X.
-  void DoUpdateAxisInfo(TQVChartAxis* Axis) override;
 
  private:
   // One bubble of a draw.

@@ -152,6 +152,12 @@ inline constexpr int32_t MaxLogCycles = 128;
 // them above X (1 gives 2, 12 gives 25, 0.3 gives 0.5). 0 for an X of 0 or below, NaN or infinite.
 double NewSpacing(double X);
 
+// A number as axis labels and value labels write it: with Format (FormatFloat), or with four decimals when
+// Format is empty. Text with more digits than a double carries (values near 1E308) is written in the shortest
+// exponent form that reads back as the value; a value other than 0 that four decimals show as 0 (1E-6, a
+// subnormal 5E-320) in exponent form with the digits its magnitude carries.
+std::string FormatLabelNumber(const std::string& Format, double Value);
+
 // The text extent used by the tick spacing: the width (horizontal axes) or height (vertical axes) of a label.
 using TQVLabelMeasure = std::function<float(const std::string& Text)>;
 
@@ -169,6 +175,7 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // AOwner is the panel the axis belongs to, or null. With a panel, title and labels take its font as the
   // base of their fonts.
   explicit TQVChartAxis(TQVCustomChartPanel* AOwner);
+  // Every series still bound to the axis lets go of it first (TQVCustomChart::AxisDestroyed).
   ~TQVChartAxis() override;
 
   // The owning panel (also answered by GetOwner as a persistent object), or null.
@@ -178,6 +185,9 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // ---- settings
   int32_t GetLogBase() const noexcept { return FLogBase; }
   void SetLogBase(int32_t Value);
+  // The label patterns of FormatFloat and FormatDateTime ("#,##0.###", "yyyy-mm-dd"); a pattern written with
+  // printf conversions ("%.2f") or strftime directives ("%Y-%m-%d") raises EConvertError naming the
+  // library's pattern for it.
   const std::string& GetFormat() const noexcept { return FFormat; }
   void SetFormat(const std::string& Value);
   const std::string& GetDateTimeFormat() const noexcept { return FDateTimeFormat; }
@@ -304,13 +314,28 @@ class TQVChartAxis : public TQVChartGraphicArea {
   void Zoom(double Center, double ZoomAmount);
   // The window from a rectangle in axis units (left/right for horizontal axes, top/bottom for vertical ones).
   void Zoom(const TRectF& ChartRect);
-  // The window from a pixel rectangle, mapped through the current window.
+  // The window from a pixel rectangle, mapped through the current window. Before the first paint (a plot
+  // rectangle without length along the axis) the window stays as it is.
   void ZoomPixelArea(const TRectF& ClientRect);
   void Unzoom();
   // Moves the window by Amount axis units, limited so that it stays inside the range.
   void Pan(double Amount);
   // Moves the window by Amount pixels of the plot rectangle. Note: an integer argument picks this overload.
   void Pan(int32_t Amount);
+
+  // ---- gestures in double precision, over the plot rectangle of the one-argument mappings
+  // (ChartAxisGestures.cpp)
+  // The value at Pixel through the zoom window; beyond the window's ends on linear and plain logarithmic axes
+  // (other mappings stop at the ends).
+  double GestureValue(double Pixel) const;
+  // The distance in axis units to move the window by so that Value lies at Pixel afterwards (for every
+  // mapping, logarithmic cycles too); 0 when the window or the plot rectangle is empty.
+  double PanAmountFor(double Value, double Pixel) const;
+  // Narrows the window by Factor (widens it for a Factor below 1) so that the value at Pixel stays at Pixel,
+  // kept inside the range (on an axis divided into decades, by Factor in decades); a window that would reach the whole
+  // range unzooms. Factors that are not positive and finite, an empty plot rectangle and windows narrower than the
+  // doubles can tell apart change nothing. Ends with Changed.
+  void ZoomAboutPixel(double Pixel, double Factor);
 
   // ---- mapping
   // Over the owning panel's plot rectangle, or over (0, 0, 100, 100) without a panel.
@@ -386,9 +411,9 @@ class TQVChartAxis : public TQVChartGraphicArea {
   std::string TickLabel(double Value) const;
 
   // From another axis: minimum separation, title margin, minimum step, label style, log base, log cycles, both
-  // formats, options, range, zoom window and zoom state, the three positions, the bound series (the same
-  // objects), title, labels and grid; then the area's settings. Location, dimension, snap grid, label
-  // increment and logarithmic type stay.
+  // formats, options, range, zoom window and zoom state, the three positions, title, labels and grid; then the
+  // area's settings. Location, dimension, snap grid, label increment, logarithmic type and the bound series
+  // stay (a series is bound to one axis per direction, which alone it leaves when it goes).
   void Assign(const TPersistent* Source) override;
   // Called by the owner panel once a form has been read: the range and window as written, put in order
   // (minimum at most maximum; a window read is kept inside the fixed ends, a range read without a window
@@ -422,6 +447,10 @@ class TQVChartAxis : public TQVChartGraphicArea {
   float RawPixel(double Value, double Lo, double Hi, float Start, float End) const;
   double RawValue(float Pixel, double Lo, double Hi, float Start, float End) const;
   float MirrorPixel(float Pixel, float Start, float End) const;
+  // GestureValue over the window Lo..Hi.
+  double GestureValueIn(double Pixel, double Lo, double Hi) const;
+  // ZoomAboutPixel's window on an axis divided into decades (ChartAxisGestures.cpp).
+  bool ZoomByDecades(double Pixel, double Value, double Factor, double& Lo, double& Hi) const;
 
   TQVCustomChartPanel* FOwner = nullptr;
   int32_t FLogBase = 10;

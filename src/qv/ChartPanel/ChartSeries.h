@@ -51,6 +51,16 @@ class TQVChartList;
 class TQVCustomChart;
 class TQVCustomChartPanel;
 class TChartPanelListeners;
+// Which values a kind draws and hit-tests (defined with the series pass, qv/SeriesPass/SeriesPass.h).
+enum class TWindowRule : uint8_t;
+struct TValueLook;
+
+// A run of value indexes, First..Last; empty when Last is below First.
+struct TIndexWindow {
+  int32_t First = 0;
+  int32_t Last = -1;
+  bool Empty() const noexcept { return Last < First; }
+};
 
 // ---- event types (TQVChartDrawingEvent and TQVChartDrawEvent come with the graphic elements)
 
@@ -141,6 +151,9 @@ class TQVCustomChart : public TControl {
   void SetHorizontalAxis(TQVChartAxis* Value);
   TQVChartAxis* GetVerticalAxis() const noexcept { return FVerticalAxis; }
   void SetVerticalAxis(TQVChartAxis* Value);
+  // Called by an axis being destroyed that the series is bound to: the series lets go of it and stands on its
+  // own axes without a panel, on none in a panel; HorizAxis and VertAxis stay as they are.
+  void AxisDestroyed(const TQVChartAxis* Axis);
   // Which panel axes the series uses.
   THorizontalAxis GetHorizAxis() const noexcept { return FHorizAxis; }
   void SetHorizAxis(THorizontalAxis Value);
@@ -167,6 +180,13 @@ class TQVCustomChart : public TControl {
   int32_t GetFirstIndex() const noexcept { return FFirstIndex; }
   int32_t GetLastIndex() const noexcept { return FLastIndex; }
   int32_t GetVisibleCount() const noexcept { return FVisibleCount; }
+  // The kind's window rule: TWindowRule::Zoom (the base) keeps the window of the horizontal zoom,
+  // TWindowRule::All every value (kinds whose values are not laid out along X).
+  virtual TWindowRule GetWindowRule() const;
+  // The values drawn and hit-tested, by the window rule: every value under All, else FirstIndex..LastIndex
+  // within the values (the window may be stale by a value or two while values are being taken away). Drawing
+  // (TSeriesPass), Select, IsSelectable and MouseHover all iterate this one window.
+  TIndexWindow GetDrawWindow() const noexcept;
 
   // ---- appearance
   const std::string& GetCaption() const noexcept { return FCaption; }
@@ -207,6 +227,7 @@ class TQVCustomChart : public TControl {
   // The cursor shown over selectable values (hand point at first).
   TCursor GetCursor() const noexcept { return FCursor; }
   void SetCursor(TCursor Value) { FCursor = Value; }
+  // A FormatFloat pattern; printf conversions ("%.2f") raise EConvertError naming the pattern for them.
   const std::string& GetValueLabelFormat() const noexcept { return FValueLabelFormat; }
   void SetValueLabelFormat(const std::string& Value);
   TQVLegendTextStyle GetValueLabelStyle() const noexcept { return FValueLabelStyle; }
@@ -312,6 +333,10 @@ class TQVCustomChart : public TControl {
   // selection colour (selected and coSelectionBrush), else the value's colour (coValueColors), else the
   // series colour.
   virtual void SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag);
+  // What Value (or, for null, the series without value) is drawn with before selection and options: the
+  // series' brush, pen and font and its colour in the base. A kind with looks of its own answers them here,
+  // and SetCanvasResources and the series pass' style rule take them from here.
+  virtual TValueLook GetValueLook(const TQVChartValue* Value) const;
   // With coSelectable: the state becomes cstSelecting + Action for an InternalSelect (idle again also on
   // error).
   virtual void Select(const TRectF& SelectionRect, TQVChartSelectionAction Action);
@@ -319,6 +344,21 @@ class TQVCustomChart : public TControl {
   virtual bool IsSelectable(const TRectF& SelectionRect);
   // Over selectable values the platform cursor (when there is a cursor service) becomes the series' Cursor.
   virtual void MouseHover(const TRectF& Rect);
+
+  // ---- the panel's data hint (ChartSeriesHint.cpp)
+  // The visible value of the index window nearest to the pixel point P within MaxDistance pixels, or -1;
+  // Distance receives its distance. A value whose hit shape holds P (a bar, a slice, a bubble) is at distance
+  // 0; otherwise the distance is to the value's point. Values sorted ascending by X are searched by binary
+  // search along X, so that the search costs about the values within MaxDistance.
+  virtual int32_t NearestValue(TPointF P, float MaxDistance, double& Distance) const;
+  // What the hint shows for value Index: the series' caption (its name without one) on the first line, then
+  // X and Y as the axes write them (a category's caption where captions label the axis, dates in full).
+  virtual std::string GetHintText(int32_t Index) const;
+  // A value as the hint writes it for Axis: date-times as ISO 8601 dates with the time of day where there is
+  // one (with the axis' DateTimeFormat when it has one), numbers with the axis' Format.
+  static std::string HintValueText(const TQVChartAxis* Axis, double Value);
+  // The first line of the hint: the caption, else the name, else the class name.
+  std::string HintCaption() const;
   void Invalidate() override;
 
   // ---- events
@@ -365,7 +405,8 @@ class TQVCustomChart : public TControl {
   virtual void AxisChanged(TQVChartAxis* Axis);
   // Computes FirstIndex, LastIndex and VisibleCount for Axis' zoom window.
   // FirstIndex..LastIndex: all values, or for a zoomed Axis over sorted values the values from the one
-  // before the zoom window to the first one beyond it (so that lines run to the plot edges).
+  // before the zoom window to the first one beyond it (so that lines run to the plot edges). Under the
+  // window rule All always every value.
   virtual void DoUpdateAxisInfo(TQVChartAxis* Axis);
   // Sets the index window a kind with its own window rule computed: FirstIndex..LastIndex (Last below First
   // for none), VisibleCount from them (0 without values).

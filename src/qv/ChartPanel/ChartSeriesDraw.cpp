@@ -96,7 +96,17 @@ void TQVCustomChart::UpdateAxisInfo(TQVChartAxis* Axis) {
   if (FPanel == nullptr) Invalidate();
 }
 
+TWindowRule TQVCustomChart::GetWindowRule() const { return TWindowRule::Zoom; }
+
+TIndexWindow TQVCustomChart::GetDrawWindow() const noexcept {
+  const int32_t n = FValues->Count();
+  if (n == 0 || FHorizontalAxis == nullptr || FVerticalAxis == nullptr) return {};
+  if (GetWindowRule() == TWindowRule::All) return {0, n - 1};
+  return {std::max(FFirstIndex, 0), std::min(FLastIndex, n - 1)};
+}
+
 void TQVCustomChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
+  if (GetWindowRule() == TWindowRule::All) Axis = nullptr;
   const TQVChartValues& values = *FValues;
   const int32_t n = values.Count();
   int32_t first = -1, last = -1;
@@ -270,46 +280,35 @@ void TQVCustomChart::InternalDraw(TCanvas& Canvas, const TRectF&) { SetCanvasRes
 
 // ---- canvas resources
 
-double TQVCustomChart::GetZoomFactor() const noexcept {
-  const bool zoomed = (FHorizontalAxis != nullptr && FHorizontalAxis->GetZooming()) ||
-                      (FVerticalAxis != nullptr && FVerticalAxis->GetZooming());
-  if (!zoomed) return 1;
-  const double h = FHorizontalAxis != nullptr ? FHorizontalAxis->GetZoomAmount() : 1;
-  const double v = FVerticalAxis != nullptr ? FVerticalAxis->GetZoomAmount() : 1;
-  const double factor = std::sqrt(h * h + v * v);
-  return std::isfinite(factor) && factor > 0 ? factor : 1;
-}
+double TQVCustomChart::GetZoomFactor() const noexcept { return TStyleResolver(*this).Zoom(); }
 
 void TQVCustomChart::SetCanvasResources(TCanvas& Canvas, const TBrush* Brush, const TStrokeBrush* Pen,
                                         const TFont* Font, bool FontFlag, bool PenFlag) {
-  const bool zoomed = (FHorizontalAxis != nullptr && FHorizontalAxis->GetZooming()) ||
-                      (FVerticalAxis != nullptr && FVerticalAxis->GetZooming());
-  const double factor = zoomed ? GetZoomFactor() : 1;
+  const TStyleResolver style(*this);
   if (Font != nullptr) {
     Canvas.SetFont(Font);
-    if (FontFlag && zoomed && FOptions.Contains(coZoomFont))
-      Canvas.Font()->SetSize(CanvasRound(static_cast<double>(Font->GetSize()) * factor));
+    const float size = style.FontSize(Font->GetSize(), FontFlag);
+    if (size != Font->GetSize()) Canvas.Font()->SetSize(size);
   }
   TFMXCanvasHelper helper(Canvas);
   if (Brush != nullptr) helper.SetBrush(Brush);
   if (Pen != nullptr) {
     helper.SetPen(Pen);
-    const bool scaled = PenFlag && zoomed && FOptions.Contains(coZoomPen);
-    Canvas.Stroke()->SetThickness(scaled ? static_cast<float>(static_cast<double>(Pen->GetThickness()) * factor)
-                                         : Pen->GetThickness());
+    Canvas.Stroke()->SetThickness(style.Thickness(*Pen, PenFlag, false));
   }
 }
 
+TValueLook TQVCustomChart::GetValueLook(const TQVChartValue*) const {
+  return {FBrush.get(), FPen.get(), FFont.get(), GetColor()};
+}
+
 void TQVCustomChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
-  SetCanvasResources(Canvas, FBrush.get(), FPen.get(), FFont.get(), FontFlag, PenFlag);
+  const TValueLook look = GetValueLook(Value);
+  SetCanvasResources(Canvas, look.Brush, look.Pen, look.Font, FontFlag, PenFlag);
   if (Value == nullptr) return;
-  const bool selected = Value->GetSelected();
-  if (PenFlag && selected && FOptions.Contains(coSelectionPen))
-    Canvas.Stroke()->SetThickness(Canvas.Stroke()->GetThickness() + 1);
-  const TAlphaColor fill = selected && FOptions.Contains(coSelectionBrush) ? FSelectionColor
-                           : FOptions.Contains(coValueColors)              ? Value->GetColor()
-                                                                           : GetColor();
-  Canvas.Fill()->SetColor(fill);
+  const TStyleResolver style(*this);
+  if (look.Pen != nullptr) Canvas.Stroke()->SetThickness(style.Thickness(*look.Pen, PenFlag, Value->GetSelected()));
+  Canvas.Fill()->SetColor(style.Color(*Value, look.Color, true));
 }
 
 void TQVCustomChart::SaveCanvasResources(TCanvas& Canvas, std::unique_ptr<TBrush>& Brush, std::unique_ptr<TFont>& Font,
@@ -377,7 +376,8 @@ void TQVCustomChart::InternalSelect(const TRectF& SelRect, TQVChartSelectionActi
   const TSeriesLayer layer = HitLayer(*this);
   TChartPanelListenersUpdate batch(*FListeners);
   // The count is read again each time: a selection handler may take values away.
-  for (int32_t i = std::max(FFirstIndex, 0); i <= FLastIndex && i < FValues->Count(); ++i) {
+  const TIndexWindow window = GetDrawWindow();
+  for (int32_t i = window.First; i <= window.Last && i < FValues->Count(); ++i) {
     TQVChartValue* value = FValues->GetItem(i);
     if (value->GetVisible()) value->SetSelected(HitValue(layer, i, pixels, axesRect, Action));
   }
@@ -388,7 +388,8 @@ int32_t TQVCustomChart::FindHit(const TRectF& PixelRect, bool FromLast) const {
   const TRectD pixels = TRectD::From(PixelRect).Normalised();
   const TRectF axesRect = RectToAxesRect(PixelRect, FHorizontalAxis, FVerticalAxis).Normalised().ToRectF();
   const TSeriesLayer layer = HitLayer(*this);
-  const int32_t first = std::max(FFirstIndex, 0), last = std::min(FLastIndex, FValues->Count() - 1);
+  const TIndexWindow window = GetDrawWindow();
+  const int32_t first = window.First, last = window.Last;
   for (int32_t k = first; k <= last; ++k) {
     const int32_t i = FromLast ? last - (k - first) : k;
     if (FValues->GetItem(i)->GetVisible() && HitValue(layer, i, pixels, axesRect, csaSelect)) return i;

@@ -311,6 +311,11 @@ class TQVChartValues : public TGCollection {
   std::span<const TQVValueExtremes> GetBlockExtremes(int32_t Dimension) const;
 
   // ---- searching and sorting
+  // A sorted collection keeps its order: a value whose sort number changes, or a new one, moves to its place.
+  // Inside an update bracket the values stay where they are until the outermost bracket closes; then one
+  // value out of place moves there, and more than one are put in order by one stable sort (values of equal
+  // numbers keep the order they had). Searches inside the bracket see the order as it is.
+  //
   // With Sorted and Dimension = SortByDimension, FindClosest(Value); otherwise the first index whose number
   // in Dimension is the same as Value (SameValue), or -1.
   int32_t IndexOf(double Value, int32_t Dimension) const;
@@ -327,7 +332,10 @@ class TQVChartValues : public TGCollection {
   void SetLimit(int32_t Value);
   bool GetSorted() const noexcept { return FSorted; }
   // Stores only: setting true assumes the values are in order already (Sort orders them).
-  void SetSorted(bool Value) { FSorted = Value; }
+  void SetSorted(bool Value) {
+    FSorted = Value;
+    FUnordered = 0;
+  }
   TSortOrder GetSortOrder() const noexcept { return FSortOrder; }
   void SetSortOrder(TSortOrder Value) { FSortOrder = Value; }
   virtual int32_t GetSortByDimension() const { return FSortByDimension; }
@@ -387,6 +395,10 @@ class TQVChartValues : public TGCollection {
   friend class TQVChartValue;
   void EnsureMetaData() const;
   bool IsOutOfOrder(int32_t Position, double V) const;
+  // Moves Value to its place among the others (which are in order).
+  void MoveIntoOrder(TQVChartValue* Value);
+  // Puts the values left out of order inside an update bracket in order (see Sort above).
+  void SettleOrder();
   int32_t InsertionIndex(int32_t Position, double V) const;
   void QuickSort(int32_t L, int32_t R, TValuesSortCompare SCompare);
   void ExchangeValues(int32_t I, int32_t J);
@@ -417,6 +429,10 @@ class TQVChartValues : public TGCollection {
   int32_t FDefaultDimension = 0;
   int32_t FTimeDimension = -1;
   mutable std::unique_ptr<TBlockExtremes> FBlocks;  // made on the first request
+  // Values left out of order inside an update bracket, and the one value when it is only one (null when it
+  // left the collection).
+  int32_t FUnordered = 0;
+  TQVChartValue* FUnorderedValue = nullptr;
 };
 
 }  // namespace qv

@@ -144,7 +144,7 @@ bool TQVArrowChart::WantsCaptions(const TQVChartAxis* Axis) const {
   return TQVChart::GetValues()->GetSorted() && TQVChart::WantsCaptions(Axis);
 }
 
-void TQVArrowChart::DoUpdateAxisInfo(TQVChartAxis*) { TQVChart::DoUpdateAxisInfo(nullptr); }
+TWindowRule TQVArrowChart::GetWindowRule() const { return TWindowRule::All; }
 
 float TQVArrowChart::GetDrawnHeadSize() const {
   const TQVChartAxis* h = GetHorizontalAxis();
@@ -162,11 +162,9 @@ float TQVArrowChart::GetDrawnHeadSize() const {
 }
 
 void TQVArrowChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
-  const TAlphaColor color = ApplyValueResources(Canvas, GetBrush(), GetPen(), GetFont(), Value, FontFlag, PenFlag);
-  if (Value == nullptr) return;
+  TQVChart::SetCanvasResources(Canvas, Value, FontFlag, PenFlag);
   // Head and shaft in one colour.
-  Canvas.Stroke()->SetColor(color);
-  Canvas.Fill()->SetColor(color);
+  if (Value != nullptr) Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
 }
 
 void TQVArrowChart::ArrowEnds(const TSeriesLayer& Layer, int32_t Index, TPointD& Start, TPointD& End) const {
@@ -191,7 +189,7 @@ bool TQVArrowChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape
 }
 
 void TQVArrowChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::All);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
   const float head = GetDrawnHeadSize();
   std::string text;

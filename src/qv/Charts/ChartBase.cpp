@@ -55,18 +55,6 @@ void TQVChart::Published(TPropertyList& List) {
   };
 }
 
-TAlphaColor TQVChart::ApplyValueResources(TCanvas& Canvas, const TBrush* Brush, const TStrokeBrush* Pen,
-                                          const TFont* Font, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
-  SetCanvasResources(Canvas, Brush, Pen, Font, FontFlag, PenFlag);
-  if (Value == nullptr) return GetColor();
-  const TChartOptions options = GetOptions();
-  const bool selected = Value->GetSelected();
-  if (PenFlag && selected && options.Contains(coSelectionPen))
-    Canvas.Stroke()->SetThickness(Canvas.Stroke()->GetThickness() + 1);
-  if (selected && options.Contains(coSelectionBrush)) return GetSelectionColor();
-  return options.Contains(coValueColors) ? Value->GetColor() : GetColor();
-}
-
 void TQVChart::DrawAlignedLabel(TCanvas& Canvas, const std::string& Text, const TRectF& ARect,
                                 T2DTextAlignment Alignment, float Opacity) {
   DrawAlignedText(Canvas, GetFontFill(), Text, TRectD::From(ARect), Alignment, Opacity);

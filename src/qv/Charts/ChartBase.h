@@ -52,13 +52,6 @@ class TQVChart : public TQVCustomChart {
   // For CreatePreviewValues: runs Fill (which adds sample values) inside one update bracket of the values
   // and keeps them preview values, also when Fill raises; nothing while the series is being loaded.
   void FillPreviewValues(const std::function<void()>& Fill);
-  // The canvas resources of a value drawn in a look of its own (or the series'): Brush, Pen and Font
-  // (zoom-scaled as SetCanvasResources scales them), the pen 1 thicker for a selected Value under
-  // coSelectionPen (with PenFlag); answers the value's colour: the selection colour when selected under
-  // coSelectionBrush, else its own colour under coValueColors, else the series colour. Without a value, the
-  // series colour.
-  TAlphaColor ApplyValueResources(TCanvas& Canvas, const TBrush* Brush, const TStrokeBrush* Pen, const TFont* Font,
-                                  const TQVChartValue* Value, bool FontFlag, bool PenFlag);
   // Text wrapped in ARect at one of the nine label alignments, filled with the series' font fill.
   void DrawAlignedLabel(TCanvas& Canvas, const std::string& Text, const TRectF& ARect, T2DTextAlignment Alignment,
                         float Opacity);

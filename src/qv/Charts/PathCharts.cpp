@@ -222,8 +222,10 @@ void TQVPathChart::Resize() {
   FUpdatePaths = true;
 }
 
-void TQVPathChart::DoUpdateAxisInfo(TQVChartAxis*) {
-  TQVChart::DoUpdateAxisInfo(nullptr);
+TWindowRule TQVPathChart::GetWindowRule() const { return TWindowRule::All; }
+
+void TQVPathChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
+  TQVChart::DoUpdateAxisInfo(Axis);
   FUpdatePaths = true;
 }
 
@@ -242,14 +244,10 @@ TRectF TQVPathChart::GetShapeRect(const TRectF& ChartRect, const TQVChartValue* 
   return BoxOf(TSeriesLayer(*this, ChartRect), Value).ToRectF();
 }
 
-void TQVPathChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
+TValueLook TQVPathChart::GetValueLook(const TQVChartValue* Value) const {
   auto* path = dynamic_cast<const TQVPathChartValue*>(Value);
-  if (path == nullptr) {
-    ApplyValueResources(Canvas, GetBrush(), GetPen(), GetFont(), nullptr, FontFlag, PenFlag);
-    return;
-  }
-  Canvas.Fill()->SetColor(
-      ApplyValueResources(Canvas, path->GetBrush(), path->GetPen(), path->GetFont(), path, FontFlag, PenFlag));
+  if (path == nullptr) return TQVChart::GetValueLook(Value);
+  return {path->GetBrush(), path->GetPen(), path->GetFont(), GetColor()};
 }
 
 bool TQVPathChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
@@ -283,7 +281,7 @@ void TQVPathChart::DrawPath(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_
 void TQVPathChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   FUpdatePaths = FUpdatePaths || !EqualsRect(ChartRect, FDrawnRect, 0);
   FDrawnRect = ChartRect;
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::All);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
   pass.DrawLayers([&](const TSeriesLayer& Layer) {
     for (int32_t i = pass.First(); i <= pass.Last(); ++i) DrawPath(pass, Layer, i);

@@ -120,6 +120,8 @@ class TQVPathChartValues : public TQV2DChartValues {
 class TQVPathChart : public TQVChart {
   QV_CLASS(TQVPathChart)
  public:
+  // Every value, whatever the zoom (paths are not ordered by X).
+  TWindowRule GetWindowRule() const override;
   explicit TQVPathChart(TComponent* AOwner);
 
   TQVPathChartValues* GetValues() const;
@@ -131,10 +133,8 @@ class TQVPathChart : public TQVChart {
   // The pixel box of Value over ChartRect, upright, not rounded to whole pixels.
   TRectF GetShapeRect(const TRectF& ChartRect, const TQVChartValue* Value) const;
 
-  using TQVChart::SetCanvasResources;
-  // Without a value the series' resources; with one the value's own brush, pen and font, its fill colour by
-  // the selection and value-colour rules and the selection pen.
-  void SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) override;
+  // Without a value the series' look; with one the value's own brush, pen and font and the series colour.
+  TValueLook GetValueLook(const TQVChartValue* Value) const override;
   using TQVChart::DrawGlyph;
   // The value's path fitted to ARect; the chart's paths are fitted again at the next draw.
   void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) override;
@@ -149,7 +149,7 @@ class TQVPathChart : public TQVChart {
   void InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) override;
   // One value's fitted path on Layer (the shadow's colours or the value's own look).
   virtual void DrawPath(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t Index);
-  // The window is always every value; every path is fitted again.
+  // Every path is fitted again.
   void DoUpdateAxisInfo(TQVChartAxis* Axis) override;
   std::unique_ptr<TQVChartValues> CreateChartValues() override;
   // A star, a hexagon and a cross.

@@ -197,15 +197,10 @@ void TQVCustomPointChart::Assign(const TPersistent* Source) {
   TQVCustomLineChart::Assign(Source);
 }
 
-void TQVCustomPointChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
-  if (Value == nullptr && !FMarkerResources) {
-    // The line or area joining the markers is drawn as the line family draws it.
-    TQVCustomLineChart::SetCanvasResources(Canvas, Value, FontFlag, PenFlag);
-    return;
-  }
-  const TAlphaColor color =
-      ApplyValueResources(Canvas, FPointsInfo->GetBrush(), FPointsInfo->GetPen(), GetFont(), Value, FontFlag, PenFlag);
-  if (Value != nullptr) Canvas.Fill()->SetColor(color);
+TValueLook TQVCustomPointChart::GetValueLook(const TQVChartValue* Value) const {
+  // The line or area joining the markers is drawn as the line family draws it.
+  if (Value == nullptr && !FMarkerResources) return TQVCustomLineChart::GetValueLook(Value);
+  return {FPointsInfo->GetBrush(), FPointsInfo->GetPen(), GetFont(), GetColor()};
 }
 
 void TQVCustomPointChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
@@ -260,7 +255,7 @@ void TQVCustomPointChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect)
   if (!GetLineChartElements().Empty() && values->Count() >= 2) TQVCustomLineChart::InternalDraw(Canvas, ChartRect);
   if (!FPointsInfo->GetVisible()) return;
   const TMarkerResources markers(FMarkerResources);
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::Zoom);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
   std::vector<uint8_t> suppressed;
   if (FOnCustomDrawValue) suppressed.assign(static_cast<size_t>(pass.Last() - pass.First() + 1), 0);
@@ -390,15 +385,7 @@ void TQVScatterChart::DrawSeries(TSeriesPass& Pass, const TSeriesLayer& Layer) {
   // The outline alone, closed; the step styles draw it straight.
   TLineChartStyle style = GetLineStyle();
   if (style == lcsStepHorizontal || style == lcsStepVertical) style = lcsStraight;
-  TBasicCharts outline{bcLine};
-  SwapDrawSettings(style, outline);
-  struct TSwapBack {
-    TQVScatterChart& Chart;
-    TLineChartStyle& Style;
-    TBasicCharts& Elements;
-    ~TSwapBack() { Chart.SwapDrawSettings(Style, Elements); }
-  } back{*this, style, outline};
-  TQVCustomLineChart::DrawSeries(Pass, Layer);
+  DrawLine(Pass, Layer, {style, {bcLine}});
 }
 
 }  // namespace qv

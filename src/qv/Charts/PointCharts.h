@@ -122,10 +122,9 @@ class TQVCustomPointChart : public TQVCustomLineChart, public IQVPointChartOwner
   TAlphaColor GetColor() const override;
   void SetColor(TAlphaColor Value) override;
 
-  using TQVCustomLineChart::SetCanvasResources;
-  // The marker brush and pen and the series font; with a value its fill colour (selection colour, value
-  // colour under coValueColors, else the series colour) and the selection pen.
-  void SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) override;
+  // The marker brush and pen, the series font and colour (the line family's look for the line or area
+  // joining the markers, drawn without value).
+  TValueLook GetValueLook(const TQVChartValue* Value) const override;
   using TQVCustomLineChart::DrawGlyph;
   // The value's marker in ARect.
   void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) override;

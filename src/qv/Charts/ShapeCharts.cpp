@@ -312,14 +312,11 @@ void TQVCustomShapeChart::CreatePreviewValues() {
   });
 }
 
-void TQVCustomShapeChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
+TValueLook TQVCustomShapeChart::GetValueLook(const TQVChartValue* Value) const {
   auto* shape = dynamic_cast<const TQVShapeChartValue*>(Value);
-  if (shape == nullptr) {
-    ApplyValueResources(Canvas, GetBrush(), GetPen(), GetFont(), nullptr, FontFlag, PenFlag);
-    return;
-  }
-  Canvas.Fill()->SetColor(
-      ApplyValueResources(Canvas, shape->GetBrush(), shape->GetPen(), shape->GetFont(), shape, FontFlag, PenFlag));
+  // Without a value the series' own look (not the markers' of the point chart shapes derive from).
+  if (shape == nullptr) return {GetBrush(), GetPen(), GetFont(), GetColor()};
+  return {shape->GetBrush(), shape->GetPen(), shape->GetFont(), GetColor()};
 }
 
 TRectD TQVCustomShapeChart::ShapeRect(const TSeriesLayer& Layer, const TQVChartValue* Value) const {
@@ -367,7 +364,7 @@ bool TQVCustomShapeChart::DrawShape(TSeriesPass& Pass, const TSeriesLayer& Layer
 }
 
 void TQVCustomShapeChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::Zoom);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
   std::vector<uint8_t> drawn(static_cast<size_t>(pass.Last() - pass.First() + 1), 0);
   pass.DrawLayers([&](const TSeriesLayer& Layer) {

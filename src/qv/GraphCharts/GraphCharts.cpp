@@ -551,10 +551,7 @@ void TQVGraphChart::Assign(const TPersistent* Source) {
   TQVCustomShapeChart::Assign(Source);
 }
 
-void TQVGraphChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
-  (void)Axis;
-  TQVCustomShapeChart::DoUpdateAxisInfo(nullptr);
-}
+TWindowRule TQVGraphChart::GetWindowRule() const { return TWindowRule::All; }
 
 TRectF TQVGraphChart::NodeRect(const TSeriesLayer& Layer, const TQVChartValue& Node) const {
   const TRectD d = ShapeRect(Layer, &Node);
@@ -607,18 +604,18 @@ void TQVGraphChart::DrawLink(TSeriesPass& Pass, const TSeriesLayer& Layer, const
   if (opacity <= 0) return;
   LinkPoints(Layer, Link, FPoints);
   if (FPoints.size() < 2) return;
-  // The link's pen, highlighted for selected nodes.
-  {
-    SetCanvasResources(canvas, nullptr, Link.GetPen(), nullptr, false, true);
-    const bool fromSelected = Node.GetSelected(), toSelected = target.GetSelected();
-    const TGraphOptions o = FGraphOptions;
-    if ((fromSelected && o.Contains(goOutgoingWidth)) || (toSelected && o.Contains(goIncomingWidth)))
-      canvas.Stroke()->SetThickness(canvas.Stroke()->GetThickness() + 1);
-    if ((fromSelected && o.Contains(goOutgoingColor)) || (toSelected && o.Contains(goIncomingColor)))
-      canvas.Stroke()->SetColor(GetSelectionColor());
-    canvas.Fill()->SetColor(canvas.Stroke()->GetColor());
-  }
-  const float head = static_cast<float>(std::round(GetZoomFactor() * LinkHeadSize));
+  // The link's pen, highlighted for selected nodes: the graph options say which end's selection widens the
+  // link by the selection pen's pixel and which gives it the selection colour.
+  const TStyleResolver& style = Pass.Resolver();
+  const bool fromSelected = Node.GetSelected(), toSelected = target.GetSelected();
+  const TGraphOptions o = FGraphOptions;
+  const bool wide = (fromSelected && o.Contains(goOutgoingWidth)) || (toSelected && o.Contains(goIncomingWidth));
+  const bool coloured = (fromSelected && o.Contains(goOutgoingColor)) || (toSelected && o.Contains(goIncomingColor));
+  TFMXCanvasHelper(canvas).SetPen(Link.GetPen());
+  canvas.Stroke()->SetThickness(style.Thickness(*Link.GetPen(), true, false) + (wide ? 1.0f : 0.0f));
+  if (coloured) canvas.Stroke()->SetColor(GetSelectionColor());
+  canvas.Fill()->SetColor(canvas.Stroke()->GetColor());
+  const float head = static_cast<float>(std::round(style.Zoom() * LinkHeadSize));
   const bool caption = Pass.LabelsOn() && !Link.GetCaption().empty();
   const TArrowOptions options = caption ? TArrowOptions{arwEndHead, arwCaption} : TArrowOptions{arwEndHead};
   const TAlphaColor text = GetFontFill()->GetColor();

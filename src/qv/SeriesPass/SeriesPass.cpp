@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartBasics/DrawingTypes.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartGraphics.h"
@@ -55,8 +56,7 @@ TRectF TSeriesPass::SeriesRect(const TQVCustomChart& Series, const TRectF& Chart
   return shadow != nullptr ? shadow->NonShadowRect(ChartRect, true) : ChartRect;
 }
 
-TSeriesPass::TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& ChartRect, TWindowRule Rule,
-                         TShadowFit Fit)
+TSeriesPass::TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& ChartRect, TShadowFit Fit)
     : FSeries(Series),
       FCanvas(Canvas),
       FValues(Series.GetValues()),
@@ -64,41 +64,68 @@ TSeriesPass::TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& 
       FFit(Fit),
       FMain(Series, SeriesRect(Series, ChartRect, Fit)),
       FShadow(Series, ChartRect),
+      FResolver(Series),
+      FLook(Series.GetValueLook(nullptr)),
       FLabelsOn(Series.GetOptions().Contains(coValueLabels)) {
   FShadow.Shadow = true;
-  const int32_t n = FValues->Count();
-  if (Series.GetHorizontalAxis() == nullptr || Series.GetVerticalAxis() == nullptr || n == 0) return;
-  if (Rule == TWindowRule::All) {
-    FFirst = 0;
-    FLast = n - 1;
-  } else {
-    // The window may be stale by a value or two while values are being taken away.
-    FFirst = std::max(Series.GetFirstIndex(), 0);
-    FLast = std::min(Series.GetLastIndex(), n - 1);
-  }
+  const TIndexWindow window = Series.GetDrawWindow();
+  FFirst = window.First;
+  FLast = window.Last;
 }
+
+int32_t TSeriesPass::Last() const noexcept { return std::min(FLast, FValues->Count() - 1); }
 
 const TQVChartValue& TSeriesPass::Value(int32_t Index) const { return *FValues->GetItem(Index); }
 
 TValueStyle TSeriesPass::Style(int32_t Index, TStyleRole Role, bool SelectionUnderBrush) const {
-  const TQVChartValue& v = Value(Index);
+  return FResolver.Style(Value(Index), Role, SelectionUnderBrush, FLook);
+}
+
+// ---- TStyleResolver
+
+TStyleResolver::TStyleResolver(const TQVCustomChart& Series) : FSeries(Series) {
+  const TQVChartAxis *h = Series.GetHorizontalAxis(), *v = Series.GetVerticalAxis();
+  FZoomed = (h != nullptr && h->GetZooming()) || (v != nullptr && v->GetZooming());
+  if (!FZoomed) return;
+  const double zh = h != nullptr ? h->GetZoomAmount() : 1, zv = v != nullptr ? v->GetZoomAmount() : 1;
+  const double factor = std::sqrt(zh * zh + zv * zv);
+  FZoom = std::isfinite(factor) && factor > 0 ? factor : 1;
+}
+
+float TStyleResolver::Thickness(const TStrokeBrush& Pen, bool Scaled, bool Selected) const noexcept {
   const TChartOptions options = FSeries.GetOptions();
-  const bool selected = v.GetSelected();
+  const float t = Scaled && FZoomed && options.Contains(coZoomPen)
+                      ? static_cast<float>(static_cast<double>(Pen.GetThickness()) * FZoom)
+                      : Pen.GetThickness();
+  return Scaled && Selected && options.Contains(coSelectionPen) ? t + 1 : t;
+}
+
+float TStyleResolver::FontSize(float Size, bool Scaled) const noexcept {
+  if (!Scaled || !FZoomed || !FSeries.GetOptions().Contains(coZoomFont)) return Size;
+  return CanvasRound(static_cast<double>(Size) * FZoom);
+}
+
+TAlphaColor TStyleResolver::Color(const TQVChartValue& Value, TAlphaColor Color,
+                                  bool SelectionUnderBrush) const noexcept {
+  const TChartOptions options = FSeries.GetOptions();
+  if (Value.GetSelected() && (!SelectionUnderBrush || options.Contains(coSelectionBrush)))
+    return FSeries.GetSelectionColor();
+  return options.Contains(coValueColors) ? Value.GetColor() : Color;
+}
+
+TValueStyle TStyleResolver::Style(const TQVChartValue& Value, TStyleRole Role, bool SelectionUnderBrush,
+                                  const TValueLook& Look) const {
   TValueStyle s;
-  s.Opacity = FSeries.GetOpacity() * v.GetOpacity();
-  s.Scale = v.GetScale();
-  s.Drawn = v.GetVisible() && v.GetOpacity() > 0;
-  s.Thickness = FCanvas.Stroke()->GetThickness() + (selected && options.Contains(coSelectionPen) ? 1.0f : 0.0f);
-  const bool selection = selected && (!SelectionUnderBrush || options.Contains(coSelectionBrush));
-  auto pick = [&](TAlphaColor Series) {
-    if (selection) return FSeries.GetSelectionColor();
-    return options.Contains(coValueColors) ? v.GetColor() : Series;
-  };
+  s.Opacity = FSeries.GetOpacity() * Value.GetOpacity();
+  s.Scale = Value.GetScale();
+  s.Drawn = Value.GetVisible() && Value.GetOpacity() > 0;
+  const TAlphaColor pen = Look.Pen != nullptr ? Look.Pen->GetColor() : TAlphaColor(0);
+  s.Thickness = Look.Pen != nullptr ? Thickness(*Look.Pen, true, Value.GetSelected()) : 0;
   if (Role == TStyleRole::Stroke) {
-    s.Stroke = s.Fill = pick(FSeries.GetPen()->GetColor());
+    s.Stroke = s.Fill = Color(Value, pen, SelectionUnderBrush);
   } else {
-    s.Stroke = FSeries.GetPen()->GetColor();
-    s.Fill = pick(FSeries.GetColor());
+    s.Stroke = pen;
+    s.Fill = Color(Value, Look.Color, SelectionUnderBrush);
   }
   return s;
 }

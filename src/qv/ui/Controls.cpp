@@ -386,7 +386,7 @@ void TControl::SetVisible(bool Value) {
   FVisible = Value;
   // An invisible control asks its host anyway: the area it covered changes.
   if (FParent != nullptr)
-    FParent->Repaint();
+    FParent->RepaintFor(*this);
   else
     Repaint();
 }
@@ -500,16 +500,21 @@ void TControl::PaintTo(TCanvas& ACanvas, const TRectF& ARect, TControl* AParent)
   PaintNode(ACanvas, m, base, true);
 }
 
-void TControl::Repaint() {
+void TControl::Repaint() { RepaintFor(*this); }
+
+void TControl::RepaintFor(const TControl& Requester) {
   if (GPreparing > 0) return;
   for (TControl* c = this; c != nullptr; c = c->FParent)
     if (c->FUpdateCount > 0) {
       c->FRepaintPending = true;
       return;
     }
+  for (TControl* c = this; c != nullptr; c = c->FParent) c->RepaintRequested(Requester);
   TControl* root = Root();
   if (root->FRepaintHandler) root->FRepaintHandler(this);
 }
+
+void TControl::RepaintRequested(const TControl& /*Requester*/) {}
 
 void TControl::Invalidate() { Repaint(); }
 
@@ -570,6 +575,14 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y)
 
 void TControl::MouseWheel(TShiftState Shift, int32_t WheelDelta, bool& Handled) {
   if (FOnMouseWheel) FOnMouseWheel(this, Shift, WheelDelta, Handled);
+}
+
+void TControl::MouseScroll(const TMouseScroll& Scroll, bool& Handled) {
+  if (Scroll.DeltaY != 0 && Scroll.DeltaX == 0 && Scroll.Pinch == 1) MouseWheel(Scroll.Shift, Scroll.DeltaY, Handled);
+}
+
+void TControl::KeyDown(TKeyCode& Key, char32_t& KeyChar, TShiftState Shift) {
+  if (FOnKeyDown) FOnKeyDown(this, Key, KeyChar, Shift);
 }
 
 void TControl::DoMouseEnter() {
@@ -679,14 +692,39 @@ void TMouseRouter::MouseUp(TPointF P, TMouseButton Button, TShiftState Shift) {
 }
 
 bool TMouseRouter::MouseWheel(TPointF P, TShiftState Shift, int32_t WheelDelta) {
-  if (FRoot == nullptr || !P.IsFinite()) return false;
+  TMouseScroll scroll;
+  scroll.Shift = Shift;
+  scroll.DeltaY = WheelDelta;
+  return MouseScroll(P, scroll);
+}
+
+bool TMouseRouter::MouseScroll(TPointF P, const TMouseScroll& Scroll) {
+  if (FRoot == nullptr || !P.IsFinite() || !std::isfinite(Scroll.Pinch) || !(Scroll.Pinch > 0)) return false;
   TControl* target = LiveCaptured();
   if (target == nullptr) target = Hit(P);
   for (TControl* c = target; c != nullptr;) {
     TControl* parent = c->GetParent();
+    TMouseScroll local = Scroll;
+    local.Shift = Scroll.Shift + FButtons;
+    const TPointF at = c->AbsoluteToLocal(P);
+    local.X = at.X;
+    local.Y = at.Y;
     bool handled = false;
-    c->MouseWheel(Shift + FButtons, WheelDelta, handled);
+    c->MouseScroll(local, handled);
     if (handled) return true;
+    c = parent;
+  }
+  return false;
+}
+
+bool TMouseRouter::KeyDown(TKeyCode Key, char32_t KeyChar, TShiftState Shift) {
+  if (FRoot == nullptr) return false;
+  TControl* target = LiveCaptured();
+  if (target == nullptr) target = FHovered != nullptr && FHovered->Root() == FRoot ? FHovered : FRoot;
+  for (TControl* c = target; c != nullptr;) {
+    TControl* parent = c->GetParent();
+    c->KeyDown(Key, KeyChar, Shift + FButtons);
+    if (Key == 0 && KeyChar == 0) return true;
     c = parent;
   }
   return false;
