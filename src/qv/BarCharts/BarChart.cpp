@@ -142,12 +142,21 @@ double TQVBarChartValues::AxisLimit(int32_t Dimension, bool Maximum) const {
   if (Dimension == categoryDim)
     r = base(GetDimensionCount()) + (Maximum ? 0.5 : -0.5);
   else if (Dimension == valueDim)
-    r = base(0);
+    r = std::isfinite(base(0)) ? base(0) : FiniteExtreme(Maximum);
   else
     r = base(Dimension);
   if (owner->GetGroupStyle() == gsStacked100 || Dimension != valueDim) return r;
   const double origin = owner->GetAdjOrigin();
   return Maximum ? std::max(origin, r) : std::min(origin, r);
+}
+
+double TQVBarChartValues::FiniteExtreme(bool Maximum) const {
+  double r = Maximum ? -HUGE_VAL : HUGE_VAL;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const double v = GetItem(i)->GetValue(0);
+    if (std::isfinite(v)) r = Maximum ? std::max(r, v) : std::min(r, v);
+  }
+  return r;
 }
 
 double TQVBarChartValues::GetAxisMaximum(int32_t Dimension) const { return AxisLimit(Dimension, true); }

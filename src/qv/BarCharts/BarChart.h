@@ -132,6 +132,9 @@ class TQVBarChartValues : public TQVTypedValues<TQVBarChartValue, TQVChartValues
 
  private:
   double AxisLimit(int32_t Dimension, bool Maximum) const;
+  // The largest (smallest) finite value of dimension 0 (-/+ infinity without any), for a range an infinite
+  // value would make infinite.
+  double FiniteExtreme(bool Maximum) const;
 };
 
 // ---- TQVCustomBarChart

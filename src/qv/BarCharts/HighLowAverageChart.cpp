@@ -128,6 +128,19 @@ TQVHighLowAverageChartValue* TQVHighLowAverageChartValues::Add(double X, double 
   return AddNumbers({X, Average, std::max(High, Average), std::min(Average, Low)}, Caption, Color);
 }
 
+void TQVHighLowAverageChartValues::Add(std::span<const double> Xs, std::span<const double> Averages,
+                                       std::span<const double> Highs, std::span<const double> Lows) {
+  CheckColumns({Xs.size(), Averages.size(), Highs.size(), Lows.size()}, "X, Average, High and Low");
+  using V = TQVHighLowAverageChartValue;
+  AddRows(Xs.size(), [&](size_t Row, double* Numbers) {
+    const double average = Averages[Row];
+    Numbers[0] = Xs[Row];
+    Numbers[V::AverageDim] = average;
+    Numbers[V::HighDim] = std::max(Highs[Row], average);
+    Numbers[V::LowDim] = std::min(average, Lows[Row]);
+  });
+}
+
 void TQVHighLowAverageChartValues::CalculateMetaData() const {
   TQVSparseBarChartValues::CalculateMetaData();
   TQVChartValueTypeArray& minimum = MinValues();
@@ -222,7 +235,8 @@ void TQVHighLowAverageChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, con
   if (Value == nullptr || FStyle > hlaCappedLine) return;
   const TRectF r = FixRect(Rect);
   TStrokeColorRestore restore(Canvas);
-  if (FStyle == hlaBar) {
+  const TBarLines flat = FStyle == hlaBar ? HighLowLines(r, FStyle, GetOrientation()) : TBarLines();
+  if (FStyle == hlaBar && flat.Count == 0) {
     DrawBar(Canvas, r, Value);
   } else {
     Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
@@ -291,6 +305,23 @@ TQVCandleStickChartValue* TQVCandleStickChartValues::AddCandle(double X, double 
 }
 
 TQVCandleStickChartValue* TQVCandleStickChartValues::Add() { return Add(0.0, std::string(), 0); }
+
+void TQVCandleStickChartValues::Add(std::span<const double> Xs, std::span<const double> Opens,
+                                    std::span<const double> Closes, std::span<const double> Highs,
+                                    std::span<const double> Lows) {
+  CheckColumns({Xs.size(), Opens.size(), Closes.size(), Highs.size(), Lows.size()}, "X, Open, Close, High and Low");
+  using V = TQVCandleStickChartValue;
+  AddRows(Xs.size(), [&](size_t Row, double* Numbers) {
+    const double open = Opens[Row], close = Closes[Row];
+    const double high = std::max({Highs[Row], close, open}), low = std::min({Lows[Row], close, open});
+    Numbers[0] = Xs[Row];
+    Numbers[V::AverageDim] = Lows[Row] + (Highs[Row] - Lows[Row]) / 2;
+    Numbers[V::HighDim] = high;
+    Numbers[V::LowDim] = low;
+    Numbers[V::CloseDim] = close;
+    Numbers[V::OpenDim] = open;
+  });
+}
 
 TQVCandleStickChartValue* TQVCandleStickChartValues::Add(double Close, const std::string& Caption, TAlphaColor Color) {
   const double average = Count() == 0 ? Close : GetItem(Count() - 1)->GetClose();

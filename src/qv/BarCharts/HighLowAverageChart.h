@@ -68,6 +68,10 @@ class TQVHighLowAverageChartValues : public TQVTypedValues<TQVHighLowAverageChar
   // High and Low widened to include Average.
   TQVHighLowAverageChartValue* Add(double X, double Average, double High, double Low, const std::string& Caption = {},
                                    TAlphaColor Color = 0);
+  // A value (Xs[i], Averages[i], Highs[i], Lows[i]) for each i, each as the form above makes it, in one
+  // update bracket (see TQVChartValues::AddRows). The columns must be of equal length, else EInvalidArgument.
+  void Add(std::span<const double> Xs, std::span<const double> Averages, std::span<const double> Highs,
+           std::span<const double> Lows);
 
   // The sparse bar metadata, then dimension 1's minimum and maximum over every Low and High (and Average).
   void CalculateMetaData() const override;
@@ -176,6 +180,11 @@ class TQVCandleStickChartValues : public TQVTypedValues<TQVCandleStickChartValue
                                 const std::string& Caption = {}, TAlphaColor Color = 0);
   TQVCandleStickChartValue* Add(double X, double Open, double Close, double High, double Low, double Average,
                                 const std::string& Caption = {}, TAlphaColor Color = 0);
+  // A candle (Xs[i], Opens[i], Closes[i], Highs[i], Lows[i]) for each i, each as the form above without an
+  // average makes it, in one update bracket (see TQVChartValues::AddRows). The columns must be of equal
+  // length, else EInvalidArgument.
+  void Add(std::span<const double> Xs, std::span<const double> Opens, std::span<const double> Closes,
+           std::span<const double> Highs, std::span<const double> Lows);
 
  private:
   TQVCandleStickChartValue* AddCandle(double X, double Open, double Close, double High, double Low, double Average,

@@ -366,7 +366,10 @@ void TQVBubbleChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
       if (!Layer.Shadow) {
         b.Rect = r;
         Canvas.Stroke()->SetThickness(s.Thickness);
-        const bool negative = value.GetValue(2) < 0 && !value.GetSelected();
+        // The negative colour once one was set; at its default (which is what a form without it reads)
+        // negative bubbles keep the series' colours.
+        const bool negative =
+            value.GetValue(2) < 0 && !value.GetSelected() && FNegativeSizeColor != DefaultNegativeSizeColor;
         Canvas.Fill()->SetColor(negative ? FNegativeSizeColor : s.Fill);
         if (FOnCustomDrawValue) {
           bool defaultDraw = true;
@@ -414,7 +417,8 @@ void TQVBubbleChart::Published(TPropertyList& List) {
   using C = TQVBubbleChart;
   List.Add("Alignment", &C::GetAlignment, &C::SetAlignment).Default(tdaMiddleCenter);
   List.Add("SizeOption", &C::GetSizeOption, &C::SetSizeOption).Stored(false);
-  List.AddColor("NegativeSizeColor", &C::GetNegativeSizeColor, &C::SetNegativeSizeColor).Default(0xFFFFFFFFu);
+  List.AddColor("NegativeSizeColor", &C::GetNegativeSizeColor, &C::SetNegativeSizeColor)
+      .Default(DefaultNegativeSizeColor);
   List.Add("NegativeSizeVisible", &C::GetNegativeSizeVisible, &C::SetNegativeSizeVisible).Default(false);
   List.Add("MinBubbleSize", &C::GetMinBubbleSize, &C::SetMinBubbleSize);
   List.Add("MaxBubbleSize", &C::GetMaxBubbleSize, &C::SetMaxBubbleSize);

@@ -143,6 +143,14 @@ TQV2DChartValue* TQV2DChartValues::Add(double X, double Y, const std::string& Ca
   return Add2D(X, Y, Caption, Color);
 }
 
+void TQV2DChartValues::Add(std::span<const double> Xs, std::span<const double> Ys) {
+  CheckColumns({Xs.size(), Ys.size()}, "X and Y");
+  AddRows(Xs.size(), [&, x = FXDim, y = FYDim](size_t Row, double* Numbers) {
+    Numbers[x] = Xs[Row];
+    Numbers[y] = Ys[Row];
+  });
+}
+
 TQV2DChartValue* TQV2DChartValues::Insert(int32_t Index) { return As<TQV2DChartValue>(TQVChartValues::Insert(Index)); }
 
 TQV2DChartValue* TQV2DChartValues::FindItemID(int32_t ID) const {

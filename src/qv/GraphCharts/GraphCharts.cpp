@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 
 #include "qv/ChartBasics/Painters.h"
@@ -276,9 +277,13 @@ void TQVGraphChartValue::SetLinks(const TQVGraphChartLinks* Source) {
 TQVGraphChartValue* TQVGraphChartValue::AddChild(const std::string& Caption) {
   auto* nodes = dynamic_cast<TQVGraphChartValues*>(GetCollection());
   if (nodes == nullptr) return nullptr;
+  const int32_t level = GetLevel();
+  if (level == std::numeric_limits<int32_t>::max())
+    throw EInvalidArgument(GetNamePath() + ": a node at the deepest level (" + std::to_string(level) +
+                           ") cannot have a child");
   TCollectionUpdate bracket(*nodes);
   TQVGraphChartValue* child = nodes->Add();
-  child->SetLevel(GetLevel() + 1);
+  child->SetLevel(level + 1);
   child->SetCaption(Caption);
   TQVGraphChartLink* link = FLinks->Add();
   link->SetValue(child);

@@ -329,7 +329,9 @@ void TSeriesPass::DrawLabel(int32_t Index, const TRectD& Rect, T2DTextAlignment 
   if (!LabelText(Index, FText)) return;
   TRectD r = Rect.Normalised();
   if (GrowToFit) {
-    const double dx = std::max(FCanvas.TextWidth(FText) - (r.Right - r.Left), 0.0) / 2;
+    // A pixel to spare over the measured width: a font's own rounding must not wrap the last word.
+    const double width = FCanvas.TextWidth(FText) + 1;
+    const double dx = std::max(width - (r.Right - r.Left), 0.0) / 2;
     const double dy = std::max(static_cast<double>(LabelHeight()) - (r.Bottom - r.Top), 0.0) / 2;
     r = {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
   }
