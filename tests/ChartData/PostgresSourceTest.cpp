@@ -41,7 +41,8 @@ int FreePort() {
   a.sin_port = 0;
   socklen_t n = sizeof a;
   int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
     port = ntohs(a.sin_port);
   close(s);
   return port;
@@ -102,7 +103,9 @@ class TScratchServer {
     if (!FFolder.empty()) fs::remove_all(FFolder, ec);
   }
 
-  std::string ConnInfo() const { return "host=127.0.0.1 port=" + std::to_string(FPort) + " user=qvtest dbname=postgres"; }
+  std::string ConnInfo() const {
+    return "host=127.0.0.1 port=" + std::to_string(FPort) + " user=qvtest dbname=postgres";
+  }
   int Port() const { return FPort; }
 
  private:
@@ -157,9 +160,7 @@ TEST_F(PostgresSource, AsksForTheWindowAndDrawsThePictureOfAllRows) {
   TQVCustomChartPanel& panel = PanelOf(*form);
   EXPECT_EQ(source.GetRowCount(), 1000000);
   auto conn = OpenPostgresConnection(Server.ConnInfo(), "", false);
-  const struct {
-    double Low, High;
-  } windows[] = {{0, 0}, {250000, 262000}};
+  const struct { double Low, High; } windows[] = {{0, 0}, {250000, 262000}};
   for (const auto& w : windows) {
     if (w.Low < w.High) Zoom(panel, w.Low, w.High);
     const auto aggregated = RenderPanel(panel);
@@ -178,8 +179,9 @@ TEST_F(PostgresSource, ThePyramidAnswersCoarseWindows) {
   const fs::path folder = DatabaseFolder("postgres-pyramid");
   {
     auto conn = OpenPostgresConnection(Server.ConnInfo(), "", true);
-    conn->Execute("DROP TABLE IF EXISTS small; CREATE TABLE small AS SELECT * FROM ticks WHERE t < 200000; "
-                  "ALTER TABLE small ADD PRIMARY KEY (t)");
+    conn->Execute(
+        "DROP TABLE IF EXISTS small; CREATE TABLE small AS SELECT * FROM ticks WHERE t < 200000; "
+        "ALTER TABLE small ADD PRIMARY KEY (t)");
   }
   const std::string small = R"("Engine": "dePostgreSQL", "Database": ")" + Server.ConnInfo() +
                             R"(", "Table": "small", "XColumn": "t", "Columns": "value")";
@@ -223,7 +225,8 @@ TEST_F(PostgresSource, ErrorsNameTheProblem) {
   const struct {
     std::string Properties, Message;
   } cases[] = {
-      {R"("Engine": "dePostgreSQL", "Database": ")" + closed + R"(", "Table": "ticks", "XColumn": "t", "Columns": "value")",
+      {R"("Engine": "dePostgreSQL", "Database": ")" + closed +
+           R"(", "Table": "ticks", "XColumn": "t", "Columns": "value")",
        "cannot connect to the PostgreSQL database"},
       {Source().replace(Source().find("\"ticks\""), 7, "\"prices\""), "relation \"prices\" does not exist"},
       {Source().replace(Source().find("\"value\""), 7, "\"volume\""), "column \"volume\" does not exist"},
