@@ -59,36 +59,36 @@ void TQVHighLowAverageChartValue::Store(int32_t Index, double Number) noexcept {
   if (Index >= 0 && Index < Dimensions().Count()) Dimensions().Data()[Index] = Number;
 }
 
-template <class F>
-void TQVHighLowAverageChartValue::SetNumber(int32_t Index, double Number, F&& Adjust) {
-  if (Index >= GetValueCount()) return;
-  const double old = GetValue(Index);
-  if (old == Number || (std::isnan(old) && std::isnan(Number))) return;
-  Store(Index, Number);
-  Adjust(Number);
-  ValueChanged(Index);
+void TQVHighLowAverageChartValue::ValueChanged(int32_t Index) {
+  KeepInOrder(Index);
+  TQVSparseBarChartValue::ValueChanged(Index);
 }
 
-void TQVHighLowAverageChartValue::SetAverage(double Value) {
-  SetNumber(AverageDim, Value, [this](double X) {
-    if (X > GetHigh()) Store(HighDim, X);
-    if (X < GetLow()) Store(LowDim, X);
-  });
+void TQVHighLowAverageChartValue::KeepInOrder(int32_t Index) noexcept {
+  const double x = GetValue(Index);
+  switch (Index) {
+    case AverageDim:
+      if (x > GetHigh()) Store(HighDim, x);
+      if (x < GetLow()) Store(LowDim, x);
+      break;
+    case HighDim:
+      if (x < GetAverage()) Store(AverageDim, x);
+      if (x < GetLow()) Store(LowDim, x);
+      break;
+    case LowDim:
+      if (x > GetAverage()) Store(AverageDim, x);
+      if (x > GetHigh()) Store(HighDim, x);
+      break;
+    default:
+      break;
+  }
 }
 
-void TQVHighLowAverageChartValue::SetHigh(double Value) {
-  SetNumber(HighDim, Value, [this](double X) {
-    if (X < GetAverage()) Store(AverageDim, X);
-    if (X < GetLow()) Store(LowDim, X);
-  });
-}
+void TQVHighLowAverageChartValue::SetAverage(double Value) { SetValue(AverageDim, Value); }
 
-void TQVHighLowAverageChartValue::SetLow(double Value) {
-  SetNumber(LowDim, Value, [this](double X) {
-    if (X > GetAverage()) Store(AverageDim, X);
-    if (X > GetHigh()) Store(HighDim, X);
-  });
-}
+void TQVHighLowAverageChartValue::SetHigh(double Value) { SetValue(HighDim, Value); }
+
+void TQVHighLowAverageChartValue::SetLow(double Value) { SetValue(LowDim, Value); }
 
 void TQVHighLowAverageChartValue::Published(TPropertyList& List) {
   using V = TQVHighLowAverageChartValue;
@@ -255,18 +255,30 @@ TQVCandleStickChartValue::TQVCandleStickChartValue(TCollection* Collection) : TQ
   if (GetCollection() == nullptr) Dimensions().Resize(6);
 }
 
-void TQVCandleStickChartValue::SetClose(double Value) {
-  SetNumber(CloseDim, Value, [this](double X) {
-    if (X > GetHigh()) Store(HighDim, X);
-    if (X < GetLow()) Store(LowDim, X);
-  });
-}
+void TQVCandleStickChartValue::SetClose(double Value) { SetValue(CloseDim, Value); }
 
-void TQVCandleStickChartValue::SetOpen(double Value) {
-  SetNumber(OpenDim, Value, [this](double X) {
-    if (X > GetHigh()) Store(HighDim, X);
-    if (X < GetLow()) Store(LowDim, X);
-  });
+void TQVCandleStickChartValue::SetOpen(double Value) { SetValue(OpenDim, Value); }
+
+void TQVCandleStickChartValue::KeepInOrder(int32_t Index) noexcept {
+  TQVHighLowAverageChartValue::KeepInOrder(Index);
+  const double x = GetValue(Index);
+  switch (Index) {
+    case CloseDim:
+    case OpenDim:
+      if (x > GetHigh()) Store(HighDim, x);
+      if (x < GetLow()) Store(LowDim, x);
+      break;
+    case HighDim:
+    case LowDim:
+      // The high-low-average order has moved Low or High along already.
+      for (int32_t d : {CloseDim, OpenDim}) {
+        if (GetValue(d) > GetHigh()) Store(d, GetHigh());
+        if (GetValue(d) < GetLow()) Store(d, GetLow());
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 void TQVCandleStickChartValue::Published(TPropertyList& List) {

@@ -44,10 +44,13 @@ class TQVHighLowAverageChartValue : public TQVSparseBarChartValue {
   static void Published(TPropertyList& List);
 
  protected:
-  // Stores Number in dimension Index (nothing when unchanged), lets Adjust move the other numbers, and
-  // reports one change.
-  template <class F>
-  void SetNumber(int32_t Index, double Number, F&& Adjust);
+  // Every way of setting a number (the setters, Value, SetValue) keeps Low <= Average <= High: the number set
+  // stays and the others move to it (see KeepInOrder), then the change is reported once. The order in which
+  // a form sets the numbers of a value in order thus never changes them.
+  void ValueChanged(int32_t Index) override;
+  // After dimension Index took its new number: Average above High raises High and below Low lowers Low;
+  // High below Average or Low lowers them; Low above Average or High raises them.
+  virtual void KeepInOrder(int32_t Index) noexcept;
   // Writes a number without reporting (part of a larger change).
   void Store(int32_t Index, double Number) noexcept;
 };
@@ -155,6 +158,11 @@ class TQVCandleStickChartValue : public TQVHighLowAverageChartValue {
   bool IsUp() const noexcept { return IsCandleUp(GetOpen(), GetClose()); }
 
   static void Published(TPropertyList& List);
+
+ protected:
+  // Besides the high-low-average order, Low <= Open, Close <= High: Close or Open outside the range widens
+  // it; High or Low moved past Close or Open takes them along.
+  void KeepInOrder(int32_t Index) noexcept override;
 };
 
 class TQVCandleStickChartValues : public TQVTypedValues<TQVCandleStickChartValue, TQVHighLowAverageChartValues> {

@@ -168,6 +168,8 @@ class TQVCustomChart : public TControl {
   void SetFont(const TFont* Source);
   TBrush* GetFontFill() const noexcept { return FFontFill.get(); }
   void SetFontFill(const TBrush* Source);
+  // Whether the series takes the panel's font when it joins one; changing the font (other than while a form
+  // is read) clears it.
   bool GetParentFont() const noexcept { return FParentFont; }
   void SetParentFont(bool Value) { FParentFont = Value; }
   // The series colour: the brush colour.
@@ -407,6 +409,7 @@ class TQVCustomChart : public TControl {
   void LeavePanel();
 
   bool FParentFont = true;
+  bool FTakingFont = false;  // the font is being copied from the panel or another series
   std::unique_ptr<TBrush> FBrush;
   std::unique_ptr<TFont> FFont;
   std::unique_ptr<TStrokeBrush> FPen;

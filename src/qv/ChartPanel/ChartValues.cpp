@@ -769,6 +769,29 @@ void TQVChartValues::ValueChanged(TQVChartValue* Value, int32_t Index) {
 
 void TQVChartValues::Sort() { CustomSort(&CompareChartValues); }
 
+void TQVChartValues::KeepSorted() {
+  if (!FSorted) return;
+  for (int32_t i = 1; i < Count(); ++i)
+    if (CompareChartValues(this, i - 1, i) > 0) {
+      FSorted = false;
+      Sort();
+      FSorted = true;
+      return;
+    }
+}
+
+void TQVChartValues::SetSorted(bool Value) {
+  if (Value == FSorted) return;
+  FSorted = Value;
+  KeepSorted();
+}
+
+void TQVChartValues::SetSortOrder(TSortOrder Value) {
+  if (Value == FSortOrder) return;
+  FSortOrder = Value;
+  KeepSorted();
+}
+
 void TQVChartValues::CustomSort(TValuesSortCompare SCompare) {
   if (FSorted || Count() < 2) return;
   if (SCompare == nullptr) SCompare = &CompareChartValues;

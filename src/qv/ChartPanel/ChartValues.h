@@ -319,6 +319,8 @@ class TQVChartValues : public TGCollection {
   int32_t FindClosest(double Value) const;
   // Sorts by SortByDimension in SortOrder (nothing when already Sorted), then Sorted := true.
   virtual void Sort();
+  // With Sorted, sorts values that are out of order; nothing otherwise.
+  void KeepSorted();
   virtual void CustomSort(TValuesSortCompare SCompare);
 
   // ---- settings
@@ -326,10 +328,12 @@ class TQVChartValues : public TGCollection {
   // 0 is unlimited; negative counts as 0. A limit below Count deletes values from the end.
   void SetLimit(int32_t Value);
   bool GetSorted() const noexcept { return FSorted; }
-  // Stores only: setting true assumes the values are in order already (Sort orders them).
-  void SetSorted(bool Value) { FSorted = Value; }
+  // Setting true puts values that are not in order in order, as a form reading them would (Sort); values in
+  // order stay as they are.
+  void SetSorted(bool Value);
   TSortOrder GetSortOrder() const noexcept { return FSortOrder; }
-  void SetSortOrder(TSortOrder Value) { FSortOrder = Value; }
+  // A sorted collection whose values are not in the new order is sorted.
+  void SetSortOrder(TSortOrder Value);
   virtual int32_t GetSortByDimension() const { return FSortByDimension; }
   // Clamped to 0..DimensionCount-1; a sorted collection is re-sorted by the new dimension.
   void SetSortByDimension(int32_t Value);
