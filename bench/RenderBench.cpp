@@ -1,7 +1,8 @@
 // Rendering a dense series to a 1600x1000 PNG through the public API, in three steps timed apart: building
 // (adding the values), drawing (the panel painted into a cairo image) and encoding (the PNG file); and
 // interactive frames: repainting the panel of a stored series into the offscreen host's frame image,
-// unzoomed and while zoomed into a fifth of the values and panning.
+// unzoomed and while zoomed into a fifth of the values and panning, and frames in which only the cross-hair
+// moves.
 //
 // Workloads: line-1M, line-10M (a line of a random walk, x = 0..N-1) and area-1M (an area series of the same
 // walk). The picture is a plain one: header, axis titles, the default ticks, labels and grid, one colour for
@@ -149,10 +150,27 @@ void Frames(benchmark::State& State, TWorkload Work, bool Zoomed) {
   int64_t frame = 0;
   for (auto _ : State) {
     if (Zoomed) bottom->Pan(0.001 * n * ((++frame & 1) ? -1 : 1));
-    scene.Host->Repaint();
+    // A change of the panel: the whole picture is drawn again (a plain host repaint would copy the cached one).
+    scene.Panel->Invalidate();
     scene.Host->ProcessFrame();
   }
   if (Zoomed) bottom->Unzoom();
+}
+
+// Overlay frames: the cross-hair follows the mouse across the plot; the panel copies its cached picture and
+// draws the cross-hair and the coordinate hint over it.
+void OverlayFrames(benchmark::State& State, TWorkload Work) {
+  TScene& scene = FilledScene(Work);
+  scene.Panel->SetUserActions({uaZoom, uaPan, uaTrack});
+  scene.Panel->Invalidate();
+  scene.Host->ProcessFrame();
+  int64_t frame = 0;
+  for (auto _ : State) {
+    ++frame;
+    scene.Host->MouseMove(float(200 + frame % 1000), float(200 + frame % 500));
+    scene.Host->ProcessFrame();
+  }
+  scene.Host->MouseLeave();
 }
 
 constexpr TWorkload Line1M{1000000, false, false}, Line10M{10000000, false, false}, Area1M{1000000, true, false},
@@ -173,5 +191,7 @@ BENCHMARK_CAPTURE(Frames, line_1M_zoomed_panning, Line1M, true)->Unit(benchmark:
 BENCHMARK_CAPTURE(Frames, line_10M_unzoomed, Line10M, false)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(Frames, line_10M_zoomed_panning, Line10M, true)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(Frames, area_1M_unzoomed, Area1M, false)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(OverlayFrames, line_1M_cross_hair, Line1M)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(OverlayFrames, line_10M_cross_hair, Line10M)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 BENCHMARK_MAIN();

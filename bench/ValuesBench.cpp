@@ -1,6 +1,6 @@
 // Value collections: appending (sorted, unsorted, rolling window, through a line series with and without an
-// update bracket), changing a value of a large sorted collection and reading its metadata, and the memory a
-// stored two-dimensional value takes (resident bytes per value at 1M and 10M values).
+// update bracket; bubbles of random sizes in a bracket), changing a value of a large sorted collection and reading its
+// metadata, and the memory a stored two-dimensional value takes (resident bytes per value at 1M and 10M values).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "qv/BubbleCharts/BubbleCharts.h"
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/Charts/ChartBase.h"
 #include "qv/Charts/LineCharts.h"
@@ -96,6 +97,30 @@ void BM_FreeLineSeries1M(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * Million);
 }
 BENCHMARK(BM_FreeLineSeries1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// State.range(0) bubbles of random sizes added to a bubble series (its values are sorted by descending size)
+// inside one update bracket: the order is settled once, when the bracket closes.
+void BM_AddBubblesInBracket(benchmark::State& State) {
+  const auto count = static_cast<int32_t>(State.range(0));
+  for (auto _ : State) {
+    auto series = std::make_unique<TQVBubbleChart>(nullptr);
+    TQVBubbleChartValues* values = series->GetValues();
+    values->Clear();
+    uint64_t seed = 12345;
+    values->BeginUpdate();
+    for (int32_t i = 0; i < count; ++i) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      values->Add(double(i), double(i % 100), double(seed >> 40));
+    }
+    values->EndUpdate();
+    benchmark::DoNotOptimize(values->Count());
+    State.PauseTiming();
+    series.reset();
+    State.ResumeTiming();
+  }
+  State.SetItemsProcessed(State.iterations() * count);
+}
+BENCHMARK(BM_AddBubblesInBracket)->Arg(10000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Changes the Y of a value in the middle (the value stays where it is), then reads the maximum, which
 // recomputes the metadata of all values once.

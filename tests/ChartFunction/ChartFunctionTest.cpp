@@ -6,6 +6,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FunctionTestSupport.h"
@@ -164,6 +165,12 @@ TEST_F(Catalogue, FourOneThreeTwo) {
                {cftPopnVariance, 1.25},
                {cftVariance, 5.0 / 3}};
   for (auto c : cases) EXPECT_DOUBLE_EQ(Single(c.Type, {4, 1, 3, 2}), c.Expected) << EnumName(c.Type);
+}
+
+TEST_F(Catalogue, SumsAreExactHoweverTheTermsCancel) {
+  EXPECT_EQ(Single(cftSum, {1E100, 1, 1E50, -1E100, -1E50}), 1);
+  EXPECT_EQ(Single(cftAverage, {1E100, 1, 1E50, -1E100, -1E50}), 0.2);
+  EXPECT_DOUBLE_EQ(Single(cftStdDev, {7E199, 7.1E199}), (7.1E199 - 7E199) * std::sqrt(0.5));
 }
 
 TEST_F(Catalogue, GreatestCommonDivisorRoundsHalfToEven) {
@@ -414,6 +421,54 @@ TEST_F(FunctionFixture, ADeletedTargetIsLetGo) {
   EXPECT_NO_THROW(Source->GetValues()->Add(2, 2));
 }
 
+TEST_F(FunctionFixture, ASourceOrTargetDeletedDuringARunEndsTheRun) {
+  struct Case {
+    bool DeleteSource;     // else the target
+    bool FromComputation;  // else from OnExecutingFunction
+    bool Incremental;      // the run of an append with IncrementalAppend
+  } cases[] = {
+      {true, false, false}, {false, false, false}, {true, true, false}, {false, true, false}, {false, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "source " << c.DeleteSource << " computation " << c.FromComputation
+                                    << " incremental " << c.Incremental);
+    TComponent form(nullptr);
+    auto* source = new TQVLineChart(&form);
+    auto* target = new TQVLineChart(&form);
+    auto* function = new TQVFMXChartFunction(&form);
+    for (int i = 0; i < 6; ++i) source->GetValues()->Add(i, i);
+    function->SetPeriod(cfpValueCount);
+    function->SetPeriodValue(2);
+    function->SetIncrementalAppend(c.Incremental);
+    function->SetSourceChart(source);
+    function->SetTargetChart(target);
+    TQVLineChart* doomed = c.DeleteSource ? source : target;
+    TQVLineChart* kept = c.DeleteSource ? target : source;
+    int runs = 0;
+    auto deleteOnce = [&] {
+      if (doomed == nullptr) return;
+      delete std::exchange(doomed, nullptr);
+    };
+    if (c.FromComputation) {
+      function->SetFunctionType(cftCustom);
+      function->SetOnCustomFunction([&](TQVCustomChart*, TQVCustomChart*, int32_t, int32_t, TDateTime, int32_t,
+                                        int32_t) { ++runs, deleteOnce(); });
+    } else {
+      function->SetOnExecutingFunction([&](TObject*) { deleteOnce(); });
+    }
+    if (c.Incremental)
+      source->GetValues()->Add(6, 6);
+    else
+      function->PerformFunction();
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_EQ(c.DeleteSource ? function->GetSourceChart() : function->GetTargetChart(), nullptr);
+    EXPECT_EQ(c.DeleteSource ? function->GetTargetChart() : function->GetSourceChart(), kept);
+    EXPECT_LE(runs, 1);                              // the run stopped at the deletion
+    EXPECT_EQ(kept->GetValues()->UpdateCount(), 0);  // the target's bracket is closed
+    EXPECT_NO_THROW(function->PerformFunction());
+    EXPECT_NO_THROW(kept->GetValues()->Add(9, 9));
+  }
+}
+
 TEST_F(FunctionFixture, ADeletedFunctionLeavesTheSourceListeners) {
   int32_t before = Source->GetListeners()->Count();
   Function->SetSourceChart(Source);
@@ -507,3 +562,29 @@ TEST(ChartFunctionForm, ALoopInAFormIsAReadError) {
 }
 
 }  // namespace
+
+// Selecting source values is no change of their data: the target keeps its values (their identity, colours
+// and selection); a change of a number still rebuilds it.
+TEST_F(FunctionFixture, SelectingSourceValuesKeepsTheTarget) {
+  AddXY({{1, 10}, {2, 20}, {3, 30}});
+  Function->SetFunctionType(cftCopy);
+  Function->SetPeriod(cfpEachValue);
+  Function->SetSourceChart(Source);
+  Function->SetTargetChart(Target);
+  ASSERT_EQ(Target->GetValues()->Count(), 3);
+  TQVChartValue* kept = Target->GetValues()->GetItem(1);
+  kept->SetSelected(true);
+  Source->GetValues()->GetItem(0)->SetSelected(true);
+  {
+    // A batch of selections, as a selection rectangle makes.
+    TChartPanelListenersUpdate batch(*Source->GetListeners());
+    for (TQVChartValue* v : *Source->GetValues()) v->SetSelected(!v->GetSelected());
+  }
+  EXPECT_EQ(Source->GetValues()->GetSelCount(), 2);
+  ASSERT_EQ(Target->GetValues()->Count(), 3);
+  EXPECT_EQ(Target->GetValues()->GetItem(1), kept);
+  EXPECT_TRUE(kept->GetSelected());
+  Source->GetValues()->GetItem(2)->SetValue(1, 35);
+  EXPECT_EQ(Ys(Target), (std::vector<double>{10, 20, 35}));
+  EXPECT_FALSE(Target->GetValues()->GetItem(1)->GetSelected());
+}

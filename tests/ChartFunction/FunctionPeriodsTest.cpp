@@ -58,23 +58,23 @@ std::vector<PeriodCase> PeriodCases() {
        Counting(3),
        {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}},
       {"AllValues", cfpAllValues, 0.1, true, false, {2, 4, 12}, {{0, 2, 7}}},
-      // Periods [0, 25) then (25, 50], (50, 75]: 25 lies on the first boundary (later period), 50 on the second
-      // (earlier period).
+      // Periods [0, 25), [25, 50), [50, 75): a value on a boundary begins the later period, as on calendar
+      // boundaries.
       {"XIntervalBoundaries",
        cfpXInterval,
        25,
        false,
        false,
        {0, 10, 25, 40, 50, 60},
-       {{0, 1, 0}, {2, 4, 25}, {5, 5, 50}}},
+       {{0, 1, 0}, {2, 3, 25}, {4, 5, 50}}},
       {"XIntervalCentredOnTimes",
        cfpXInterval,
        25,
        true,
        false,
        {0, 10, 25, 40, 50, 60},
-       {{0, 1, 5}, {2, 4, 37.5}, {5, 5, 60}}},
-      // The empty periods (25, 50] and (50, 75] make nothing; 80 starts (75, 100].
+       {{0, 1, 5}, {2, 3, 32.5}, {4, 5, 55}}},
+      // The empty periods [25, 50) and [50, 75) make nothing; 80 starts [75, 100).
       {"XIntervalSkipsEmptyPeriods",
        cfpXInterval,
        25,
@@ -88,7 +88,7 @@ std::vector<PeriodCase> PeriodCases() {
        false,
        true,
        {1, 2, 3, 4, 5, 6},
-       {{0, 1, 1}, {2, 4, 3}, {5, 5, 5}}},
+       {{0, 1, 1}, {2, 3, 3}, {4, 5, 5}}},
       {"DayCentred",
        cfpDay,
        0.1,
@@ -170,6 +170,29 @@ std::vector<PeriodCase> PeriodCases() {
        false,
        {At(2023, 6, 1), At(2023, 12, 31), At(2024, 3, 1)},
        {{0, 1, At(2023, 1, 1) + 182}, {2, 2, Jan1 + 182}}},
+      // Before 1899-12-30 a date-time's fraction counts forwards from its day's midnight: 18:00 on 29 December
+      // (-1.75) lies after 06:00 (-1.25), and both lie after 28 December 18:00 (-2.75).
+      {"DaysBefore1899",
+       cfpDay,
+       0.1,
+       false,
+       false,
+       {At(1899, 12, 28, 18), At(1899, 12, 29, 6), At(1899, 12, 29, 18), At(1899, 12, 30, 6)},
+       {{0, 0, At(1899, 12, 28)}, {1, 2, At(1899, 12, 29)}, {3, 3, At(1899, 12, 30)}}},
+      {"MonthCentredBefore1899",
+       cfpMonth,
+       0.1,
+       true,
+       false,
+       {At(1899, 11, 30, 12), At(1899, 12, 5), At(1899, 12, 20, 6)},
+       {{0, 0, At(1899, 11, 16)}, {1, 2, At(1899, 12, 16, 12)}}},
+      {"HourCentredBefore1899",
+       cfpHour,
+       0.1,
+       true,
+       false,
+       {At(1850, 3, 4, 5, 10), At(1850, 3, 5, 6, 20)},
+       {{0, 0, At(1850, 3, 4, 5, 30)}, {1, 1, At(1850, 3, 5, 6, 30)}}},
       {"UnknownPeriodCutsNothing", static_cast<TQVChartFunctionPeriod>(13), 0.1, true, false, {1, 2}, {}},
   };
 }
@@ -210,8 +233,22 @@ TEST_F(FunctionFixture, AxisFractionCutsShareOfTheHorizontalRange) {
   Function->SetPeriodValue(0.25);
   Function->SetSourceChart(Source);
   Function->SetTargetChart(Target);
-  // [0, 10), (10, 20], then the empty (20, 30] is skipped for (30, 40]; index mid stamps.
-  EXPECT_EQ(Run(), (TPeriods{{0, 1, 2.5}, {2, 3, 12.5}, {4, 5, 36}}));
+  // [0, 10), [10, 20), then the empty [20, 30) is skipped for [30, 40) and [40, 50); index mid stamps.
+  EXPECT_EQ(Run(), (TPeriods{{0, 1, 2.5}, {2, 3, 12.5}, {4, 4, 32}, {5, 5, 40}}));
+}
+
+// One value, or values all at one X, span an empty range: the default period makes one period of them.
+TEST_F(FunctionFixture, AxisFractionOfAnEmptyRangeIsOnePeriod) {
+  Record();
+  Function->SetSourceChart(Source);
+  Function->SetTargetChart(Target);
+  ASSERT_EQ(Function->GetPeriod(), cfpAxisFraction);
+  AddXY({{7, 1}});
+  EXPECT_EQ(Run(), (TPeriods{{0, 0, 7}}));
+  AddXY({{7, 2}, {7, 3}});
+  EXPECT_EQ(Run(), (TPeriods{{0, 2, 7}}));
+  Function->SetFunctionType(cftSum);
+  EXPECT_EQ(Ys(Target), (std::vector<double>{6}));
 }
 
 TEST_F(FunctionFixture, PeriodValueKeepsPositiveFiniteSizes) {

@@ -334,6 +334,45 @@ TEST(ChartAxisTicks, TickWalkIsBounded) {
   EXPECT_NE(std::find(four.begin(), four.end(), 4.0), four.end());
 }
 
+// Snapped ticks are whole multiples of the step, each rounded once, over every range of a sweep.
+TEST(ChartAxisTicks, TicksAreWholeMultiplesOfTheStep) {
+  TRecordingCanvas canvas(600, 100);
+  int32_t drifting = 0;
+  for (int32_t i = 1; i <= 2000; ++i) {
+    const double hi = i * 0.0651;
+    for (double lo : {0.0, -hi / 3}) {
+      auto axis = MakeAxis(calLeft, lo, hi);
+      const std::vector<double> ticks = axis->GetTickValues(canvas, {0, 0, 50, 400});
+      const double step = axis->GetGrid()->GetMajorGridInterval();
+      for (double t : ticks)
+        if (t != std::round(t / step) * step) ++drifting;
+    }
+  }
+  EXPECT_EQ(drifting, 0);
+  auto axis = MakeAxis(calLeft, 0, 1.303);
+  const std::vector<double> ticks = axis->GetTickValues(canvas, {0, 0, 50, 400});
+  EXPECT_NE(std::find(ticks.begin(), ticks.end(), 0.2), ticks.end());
+}
+
+// Ranges at the ends of the doubles are labelled tick by tick, in short labels.
+TEST(ChartAxisTicks, TinyAndHugeRangesGetDistinctShortLabels) {
+  struct Case {
+    double Min, Max;
+  };
+  const Case cases[] = {{1E-320, 5E-320}, {0, 1E-5}, {-3E-310, 3E-310}, {1E307, 1.7E308}, {-1.7E308, -1E307}};
+  TRecordingCanvas canvas(800, 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Max);
+    auto axis = MakeAxis(calBottom, c.Min, c.Max);
+    const std::vector<double> ticks = axis->GetTickValues(canvas, {0, 0, 800, 50});
+    ASSERT_GE(ticks.size(), 3u);
+    std::vector<std::string> labels;
+    for (double t : ticks) labels.push_back(axis->FormatValue(t));
+    for (size_t i = 1; i < labels.size(); ++i) EXPECT_NE(labels[i], labels[i - 1]) << labels[i];
+    for (const std::string& label : labels) EXPECT_LE(label.size(), 10u) << label;
+  }
+}
+
 // ---- setters, zoom and pan
 
 TEST(ChartAxisSetters, RangeEndsAndAutomaticBits) {
@@ -592,8 +631,9 @@ TEST(ChartAxisAssign, CopiesTheListedSettings) {
   EXPECT_FALSE(copy->GetTitle()->GetVisible());
   EXPECT_EQ(copy->GetTitle()->GetText(), "Time");
   EXPECT_EQ(copy->GetGrid()->GetTickLength(), 9);
-  EXPECT_EQ(copy->GetCharts()->Count(), 1);
-  // Not copied: location, label increment, snap grid, logarithmic type.
+  // Not copied: the bound series (they are bound to the source only), location, label increment, snap grid,
+  // logarithmic type.
+  EXPECT_EQ(copy->GetCharts()->Count(), 0);
   EXPECT_EQ(copy->GetLocation(), calLeft);
   EXPECT_DOUBLE_EQ(copy->GetLabelIncrement(), 0);
   EXPECT_TRUE(copy->GetSnapGrid());
@@ -821,4 +861,15 @@ TEST(ChartAxisOddData, TheZoomWindowStaysInsideTheRange) {
     EXPECT_EQ(axis->GetZoomMaximum(), c.Hi);
     EXPECT_LE(axis->GetZoomMinimum(), axis->GetZoomMaximum());
   }
+}
+
+TEST(Axis, PrintfAndStrftimePatternsAreRefused) {
+  TQVChartAxis axis(nullptr);
+  EXPECT_THROW(axis.SetDateTimeFormat("%Y-%m-%d"), EConvertError);
+  EXPECT_THROW(axis.SetFormat("%.1f"), EConvertError);
+  EXPECT_EQ(axis.GetDateTimeFormat(), "") << "a refused pattern changes nothing";
+  EXPECT_EQ(axis.GetFormat(), "#,##0.###");
+  axis.SetDateTimeFormat("yyyy-mm-dd");
+  axis.SetFormat("0.0%");
+  EXPECT_EQ(axis.GetFormat(), "0.0%");
 }

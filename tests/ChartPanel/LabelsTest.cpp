@@ -46,6 +46,24 @@ TEST(ValueText, EveryTextStyleOfAValue) {
   EXPECT_EQ(chart.FormatValue(nullptr, ltsValue), "");
 }
 
+// Numbers at the ends of the double range are written as axis labels write them: short exponent forms, not
+// 300 digits, and not "0" for a small value other than 0.
+TEST(ValueText, ExtremeNumbersAreWrittenShort) {
+  TTestChart chart(nullptr);
+  struct Case {
+    double Value;
+    const char* Text;
+  };
+  const Case cases[] = {{1E308, "1E308"}, {-1.7E308, "-1.7E308"}, {2E-7, "2E-7"}, {5E-320, "5E-320"}};
+  for (const std::string& format : {std::string("#,##0.###"), std::string()}) {
+    chart.GetVerticalAxis()->SetFormat(format);
+    for (const Case& c : cases) {
+      chart.GetValues()->Clear();
+      EXPECT_EQ(chart.FormatValue(chart.GetValues()->Add(c.Value), ltsValue), c.Text) << format << " " << c.Value;
+    }
+  }
+}
+
 TEST(ValueText, TheNumberFollowsTheVerticalAxisFormat) {
   TComponent form(nullptr);
   auto* chart = new TTestChart(&form);

@@ -438,6 +438,47 @@ TEST_F(PanelFixture, DeletingThePanelLeavesItsSeriesAliveAndAlone) {
   EXPECT_EQ(next->GetCharts()->Count(), 1);
 }
 
+TEST_F(PanelFixture, AnAxisThatGoesAwayLetsGoOfItsSeries) {
+  // A series on this panel drawn through another panel's axes, and one without panel through an axis of its
+  // own making: deleting the axes' owners unbinds them (the sanitizer build sees any read of a freed axis).
+  TTestChart* borrowing = NewChart("S1", Panel);
+  borrowing->GetValues()->Add(1);
+  auto* other = new TQVCustomChartPanel(&Form);
+  borrowing->SetHorizontalAxis(other->GetBottomAxis());
+  borrowing->SetVerticalAxis(other->GetLeftAxis());
+  delete other;
+  EXPECT_EQ(borrowing->GetHorizontalAxis(), nullptr);  // in a panel: no axis, drawn nowhere
+  EXPECT_EQ(borrowing->GetVerticalAxis(), nullptr);
+  EXPECT_EQ(borrowing->GetHorizAxis(), haOther);
+  TRecordingCanvas canvas(200, 200);
+  Panel->SetBounds(0, 0, 200, 200);
+  Panel->Draw(canvas, Panel->LocalRect());
+
+  TTestChart* alone = NewChart("S2");
+  auto axis = std::make_unique<TQVChartAxis>(nullptr);
+  alone->SetHorizontalAxis(axis.get());
+  axis.reset();
+  EXPECT_EQ(alone->GetHorizontalAxis(), alone->GetLocalHorizontalAxis());  // without a panel: its own
+  delete alone;
+
+  // The panel's own axes go before its series leave: the series keep which axes they stand on.
+  TTestChart* onPanel = NewChart("S3", Panel);
+  delete Panel;
+  Panel = nullptr;
+  EXPECT_EQ(onPanel->GetHorizontalAxis(), onPanel->GetLocalHorizontalAxis());
+  EXPECT_EQ(onPanel->GetHorizAxis(), haBottom);
+}
+
+TEST(TQVChartAxis, CopyingAnAxisCopiesItsSettingsNotItsSeries) {
+  TQVCustomChartPanel a(nullptr), b(nullptr);
+  auto* chart = new TTestChart(nullptr);
+  chart->SetPanel(&a);
+  b.SetBottomAxis(a.GetBottomAxis());
+  EXPECT_EQ(b.GetBottomAxis()->GetCharts()->Count(), 0);
+  delete chart;  // a copied list would keep the freed series
+  EXPECT_EQ(a.GetBottomAxis()->GetCharts()->Count(), 0);
+}
+
 TEST(TQVCustomChart, AFormDeletesPanelsAndSeriesInEitherOrder) {
   for (bool seriesFirst : {true, false}) {
     auto form = std::make_unique<TComponent>(nullptr);

@@ -479,8 +479,9 @@ TEST(TQVChartValues, AssignCopiesSettingsAndValuesCloneMakesTheSameClass) {
   EXPECT_EQ(copy.GetSortOrder(), soDescending);
   EXPECT_EQ(Numbers(copy, 1), (std::vector<double>{30, 10}));
   EXPECT_EQ(copy.GetMaxValue(1), 30);
+  // Appended copies take their places in a sorted collection.
   source.Append(&source);
-  EXPECT_EQ(Numbers(source, 1), (std::vector<double>{30, 10, 30, 10}));
+  EXPECT_EQ(Numbers(source, 1), (std::vector<double>{30, 30, 10, 10}));
 
   TQVChartValues plain(nullptr, TQVChartValue::StaticClass());
   Fill(plain, {4, 5});
@@ -739,4 +740,40 @@ TEST(TQVChartValues, NotifyEventsAndStreaming) {
   EXPECT_EQ(read.GetLimit(), 4);
   EXPECT_EQ(Numbers(read), (std::vector<double>{2, 3}));
   EXPECT_EQ(read.GetItem(0)->GetColor(), 0xFF102030u);
+}
+
+TEST(SortedCollectionBracket, ValuesChangedInsideABracketAreOrderedWhenItCloses) {
+  TXYTestValues values;
+  values.SetSorted(true);
+  values.Add({4, 0});
+  values.Add({8, 0});
+  int changes = 0;
+  values.SetOnNotify([&](TQVChartValue*, TCollectionNotification) { ++changes; });
+  {
+    TCollectionUpdate bracket(values);
+    values.Add({5, 1}, "first five");
+    values.Add({3, 0});
+    values.Add({5, 2}, "second five");
+    values.GetItem(0)->SetValue(0, 9);  // the 4 becomes the largest
+    values.Add({-1, 0});
+    // Inside the bracket the values stay where they were put.
+    EXPECT_EQ(Numbers(values), (std::vector<double>{9, 8, 5, 3, 5, -1}));
+  }
+  EXPECT_EQ(Numbers(values), (std::vector<double>{-1, 3, 5, 5, 8, 9}));
+  EXPECT_EQ(values.GetItem(2)->GetCaption(), "first five");
+  EXPECT_EQ(values.FindClosest(8), 4);
+  EXPECT_EQ(changes, 4);  // the additions only
+
+  // One value out of place moves to it; a value that left before the bracket closed is not looked for.
+  {
+    TCollectionUpdate bracket(values);
+    values.GetItem(5)->SetValue(0, 0);
+  }
+  EXPECT_EQ(Numbers(values), (std::vector<double>{-1, 0, 3, 5, 5, 8}));
+  {
+    TCollectionUpdate bracket(values);
+    values.GetItem(0)->SetValue(0, 100);
+    values.Delete(0);
+  }
+  EXPECT_EQ(Numbers(values), (std::vector<double>{0, 3, 5, 5, 8}));
 }

@@ -209,3 +209,73 @@ TEST(TQVChartInChart, AFormKeepsBorrowedSubChartsByNameAndReadsBackTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form of chart-in-chart series C and D on a panel; each frame is (series, sub-chart, X, Height).
+struct TFrame {
+  std::string Series, Sub, X = "10.0", Height = "50.0";
+};
+std::string CycleForm(const std::vector<TFrame>& Frames) {
+  std::string components = R"({"class": "TQVChartPanel", "name": "Panel1", "properties": {"Width": 400.0}})";
+  for (const std::string name : {"C", "D"}) {
+    std::string items;
+    for (const TFrame& f : Frames)
+      if (f.Series == name)
+        items += std::string(items.empty() ? "" : ", ") + R"({"Y": 10.0, "Width": 50.0, "X": )" + f.X +
+                 R"(, "Height": )" + f.Height + R"(, "SubChart": ")" + f.Sub + R"("})";
+    components += R"(, {"class": "TQVChartInChart", "name": ")" + name + R"(", "properties": {"Panel": "Panel1",)" +
+                  R"( "Values": {"items": [)" + items + "]}}}";
+  }
+  return R"({"qvchart": 1, "components": [)" + components + "]}";
+}
+
+TEST(TQVChartInChart, ASeriesNeverFramesItselfThroughItsSubCharts) {
+  TComponent form(nullptr);
+  auto* c = new TQVChartInChart(&form);
+  auto* d = new TQVChartInChart(&form);
+  auto* e = new TQVChartInChart(&form);
+  TQVChartInChartValue* value = c->GetValues()->Add();
+  EXPECT_THROW(value->SetSubChart(c), EInvalidArgument);
+  EXPECT_EQ(value->GetSubChart(), nullptr);
+  d->GetValues()->Add()->SetSubChart(c);  // d frames c
+  e->GetValues()->Add()->SetSubChart(d);  // e frames d frames c
+  EXPECT_THROW(value->SetSubChart(d), EInvalidArgument);
+  EXPECT_THROW(value->SetSubChart(e), EInvalidArgument);
+  EXPECT_EQ(value->GetSubChart(), nullptr);
+  // A series framed twice side by side is no cycle.
+  value->SetSubChart(new TQVLineChart(&form));
+  c->GetValues()->Add()->SetSubChart(value->GetSubChart());
+
+  // Forms that frame a series in itself, directly or through another, are refused with the reason.
+  // (Drawing them recursed without end; four frames, one at X +Inf, one of Height -Inf, never finished.)
+  for (const std::string& json :
+       {CycleForm({{"C", "C"}}), CycleForm({{"C", "D"}, {"D", "C"}}),
+        CycleForm({{"C", "C"}, {"C", "C", "\"+Inf\""}, {"C", "C", "30.0", "\"-Inf\""}, {"C", "C", "40.0"}})}) {
+    try {
+      ReadForm(json);
+      ADD_FAILURE() << "read: " << json;
+    } catch (const Exception& E) {
+      EXPECT_NE(std::string(E.what()).find("inside itself"), std::string::npos) << E.what();
+    }
+  }
+}
+
+TEST(TQVChartInChart, AnOwnerlessSeriesBelongsToOneValueOnly) {
+  TComponent form(nullptr);
+  auto* chart = new TQVChartInChart(&form);
+  TQVChartInChartValue* a = chart->GetValues()->Add();
+  TQVChartInChartValue* b = chart->GetValues()->Add();
+  auto* line = new TQVLineChart(nullptr);
+  a->SetSubChart(line);
+  EXPECT_THROW(b->SetSubChart(line), EInvalidArgument);
+  EXPECT_EQ(b->GetSubChart(), nullptr);
+  auto* other = new TQVChartInChart(&form);
+  EXPECT_THROW(other->GetValues()->Add()->SetSubChart(line), EInvalidArgument);
+  // Once its value lets it go (and frees it), a new ownerless series is taken as before.
+  a->SetSubChart(nullptr);
+  b->SetSubChart(new TQVLineChart(nullptr));
+  EXPECT_NE(b->GetSubChart(), nullptr);
+}
+
+}  // namespace

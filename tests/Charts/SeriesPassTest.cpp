@@ -355,7 +355,7 @@ TEST(SeriesPassLabels, AnchorsPlaceTheLabelAndValuesWithoutTextDrawNone) {
   line->GetValues()->Add(2, 5, "abcd");
   line->GetValues()->Add(4, 5);  // no caption
   TRecordingCanvas canvas(100, 100);
-  TSeriesPass pass(*line, canvas, TRectF(0, 0, 100, 100), TWindowRule::All);
+  TSeriesPass pass(*line, canvas, TRectF(0, 0, 100, 100));
   pass.DrawLayers([](const TSeriesLayer&) {});  // sets the series' font
   const float size = line->GetFont()->GetSize();
   const TSizeF text = TRecordingCanvas::MeasureFixed("abcd", size);

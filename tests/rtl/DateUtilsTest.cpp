@@ -267,3 +267,20 @@ TEST(DateUtils, ClockIsToday) {
   EXPECT_GE(Time(), 0.0);
   EXPECT_LT(Time(), 1.0);
 }
+
+// The continuous time line orders moments before 1899-12-30 as they happen and converts back exactly.
+TEST(DateTimeLine, OrdersMomentsAndConvertsBack) {
+  const TDateTime moments[] = {EncodeDateTime(1899, 12, 28, 18, 0, 0, 0), EncodeDateTime(1899, 12, 29, 6, 0, 0, 0),
+                               EncodeDateTime(1899, 12, 29, 18, 0, 0, 0), EncodeDateTime(1899, 12, 30, 6, 0, 0, 0),
+                               EncodeDateTime(2024, 1, 1, 12, 0, 0, 0)};
+  EXPECT_EQ(DateTimeToTimeLine(-1.25), -0.75);
+  for (size_t i = 0; i < std::size(moments); ++i) {
+    EXPECT_EQ(TimeLineToDateTime(DateTimeToTimeLine(moments[i])), moments[i]) << i;
+    if (i > 0) {
+      EXPECT_LT(DateTimeToTimeLine(moments[i - 1]), DateTimeToTimeLine(moments[i])) << i;
+    }
+  }
+  EXPECT_EQ(DateTimeToTimeLine(-3), -3);
+  EXPECT_TRUE(std::isnan(DateTimeToTimeLine(std::nan(""))));
+  EXPECT_EQ(TimeLineToDateTime(-HUGE_VAL), -HUGE_VAL);
+}

@@ -147,6 +147,33 @@ TEST(Statistics, ValuesNearTheDoubleLimits) {
   }
 }
 
+// Sums are exact before the one rounding of the result, however the terms cancel; standard deviations are
+// scaled before squaring, so spreads whose square leaves the double range (above or below) keep their digits.
+TEST(Statistics, CancellingTermsAndSpreadsBeyondTheSquares) {
+  const std::vector<double> cancelling{1E100, 1, 1E50, -1E100, -1E50};
+  EXPECT_EQ(Sum(cancelling), 1);
+  EXPECT_EQ(Mean(cancelling), 0.2);
+  EXPECT_EQ(Sum({1.7E308, 1.7E308, -1.7E308}), 1.7E308);
+  EXPECT_EQ(Sum({1E308, -1E308, 1E-300}), 1E-300);
+  struct Case {
+    std::vector<double> Data;
+    double StdDev, PopnStdDev;
+  };
+  const Case cases[] = {
+      {{7E199, 7.1E199}, (7.1E199 - 7E199) * std::sqrt(0.5), (7.1E199 - 7E199) / 2},
+      {{1E-160, 3E-160}, 1E-160 * std::sqrt(2.0), 1E-160},
+      {{-1E307, 1E307, -1E307, 1E307}, 2E307 / std::sqrt(3.0), 1E307},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Data[0]);
+    EXPECT_DOUBLE_EQ(StdDev(c.Data), c.StdDev);
+    EXPECT_DOUBLE_EQ(PopnStdDev(c.Data), c.PopnStdDev);
+    double m = 0, s = 0;
+    MeanAndStdDev(c.Data, m, s);
+    EXPECT_DOUBLE_EQ(s, c.StdDev);
+  }
+}
+
 TEST(Statistics, EmptySingleAndNanData) {
   const std::vector<double> none;
   for (double r : {Sum(none), Mean(none), StdDev(none), PopnStdDev(none), Variance(none), PopnVariance(none),

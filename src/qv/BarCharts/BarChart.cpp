@@ -547,7 +547,7 @@ void TQVCustomBarChart::DrawLayer(TSeriesPass& Pass, const TSeriesLayer& Layer, 
 
 void TQVCustomBarChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   if (CategoryAxis() == nullptr || ValueAxis() == nullptr) return;
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::Zoom);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (TQVChart::GetValues()->Count() == 0) return;
   TDrawContext context;
   context.Slot = SlotPixels(pass.Main().Mapping);

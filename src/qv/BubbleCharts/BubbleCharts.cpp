@@ -311,11 +311,7 @@ TBubbleSizing TQVBubbleChart::Sizing() const {
   return s;
 }
 
-void TQVBubbleChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
-  // The values are ordered by size, not by X: every value may be in the zoom window.
-  TQVChart::DoUpdateAxisInfo(nullptr);
-  (void)Axis;
-}
+TWindowRule TQVBubbleChart::GetWindowRule() const { return TWindowRule::All; }
 
 bool TQVBubbleChart::DrawnSize(const TQVChartValue& Value, double& Size) const {
   Size = Value.GetValue(2);
@@ -338,7 +334,7 @@ TRectD TQVBubbleChart::BubbleRect(const TSeriesLayer& Layer, const TQVChartValue
 }
 
 void TQVBubbleChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::All);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
   const TBubbleSizing sizing = Sizing();
   if (sizing.SizeMax == 0 || !std::isfinite(sizing.SizeMax)) return;
@@ -357,6 +353,10 @@ void TQVBubbleChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   pass.DrawLayers([&](const TSeriesLayer& Layer) {
     const float thickness = Canvas.Stroke()->GetThickness();
     for (TBubble& b : FOrder) {
+      if (b.Index > pass.Last()) {  // taken away by a drawing event meanwhile
+        b.Labelled = false;
+        continue;
+      }
       const TQVChartValue& value = pass.Value(b.Index);
       Canvas.Stroke()->SetThickness(thickness);
       const TValueStyle s = pass.Style(b.Index, TStyleRole::Fill, true);
@@ -382,7 +382,7 @@ void TQVBubbleChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   // Labels after all bubbles, so that no later bubble covers a label.
   if (!pass.LabelsOn()) return;
   for (const TBubble& b : FOrder)
-    if (b.Labelled) pass.DrawLabel(b.Index, b.Rect, FAlignment, true);
+    if (b.Labelled && b.Index <= pass.Last()) pass.DrawLabel(b.Index, b.Rect, FAlignment, true);
 }
 
 bool TQVBubbleChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {

@@ -143,6 +143,8 @@ class TQVBubbleChartValues : public TQV2DImageChartValues {
 class TQVBubbleChart : public TQVChart {
   QV_CLASS(TQVBubbleChart)
  public:
+  // Every value, whatever the zoom: the values are ordered by size, not by X.
+  TWindowRule GetWindowRule() const override;
   explicit TQVBubbleChart(TComponent* AOwner);
 
   // The values, owned by the series.
@@ -191,8 +193,6 @@ class TQVBubbleChart : public TQVChart {
   void CreatePreviewValues() override;
   // The bubble's pixel square, as drawn.
   bool HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const override;
-  // Every value, whatever the zoom: the values are ordered by size, not by X.
-  void DoUpdateAxisInfo(TQVChartAxis* Axis) override;
 
  private:
   // One bubble of a draw.

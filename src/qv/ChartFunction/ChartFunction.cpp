@@ -57,24 +57,26 @@ namespace {
 std::string NameOf(const TComponent* Component) { return Component != nullptr ? Component->GetNamePath() : "nil"; }
 
 // Keeps the target's values in an update bracket for a run. Leaving it, also on an error, closes the
-// bracket (one change notification) and at design time marks the target as showing preview values. Errors
-// raised while closing go on unless another error is already on its way.
+// bracket (one change notification) and at design time marks the target as showing preview values; a target
+// deleted meanwhile (the function's reference, which Target is, is then null) is left alone. Errors raised
+// while closing go on unless another error is already on its way.
 class TTargetUpdate {
  public:
-  TTargetUpdate(TQVCustomChart& Target, bool Designing)
+  TTargetUpdate(TQVCustomChart* const& Target, bool Designing)
       : FTarget(Target), FDesigning(Designing), FExceptions(std::uncaught_exceptions()) {
-    Target.GetValues()->BeginUpdate();
+    Target->GetValues()->BeginUpdate();
   }
   ~TTargetUpdate() noexcept(false) {
+    if (FTarget == nullptr) return;
     std::exception_ptr error;
     try {
-      FTarget.GetValues()->EndUpdate();
+      FTarget->GetValues()->EndUpdate();
     } catch (...) {
       error = std::current_exception();
     }
     if (FDesigning) {
       try {
-        FTarget.SetPreview(true);
+        FTarget->SetPreview(true);
       } catch (...) {
         if (!error) error = std::current_exception();
       }
@@ -85,7 +87,7 @@ class TTargetUpdate {
   TTargetUpdate& operator=(const TTargetUpdate&) = delete;
 
  private:
-  TQVCustomChart& FTarget;
+  TQVCustomChart* const& FTarget;
   bool FDesigning;
   int FExceptions;
 };
@@ -199,8 +201,13 @@ void TQVFMXCustomChartFunction::LeaveSource() noexcept {
   FSourceChart = nullptr;
 }
 
+void TQVFMXCustomChartFunction::CheckNotRunning() const {
+  if (FRunning) throw EQVChartException(Describe() + ": cannot change its source or target while it is computing");
+}
+
 void TQVFMXCustomChartFunction::SetSourceChart(TQVCustomChart* Value) {
   if (Value == FSourceChart) return;
+  CheckNotRunning();
   if (Value != nullptr && FTargetChart != nullptr) CheckLink(Value, FTargetChart);
   LeaveSource();
   FSourceChart = Value;
@@ -215,6 +222,7 @@ void TQVFMXCustomChartFunction::SetSourceChart(TQVCustomChart* Value) {
 
 void TQVFMXCustomChartFunction::SetTargetChart(TQVCustomChart* Value) {
   if (Value == FTargetChart) return;
+  CheckNotRunning();
   if (Value != nullptr && FSourceChart != nullptr) CheckLink(FSourceChart, Value);
   if (FTargetChart != nullptr) RemoveFreeNotification(FTargetChart);
   FTargetChart = Value;
@@ -248,7 +256,9 @@ void TQVFMXCustomChartFunction::Loaded() {
 
 // ---- listening
 
-void TQVFMXCustomChartFunction::ValueChanged(TQVCustomChart*, TQVChartValue* Value) {
+void TQVFMXCustomChartFunction::ValueChanged(TQVCustomChart* Chart, TQVChartValue* Value) {
+  // A selection is no change of the data: the target keeps its values, their colours and own selection.
+  if (Chart != nullptr && Chart->GetListeners()->SelectionOnly()) return;
   if (FRunning)
     throw EQVChartException(Describe() + ": its source " + NameOf(FSourceChart) +
                             " changed while the function was computing; a chain of functions or event handlers "
@@ -277,6 +287,8 @@ void TQVFMXCustomChartFunction::PerformFunction() {
   Rebuild(false);
 }
 
+bool TQVFMXCustomChartFunction::Unlinked() const noexcept { return FSourceChart == nullptr || FTargetChart == nullptr; }
+
 void TQVFMXCustomChartFunction::Rebuild(bool Incremental) {
   TRunGuard running(*this);
   std::unique_ptr<TResume> resume = std::move(FResume);
@@ -284,25 +296,31 @@ void TQVFMXCustomChartFunction::Rebuild(bool Incremental) {
   FModified = true;
   TQVChartValues* target = FTargetChart->GetValues();
   {
-    TTargetUpdate update(*FTargetChart, ComponentState().Contains(csDesigning));
+    // An event handler or the computation may delete the source or the target (free notification clears
+    // the reference, and setting either is refused while running): the run ends there.
+    TTargetUpdate update(FTargetChart, ComponentState().Contains(csDesigning));
     if (Incremental) {
       // Only the values of the last period go; the walk starts again where that period began.
       for (size_t i = 0; i < resume->MadeIDs.size(); ++i) target->Delete(target->Count() - 1);
       if (FOnExecutingFunction) FOnExecutingFunction(this);
+      if (Unlinked()) return;
       SetFunction();
       resume->Periods.Rebind(FSourceChart->GetValues());
       RunPeriods(resume->Periods, true);
-      if (FOnExecutedFunction) FOnExecutedFunction(this);
     } else {
       target->Clear();
-      if (FSourceChart->GetValues()->Count() > 0) {
-        if (FOnExecutingFunction) FOnExecutingFunction(this);
-        DoFunction();
-        if (FOnExecutedFunction) FOnExecutedFunction(this);
+      if (FSourceChart->GetValues()->Count() == 0) {
+        FModified = false;
+        return;
       }
+      if (FOnExecutingFunction) FOnExecutingFunction(this);
+      if (Unlinked()) return;
+      DoFunction();
     }
+    if (Unlinked()) return;
+    if (FOnExecutedFunction) FOnExecutedFunction(this);
   }
-  FModified = false;
+  if (!Unlinked()) FModified = false;
 }
 
 void TQVFMXCustomChartFunction::DoFunction() {
@@ -340,6 +358,7 @@ void TQVFMXCustomChartFunction::RunPeriods(TQVFunctionPeriods& Periods, bool Kee
     const int32_t count = target->Count();
     FChartFunction(FSourceChart, FTargetChart, period.IndexLow, period.IndexHigh, period.TimeStamp, FSourceDim,
                    FTargetDim);
+    if (Unlinked()) return;
     made = target->Count() - count;
     lastLow = period.IndexLow;
     if (KeepResume) {

@@ -11,9 +11,10 @@
 // when they store whole values, adding AddValue overloads that make their values with NewTargetValue).
 //
 // References. Source and target are not owned: free notification clears them when either goes away (the
-// target keeps the values computed last). Source and target cannot be one series, and a function may not
-// close a loop of functions that would feed a series from itself; both setters refuse with an
-// EQVChartException and keep the previous assignment.
+// target keeps the values computed last). One deleted during a run (by an event handler or a computation)
+// ends the run there; setting either during a run is refused with an EQVChartException. Source and target cannot be one
+// series, and a function may not close a loop of functions that would feed a series from itself; both setters refuse
+// with an EQVChartException and keep the previous assignment.
 //
 // Incremental appends (IncrementalAppend, off by default). With it, a value appended at the end of the source
 // recomputes only the last period: the target's values that period made are replaced, and the target hears
@@ -114,7 +115,8 @@ class TQVFMXCustomChartFunction : public TComponent, public IChartPanelListener 
   virtual void AddValue(TQVCustomChart* Chart, double Value, TDateTime TimeStamp, int32_t TargetDim);
 
   // ---- IChartPanelListener (the source's listener list calls these)
-  // A source value (null: the whole collection) changed: the function is modified and Changed runs.
+  // A source value (null: the whole collection) changed: the function is modified and Changed runs. A change
+  // of the selection alone (the source's listener list tells) changes nothing.
   void ValueChanged(TQVCustomChart* Chart, TQVChartValue* Value) override;
   // A batch of the source's notifications ended (the listener list's update bracket dropped them
   // meanwhile): treated as a change of the whole collection.
@@ -178,6 +180,10 @@ class TQVFMXCustomChartFunction : public TComponent, public IChartPanelListener 
   void Rebuild(bool Incremental);
   void ForgetResume() noexcept;
   void LeaveSource() noexcept;
+  // Refuses changing source or target during a run.
+  void CheckNotRunning() const;
+  // Source or target is missing (deleted during a run, say).
+  bool Unlinked() const noexcept;
   // Refuses Source -> Target when Target already feeds Source through functions.
   void CheckLink(const TQVCustomChart* Source, const TQVCustomChart* Target) const;
   std::string Describe() const;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "qv/ChartFunction/ChartFunction.h"
 #include "qv/ChartPanel/ChartSeries.h"
@@ -22,14 +24,21 @@ double ReadValue(const TQVChartValues* Values, int32_t Index, int32_t SourceDim)
 // The computing forms: the numbers of one period to one result; a form may change the time stamp.
 namespace computations {
 
-double Sum(const TQVChartValues* V, int32_t Low, int32_t High, TDateTime&, int32_t Dim) {
-  double sum = 0;
-  for (int32_t i = Low; i <= High; ++i) sum += ReadValue(V, i, Dim);
-  return sum;
+// The period's numbers in a buffer the computations reuse.
+std::span<const double> Numbers(const TQVChartValues* V, int32_t Low, int32_t High, int32_t Dim) {
+  static thread_local std::vector<double> numbers;
+  numbers.clear();
+  for (int32_t i = Low; i <= High; ++i) numbers.push_back(ReadValue(V, i, Dim));
+  return numbers;
 }
 
-double Average(const TQVChartValues* V, int32_t Low, int32_t High, TDateTime& Stamp, int32_t Dim) {
-  return Sum(V, Low, High, Stamp, Dim) / (High - Low + 1);
+// The runtime library's sum and mean: exact before their one rounding, however the terms cancel.
+double Sum(const TQVChartValues* V, int32_t Low, int32_t High, TDateTime&, int32_t Dim) {
+  return qv::Sum(Numbers(V, Low, High, Dim));
+}
+
+double Average(const TQVChartValues* V, int32_t Low, int32_t High, TDateTime&, int32_t Dim) {
+  return qv::Mean(Numbers(V, Low, High, Dim));
 }
 
 double Minimum(const TQVChartValues* V, int32_t Low, int32_t High, TDateTime&, int32_t Dim) {

@@ -43,7 +43,8 @@ TQVFunctionPeriods::TQVFunctionPeriods(TQVChartFunctionPeriod Period, double Per
       break;
     case cfpAxisFraction:
       FWidth = PeriodValue <= 1 ? AxisRange * PeriodValue : AxisRange;
-      // An empty or unknown axis range cuts no periods.
+      // An empty range (one value, or values all at one X) is one period; a range that is no number cuts none.
+      if (PeriodValue > 0 && FWidth == 0) FWidth = Infinity;
       FAccepted = PeriodValue > 0 && FWidth > 0;
       break;
     default:
@@ -57,7 +58,10 @@ bool TQVFunctionPeriods::Resumable(TQVChartFunctionPeriod Period) noexcept {
          IsCalendar(Period);
 }
 
-double TQVFunctionPeriods::X(int32_t Index) const { return FValues->GetItem(Index)->GetValue(0); }
+double TQVFunctionPeriods::X(int32_t Index) const {
+  const double x = FValues->GetItem(Index)->GetValue(0);
+  return IsCalendar(FPeriod) ? DateTimeToTimeLine(x) : x;
+}
 
 TDateTime TQVFunctionPeriods::Time(int32_t Index) const {
   return FValues->GetItem(Index)->GetAsDateTime(FValues->GetTimeDimension());
@@ -125,15 +129,16 @@ bool TQVFunctionPeriods::NextByInterval(TQVFunctionPeriod& Period) {
     stop = FStart + FWidth - OneMilliSecond;
     FFirst = false;
   } else {
-    // Skip the periods without values: move to the period (start, start + width] holding x. Large gaps are
+    // Skip the periods without values: move to the period [start, start + width) holding x. Large gaps are
     // crossed in one step, then the start is corrected by single periods.
     double x = X(FIndex);
-    if (std::isfinite(x) && x > FStart + FWidth) {
+    if (std::isfinite(x) && x >= FStart + FWidth) {
       double periods = std::floor((x - FStart) / FWidth) - 1;
       if (periods > 0) FStart += periods * FWidth;
-      while (x > FStart + FWidth && FStart + FWidth > FStart) FStart += FWidth;
+      while (x >= FStart + FWidth && FStart + FWidth > FStart) FStart += FWidth;
     }
-    stop = FStart + FWidth;
+    // As on calendar boundaries, a value on the period's end begins the next period.
+    stop = FStart + FWidth - OneMilliSecond;
   }
   Period.IndexLow = FIndex;
   Period.IndexHigh = PeriodEnd(FIndex, stop);
@@ -153,9 +158,10 @@ bool TQVFunctionPeriods::NextByCalendar(TQVFunctionPeriod& Period) {
   if (FFirst) {
     double x = X(0);
     if (!IsDate(x))
-      throw EQVChartException(
-          EnumName(FPeriod) +
-          " periods need date-times in dimension 0 of the source values, but the first value holds " + FloatToStr(x));
+      throw EQVChartException(EnumName(FPeriod) +
+                              " periods need date-times in dimension 0 of the source values, but the first value "
+                              "holds " +
+                              FloatToStr(FValues->GetItem(0)->GetValue(0)));
     FStart = UnitStart(x);
     FFirst = false;
   } else {
@@ -167,13 +173,17 @@ bool TQVFunctionPeriods::NextByCalendar(TQVFunctionPeriod& Period) {
   stop = UnitAdd(FStart, 1) - OneMilliSecond;
   Period.IndexLow = FIndex;
   Period.IndexHigh = PeriodEnd(FIndex, stop);
-  Period.TimeStamp = FStart + (FCenter ? CentreOffset(FStart) : 0);
+  Period.TimeStamp = TimeLineToDateTime(FStart + (FCenter ? CentreOffset(FStart) : 0));
   FStart = UnitAdd(FStart, 1);
   FIndex = Period.IndexHigh + 1;
   return true;
 }
 
-TDateTime TQVFunctionPeriods::UnitStart(TDateTime X) const {
+double TQVFunctionPeriods::UnitStart(double X) const {
+  return DateTimeToTimeLine(UnitStartDate(TimeLineToDateTime(X)));
+}
+
+TDateTime TQVFunctionPeriods::UnitStartDate(TDateTime X) const {
   int year, month, day, hour, minute, second, msec;
   DecodeDateTime(X, year, month, day, hour, minute, second, msec);
   switch (FPeriod) {
@@ -194,8 +204,13 @@ TDateTime TQVFunctionPeriods::UnitStart(TDateTime X) const {
   }
 }
 
-TDateTime TQVFunctionPeriods::UnitAdd(TDateTime Start, int64_t Count) const {
+double TQVFunctionPeriods::UnitAdd(double Start, int64_t Count) const {
   if (!IsDate(Start)) return Start;
+  const double added = UnitAddDate(TimeLineToDateTime(Start), Count);
+  return DateTimeToTimeLine(added);
+}
+
+TDateTime TQVFunctionPeriods::UnitAddDate(TDateTime Start, int64_t Count) const {
   try {
     switch (FPeriod) {
       case cfpSecond:
@@ -219,7 +234,7 @@ TDateTime TQVFunctionPeriods::UnitAdd(TDateTime Start, int64_t Count) const {
   }
 }
 
-double TQVFunctionPeriods::CentreOffset(TDateTime Start) const {
+double TQVFunctionPeriods::CentreOffset(double Start) const {
   switch (FPeriod) {
     case cfpSecond:
       return 500.0 / MSecsPerDay;
@@ -232,7 +247,7 @@ double TQVFunctionPeriods::CentreOffset(TDateTime Start) const {
     case cfpWeek:
       return 3.5;
     case cfpMonth:
-      return DaysInMonth(Start) / 2.0;
+      return DaysInMonth(TimeLineToDateTime(Start)) / 2.0;
     default:
       return IncMonth(0, 6);
   }

@@ -13,19 +13,21 @@
 //                     with the centre of the times of its values when CenterTimePeriod is set and there is a
 //                     time dimension
 //   cfpAxisFraction   as cfpXInterval with PeriodValue times the horizontal axis' range (the range itself
-//                     for PeriodValue above 1); index mid stamps
+//                     for PeriodValue above 1; an empty range, of one value or values at one X, is one
+//                     period); index mid stamps
 //   cfpAllValues      one period; index mid stamp
 //   cfpSecond..Year   calendar periods of x read as a date-time, from the start of the unit holding x(0)
 //                     (weeks start on Monday); stamped with the start of the period, plus half the period
 //                     with CenterTimePeriod (500 ms, 30 s, 30 min, 12 h, 3.5 days, half the days of the
 //                     month, and for years the 182 days that six months from the zero date make)
 //
-// Interval boundaries: the first X interval ends one millisecond before the second begins; later X intervals
-// take a value lying exactly on their end. Every calendar period ends one millisecond before the next one
-// begins, so a date at midnight belongs to its own day, week, month and year. A value beyond the end of the current
-// period starts the period that holds it: periods without values make nothing, so every period is stamped with its own
-// time. Values whose x is not a number (NaN, infinities, or for calendar periods no date) never move the walk to a
-// later period, and values lying before the current period (unsorted x) are taken into it.
+// Interval boundaries: every X interval and every calendar period ends one millisecond before the next one
+// begins, so a value on a boundary (a date at midnight) belongs to the period that begins there: its own day,
+// week, month and year. Calendar periods read date-times on the continuous time line, so dates before
+// 1899-12-30 (whose fraction counts forwards from midnight) group and stamp by their moments. A value beyond the end of
+// the current period starts the period that holds it: periods without values make nothing, so every period is stamped
+// with its own time. Values whose x is not a number (NaN, infinities, or for calendar periods no date) never move the
+// walk to a later period, and values lying before the current period (unsorted x) are taken into it.
 //
 // A walk is a small copyable state: copying it before a period and resuming the copy over a collection that
 // grew at its end walks the same periods from there on (what incremental updates rely on).
@@ -72,11 +74,14 @@ class TQVFunctionPeriods {
   bool NextByCount(TQVFunctionPeriod& Period);
   bool NextByInterval(TQVFunctionPeriod& Period);
   bool NextByCalendar(TQVFunctionPeriod& Period);
-  // Calendar arithmetic: the start of the unit holding X, and Start moved by Count units (+/- infinity
-  // beyond the date range).
-  TDateTime UnitStart(TDateTime X) const;
-  TDateTime UnitAdd(TDateTime Start, int64_t Count) const;
-  double CentreOffset(TDateTime Start) const;
+  // Calendar arithmetic on the continuous time line (DateTimeToTimeLine), on which X reads calendar values:
+  // the start of the unit holding X, and Start moved by Count units (+/- infinity beyond the date range);
+  // the Date forms work on date-times.
+  double UnitStart(double X) const;
+  double UnitAdd(double Start, int64_t Count) const;
+  TDateTime UnitStartDate(TDateTime X) const;
+  TDateTime UnitAddDate(TDateTime Start, int64_t Count) const;
+  double CentreOffset(double Start) const;
 
   const TQVChartValues* FValues = nullptr;
   TQVChartFunctionPeriod FPeriod;
@@ -86,7 +91,7 @@ class TQVFunctionPeriods {
   int32_t FIndex = 0;  // the first index of the next period
   double FWidth = 0;   // values per period (counts), X units per period (intervals)
   double FEnd = 0;     // counts: the running end, not yet limited to the last index
-  double FStart = 0;   // intervals and calendar: the start of the current period
+  double FStart = 0;   // intervals and calendar (on the time line): the start of the current period
 };
 
 }  // namespace qv

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartBasics/QVObjects.h"
@@ -13,6 +15,7 @@
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/rtl/DateUtils.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/FormatPatterns.h"
 #include "qv/rtl/MathUtils.h"
 #include "qv/rtl/SysUtils.h"
 #include "qv/ui/Canvas.h"
@@ -249,6 +252,34 @@ std::string ShortestExponentText(double Value) {
   return text.substr(0, e) + "E" + (negative ? "-" : "") + exponent;
 }
 
+// Value in exponent form with the significant digits it carries (15, fewer for a subnormal, whose precision
+// shrinks towards 0), trailing zeros dropped: 6.000000000000001E-6 as 6E-6, 4.99994433591342E-320 as 5E-320.
+std::string RoundedExponentText(double Value) {
+  const double subnormalDigits = std::floor(std::log10(std::fabs(Value) / std::numeric_limits<double>::denorm_min()));
+  const int digits = static_cast<int>(std::clamp(subnormalDigits, 1.0, 15.0));
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::scientific, digits - 1);
+  std::string text(buffer, result.ptr);
+  const size_t e = text.find('e');
+  std::string mantissa = text.substr(0, e);
+  if (mantissa.find('.') != std::string::npos) {
+    mantissa.erase(mantissa.find_last_not_of('0') + 1);
+    if (mantissa.back() == '.') mantissa.pop_back();
+  }
+  return ShortestExponentText(std::strtod((mantissa + text.substr(e)).c_str(), nullptr));
+}
+
+// The tick step rounded to the 15 digits a double carries, so that a step built by repeated multiplication
+// (4.9999999999999991E307, 2.0000000000000003E-6) ticks at the round multiples it stands for.
+double RoundedStep(double Step) {
+  if (!(Step > 0) || !std::isfinite(Step) || Step < std::numeric_limits<double>::min()) return Step;
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, Step, std::chars_format::scientific, 14);
+  *result.ptr = 0;
+  const double rounded = std::strtod(buffer, nullptr);
+  return std::isfinite(rounded) && rounded > 0 ? rounded : Step;
+}
+
 }  // namespace
 
 double NewSpacing(double X) {
@@ -341,6 +372,9 @@ TQVChartAxis::TQVChartAxis(TQVCustomChartPanel* AOwner) {
 TQVChartAxis::~TQVChartAxis() {
   FOnChange = nullptr;
   FCharts->SetOnNotify(nullptr);
+  // The series bound here must not draw through (or later unbind from) a freed axis.
+  const std::vector<TQVCustomChart*> bound(FCharts->begin(), FCharts->end());
+  for (TQVCustomChart* chart : bound) chart->AxisDestroyed(this);
   FTitle->SetOnChange(nullptr);
   FLabels->SetOnChange(nullptr);
   FGrid->SetOnChange(nullptr);
@@ -358,12 +392,14 @@ void TQVChartAxis::SetLogBase(int32_t Value) {
 
 void TQVChartAxis::SetFormat(const std::string& Value) {
   if (Value == FFormat) return;
+  CheckNumberPattern("Format", Value);
   FFormat = Value;
   Changed();
 }
 
 void TQVChartAxis::SetDateTimeFormat(const std::string& Value) {
   if (Value == FDateTimeFormat) return;
+  CheckDateTimePattern("DateTimeFormat", Value);
   FDateTimeFormat = Value;
   Changed();
 }
@@ -694,11 +730,18 @@ std::string TQVChartAxis::FormatValue(double Value) const {
     } catch (const Exception&) {
     }
   }
-  std::string text = FFormat.empty() ? Format("%.4f", {Value}) : FormatFloat(FFormat, Value);
+  return FormatLabelNumber(FFormat, Value);
+}
+
+std::string FormatLabelNumber(const std::string& Format, double Value) {
+  std::string text = Format.empty() ? qv::Format("%.4f", {Value}) : FormatFloat(Format, Value);
+  if (!std::isfinite(Value)) return text;
   // More digits than a double carries (15) are noise or a wall of zeros: such labels are written in exponent
   // form, with as many digits as it takes to tell the value from its neighbours.
-  if (std::count_if(text.begin(), text.end(), [](char C) { return C >= '0' && C <= '9'; }) > 15 && std::isfinite(Value))
-    text = ShortestExponentText(Value);
+  if (std::count_if(text.begin(), text.end(), [](char C) { return C >= '0' && C <= '9'; }) > 15)
+    return ShortestExponentText(Value);
+  // A small value the decimals round to 0 would label every tick of its range alike.
+  if (Value != 0 && text.find_first_of("123456789") == std::string::npos) return RoundedExponentText(Value);
   return text;
 }
 
@@ -1044,19 +1087,27 @@ std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R
     step = GetLabelSpacing(Canvas, R, lo, hi);
   }
   const int32_t maxTicks = MaxTicksAlong(R);
-  step = LimitTickStep(step, lo, hi, maxTicks);
+  step = LimitTickStep(RoundedStep(step), lo, hi, maxTicks);
   FGrid->SetMajorGridInterval(step);
   if (step == 0) return ticks;
 
-  double first;
   if (FSnapGrid) {
-    first = std::trunc(hi / step) * step;
-    FGrid->SetMajorGridStart(first);
-  } else {
-    FGrid->SetMajorGridStart(hi);
-    first = FMaximum;
+    // Snapped ticks are whole multiples k x step, each rounded once, so they do not drift from their
+    // multiples as repeated subtraction would (0.2 rather than 0.20000000000000018). The step is at least
+    // the spacing of the doubles at the window's ends, so k stays an exact integer of a double.
+    double k = std::trunc(hi / step);
+    FGrid->SetMajorGridStart(k * step);
+    if (k * step > hi) k -= std::ceil((k * step - hi) / step - 1e-9);
+    for (int32_t i = 0; i <= maxTicks + 1 && k * step > hi; ++i) k -= 1;
+    for (int32_t i = 0; static_cast<int32_t>(ticks.size()) < maxTicks; ++i) {
+      const double v = (k - i) * step;
+      if (v < lo || v > hi) break;
+      ticks.push_back(v);
+    }
+    return ticks;
   }
-  first = LowerBySteps(first, step, hi);
+  FGrid->SetMajorGridStart(hi);
+  double first = LowerBySteps(FMaximum, step, hi);
   for (int32_t i = 0; i <= maxTicks + 1 && first > hi; ++i) first -= step;
   for (int32_t i = 0; static_cast<int32_t>(ticks.size()) < maxTicks; ++i) {
     const double v = first - i * step;
@@ -1095,10 +1146,6 @@ void TQVChartAxis::Assign(const TPersistent* Source) {
     FInwardPosition = s->FInwardPosition;
     FCalendarTicks = s->FCalendarTicks;
     FPaddedRange = s->FPaddedRange;
-    if (s != this) {
-      FCharts->Clear();
-      for (int32_t i = 0; i < s->FCharts->Count(); ++i) FCharts->Add(s->FCharts->GetItem(i));
-    }
   }
   TQVChartGraphicArea::Assign(Source);
 }

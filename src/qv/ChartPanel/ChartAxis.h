@@ -152,6 +152,12 @@ inline constexpr int32_t MaxLogCycles = 128;
 // them above X (1 gives 2, 12 gives 25, 0.3 gives 0.5). 0 for an X of 0 or below, NaN or infinite.
 double NewSpacing(double X);
 
+// A number as axis labels and value labels write it: with Format (FormatFloat), or with four decimals when
+// Format is empty. Text with more digits than a double carries (values near 1E308) is written in the shortest
+// exponent form that reads back as the value; a value other than 0 that four decimals show as 0 (1E-6, a
+// subnormal 5E-320) in exponent form with the digits its magnitude carries.
+std::string FormatLabelNumber(const std::string& Format, double Value);
+
 // The text extent used by the tick spacing: the width (horizontal axes) or height (vertical axes) of a label.
 using TQVLabelMeasure = std::function<float(const std::string& Text)>;
 
@@ -169,6 +175,7 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // AOwner is the panel the axis belongs to, or null. With a panel, title and labels take its font as the
   // base of their fonts.
   explicit TQVChartAxis(TQVCustomChartPanel* AOwner);
+  // Every series still bound to the axis lets go of it first (TQVCustomChart::AxisDestroyed).
   ~TQVChartAxis() override;
 
   // The owning panel (also answered by GetOwner as a persistent object), or null.
@@ -178,6 +185,9 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // ---- settings
   int32_t GetLogBase() const noexcept { return FLogBase; }
   void SetLogBase(int32_t Value);
+  // The label patterns of FormatFloat and FormatDateTime ("#,##0.###", "yyyy-mm-dd"); a pattern written with
+  // printf conversions ("%.2f") or strftime directives ("%Y-%m-%d") raises EConvertError naming the
+  // library's pattern for it.
   const std::string& GetFormat() const noexcept { return FFormat; }
   void SetFormat(const std::string& Value);
   const std::string& GetDateTimeFormat() const noexcept { return FDateTimeFormat; }
@@ -386,9 +396,9 @@ class TQVChartAxis : public TQVChartGraphicArea {
   std::string TickLabel(double Value) const;
 
   // From another axis: minimum separation, title margin, minimum step, label style, log base, log cycles, both
-  // formats, options, range, zoom window and zoom state, the three positions, the bound series (the same
-  // objects), title, labels and grid; then the area's settings. Location, dimension, snap grid, label
-  // increment and logarithmic type stay.
+  // formats, options, range, zoom window and zoom state, the three positions, title, labels and grid; then the
+  // area's settings. Location, dimension, snap grid, label increment, logarithmic type and the bound series
+  // stay (a series is bound to one axis per direction, which alone it leaves when it goes).
   void Assign(const TPersistent* Source) override;
   // Called by the owner panel once a form has been read: the range and window as written, put in order
   // (minimum at most maximum; a window read is kept inside the fixed ends, a range read without a window

@@ -221,12 +221,30 @@ int32_t TChartPanelListeners::Add(IChartPanelListener* Listener) {
 
 void TChartPanelListeners::EndUpdate() {
   if (FUpdateCount == 0) return;
-  if (--FUpdateCount == 0) Change();
+  if (--FUpdateCount > 0) return;
+  const bool selectionOnly = !FDroppedOther;
+  FDroppedOther = false;
+  Broadcast([](IChartPanelListener& L) { L.PanelChange(); }, selectionOnly ? TNotice::Selection : TNotice::Other);
 }
 
 template <class F>
-void TChartPanelListeners::Broadcast(F&& Call) {
-  if (FUpdateCount > 0) return;
+void TChartPanelListeners::Broadcast(F&& Call, TNotice Notice, const TObject* Subject) {
+  // A value's change report right after its selection notice belongs to the selection.
+  const bool selection = Notice == TNotice::Selection ||
+                         (Notice == TNotice::ValueChange && Subject != nullptr && Subject == FSelectedValue);
+  FSelectedValue = Notice == TNotice::Selection ? Subject : nullptr;
+  if (FUpdateCount > 0) {
+    FDroppedOther = FDroppedOther || !selection;
+    return;
+  }
+  // Restored after the broadcast, as a listener may send notices of its own meanwhile.
+  const bool outer = FSelectionOnly;
+  FSelectionOnly = selection;
+  struct TRestore {
+    bool& Flag;
+    bool Value;
+    ~TRestore() { Flag = Value; }
+  } restore{FSelectionOnly, outer};
   // The listeners present now, in order; one removed by an earlier one is skipped.
   std::vector<IChartPanelListener*> snapshot(begin(), end());
   for (IChartPanelListener* listener : snapshot)
@@ -250,11 +268,11 @@ void TChartPanelListeners::ChartChanged(TQVCustomChart* Chart) {
 }
 
 void TChartPanelListeners::ValueChanged(TQVCustomChart* Chart, TQVChartValue* Value) {
-  Broadcast([Chart, Value](IChartPanelListener& L) { L.ValueChanged(Chart, Value); });
+  Broadcast([Chart, Value](IChartPanelListener& L) { L.ValueChanged(Chart, Value); }, TNotice::ValueChange, Value);
 }
 
 void TChartPanelListeners::SelectionChanged(TObject* Sender) {
-  Broadcast([Sender](IChartPanelListener& L) { L.SelectionChanged(Sender); });
+  Broadcast([Sender](IChartPanelListener& L) { L.SelectionChanged(Sender); }, TNotice::Selection, Sender);
 }
 
 void TChartPanelListeners::VisibleChanged(TObject* Sender) {

@@ -144,10 +144,20 @@ class TChartPanelListeners : public TQVAssignList<IChartPanelListener*> {
   void SelectionChanged(TObject* Sender);
   void VisibleChanged(TObject* Sender);
 
+  // True while the notice being sent concerns selection alone: a value's change report that follows its
+  // selection notice, or the end of a batch whose dropped notices were only such (a selection change is no
+  // change of the data, so a listener that derives data from the values may let it pass).
+  bool SelectionOnly() const noexcept { return FSelectionOnly; }
+
  private:
+  // Selection tells a value's selection notice and its change report from other notices.
+  enum class TNotice : uint8_t { Other, Selection, ValueChange };
   template <class F>
-  void Broadcast(F&& Call);
+  void Broadcast(F&& Call, TNotice Notice = TNotice::Other, const TObject* Subject = nullptr);
   int32_t FUpdateCount = 0;
+  const TObject* FSelectedValue = nullptr;  // the value whose selection notice came last, until the next notice
+  bool FDroppedOther = false;               // the open batch dropped a notice other than selection
+  bool FSelectionOnly = false;
 };
 
 // Keeps a listener list in an update bracket for a scope; closing during unwinding drops a listener's error.

@@ -10,6 +10,7 @@
 #include "qv/ChartPanel/ChartGraphics.h"
 #include "qv/ChartPanel/ChartLayer.h"
 #include "qv/ChartPanel/ChartLegend.h"
+#include "qv/ChartPanel/PanelLayerCache.h"
 #include "qv/rtl/TypeInfo.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Graphics.h"
@@ -51,7 +52,8 @@ TShapeClass* NewOverlay(TQVCustomChartPanel* Panel) {
 
 }  // namespace
 
-TQVCustomChartPanel::TQVCustomChartPanel(TComponent* AOwner) : TPanel(AOwner) {
+TQVCustomChartPanel::TQVCustomChartPanel(TComponent* AOwner)
+    : TPanel(AOwner), FLayerCache(std::make_unique<TQVPanelLayerCache>()) {
   const bool designing = ComponentState().Contains(csDesigning);
   if (!designing) {
     FHintWindow = new TQVHintWindow(this);

@@ -61,6 +61,7 @@ class TQVChartLegend;
 class TQVChartShadow;
 class TQVHintWindow;
 class TQVObjectQVRect;
+class TQVPanelLayerCache;
 class TStrings;
 
 // The panel margins of a new panel: 3, 4, 3 and 4 pixels (left, top, right, bottom).
@@ -128,6 +129,32 @@ class TQVCustomChartPanel : public TPanel {
 
   // The invisible control that hosts the series (owned by the panel).
   TLayout* GetChartLayout() const noexcept { return FGUIChartLayout; }
+
+  // ---- overlays and the cached layer
+  // On screen the panel paints in two levels: the layer (TPanel's fill, then Draw: background, axes, grid,
+  // series, legend, layers) and over it the overlays (PaintOverlay and OnDrawOverlay, then the overlay
+  // controls: cross-hair, rubber band, value hint). While nothing below the overlays changes, frames copy the
+  // layer from a cached image and draw only the overlays; the first such frame after a change draws the layer
+  // into the cache. Every repaint request counts as a change of the layer except those of the overlay
+  // controls (and their children) and InvalidateOverlay. Paints into images, documents and other canvases
+  // (PaintTo, the offscreen host's renders, Draw itself) always draw everything. The cache is not used while
+  // LayerCaching is off, while OnDrawing, OnDraw, OnDrawingCharts or OnDrawCharts is assigned (a handler may
+  // draw something that changes on every frame), for a panel painted with an opacity below 1, or on a canvas
+  // other than a cairo one moved by whole pixels. Numbers written around the change notification (through
+  // TQVChartValue::Dimensions) show once something asks for a repaint.
+  bool GetLayerCaching() const noexcept { return FLayerCaching; }
+  // On by default; switching it off drops the cached image.
+  void SetLayerCaching(bool Value);
+  // Asks for a frame in which only overlays changed: the cached layer stays.
+  void InvalidateOverlay();
+  // Marks the layer as changed without asking for a frame.
+  void InvalidateLayer() noexcept;
+  // Drawn on screen over the layer and under the overlay controls, in local coordinates over ARect (the
+  // local rectangle), on every frame; FChartRect is the plot rectangle of the layer. Draw nothing here that
+  // belongs to the layer: it is not part of images or documents. The base fires OnDrawOverlay.
+  virtual void PaintOverlay(TCanvas& Canvas, const TRectF& ARect);
+  const TQVChartDrawEvent& GetOnDrawOverlay() const noexcept { return FOnDrawOverlay; }
+  void SetOnDrawOverlay(TQVChartDrawEvent Value) { FOnDrawOverlay = std::move(Value); }
   // The overlays of the mouse interaction, children of the panel and owned by it; they exist only at run time
   // (null in the form designer): the value hint, the rubber-band rectangle and the two cross-hair lines.
   TQVHintWindow* GetHintWindow() const noexcept { return FHintWindow; }
@@ -320,8 +347,11 @@ class TQVCustomChartPanel : public TPanel {
   // Between OnDrawingCharts (which may veto) and OnDrawCharts: gives the series the plot rectangle ARect and
   // paints every visible one in list order, clipped to ARect (the canvas state is restored also on error).
   virtual void DrawCharts(TCanvas& Canvas, const TRectF& ARect);
-  // The control's own painting, then Draw over the local rectangle.
+  // The layer (the control's own painting, then Draw over the local rectangle, from the cached image where it
+  // may), then PaintOverlay.
   void Paint() override;
+  // Marks the layer changed unless Requester is an overlay control or inside one.
+  void RepaintRequested(const TControl& Requester) override;
   // Leaves the canvas stroke solid and 1 pixel thick for whatever paints next.
   void AfterPaint() override;
 
@@ -369,6 +399,10 @@ class TQVCustomChartPanel : public TPanel {
   void CancelGesture();
   void HideMouseTracking();
   void SetPanelCursor(TCursor ACursor);
+  // Whether Paint may keep the layer in the cache for Canvas.
+  bool UsesLayerCache(const TCanvas& Canvas) const;
+  // TPanel's painting and Draw over the local rectangle, onto Canvas.
+  void PaintLayer(TCanvas& Canvas);
 
   void HookAxis(TQVChartAxis* Axis);
   void HookElement(TQVChartGraphic* Element);
@@ -411,6 +445,12 @@ class TQVCustomChartPanel : public TPanel {
   TRectangle* FGUISelectionRect = nullptr;
   TLine* FGUIMouseHorizLine = nullptr;
   TLine* FGUIMouseVertLine = nullptr;
+  TQVChartDrawEvent FOnDrawOverlay;
+  std::unique_ptr<TQVPanelLayerCache> FLayerCache;
+  bool FLayerCaching = true;
+  bool FLayerChanged = true;  // since the last frame that drew the layer
+  bool FPaintingLayer = false;
+  bool FOverlayRequest = false;
 };
 
 }  // namespace qv

@@ -3,12 +3,15 @@
 #include <cstdint>
 
 #include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartBasics/HintWindow.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartGraphics.h"
 #include "qv/ChartPanel/ChartLayer.h"
 #include "qv/ChartPanel/ChartLegend.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
+#include "qv/ChartPanel/PanelLayerCache.h"
 #include "qv/rtl/Classes.h"
+#include "qv/rtl/FlagScope.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"
 
@@ -170,8 +173,70 @@ void TQVCustomChartPanel::DrawCharts(TCanvas& Canvas, const TRectF& ARect) {
 }
 
 void TQVCustomChartPanel::Paint() {
-  TPanel::Paint();
-  if (TCanvas* canvas = Canvas()) Draw(*canvas, LocalRect());
+  TCanvas* canvas = Canvas();
+  if (canvas == nullptr) return;
+  if (!UsesLayerCache(*canvas)) {
+    FLayerCache->Clear();
+    FLayerChanged = false;
+    PaintLayer(*canvas);
+  } else if (FLayerChanged || !FLayerCache->Holds(*canvas, GetWidth(), GetHeight())) {
+    // A frame after a change draws straight onto the screen, as without the cache; the cache is filled by the
+    // first frame that can use it, so that frames of a zoom or a pan draw once.
+    const bool changed = FLayerChanged;
+    FLayerCache->Clear();
+    FLayerChanged = false;
+    if (changed) {
+      PaintLayer(*canvas);
+    } else {
+      FLayerCache->Render(*canvas, GetWidth(), GetHeight(), [this](TCanvas& Layer) { PaintLayer(Layer); });
+      FLayerCache->DrawTo(*canvas);
+    }
+  } else {
+    FLayerCache->DrawTo(*canvas);
+  }
+  if (!IsPaintingToBitmap()) PaintOverlay(*canvas, LocalRect());
+}
+
+void TQVCustomChartPanel::PaintLayer(TCanvas& Canvas) {
+  // Repaint requests made while the layer is drawn (the series are laid out) do not change what it shows.
+  TFlagScope painting(FPaintingLayer);
+  PaintPanel(Canvas);
+  Draw(Canvas, LocalRect());
+}
+
+bool TQVCustomChartPanel::UsesLayerCache(const TCanvas& Canvas) const {
+  return FLayerCaching && !IsPaintingToBitmap() && !FOnDrawing && !FOnDraw && !FOnDrawingCharts && !FOnDrawCharts &&
+         PaintOpacity() == 1 && TQVPanelLayerCache::Serves(Canvas, GetWidth(), GetHeight());
+}
+
+void TQVCustomChartPanel::RepaintRequested(const TControl& Requester) {
+  TPanel::RepaintRequested(Requester);
+  if (FPaintingLayer || FOverlayRequest) return;
+  for (const TControl* c = &Requester; c != nullptr && c != this; c = c->GetParent())
+    if (c == FHintWindow || c == FGUISelectionRect || c == FGUIMouseHorizLine || c == FGUIMouseVertLine) return;
+  FLayerChanged = true;
+}
+
+void TQVCustomChartPanel::SetLayerCaching(bool Value) {
+  if (Value == FLayerCaching) return;
+  FLayerCaching = Value;
+  FLayerCache->Clear();
+  FLayerChanged = true;
+}
+
+void TQVCustomChartPanel::InvalidateOverlay() {
+  if (IsDestroying()) return;
+  TFlagScope overlay(FOverlayRequest);
+  Repaint();
+}
+
+void TQVCustomChartPanel::InvalidateLayer() noexcept { FLayerChanged = true; }
+
+void TQVCustomChartPanel::PaintOverlay(TCanvas& Canvas, const TRectF& ARect) {
+  if (FOnDrawOverlay) {
+    TCanvasStateGuard guard(Canvas);
+    FOnDrawOverlay(this, Canvas, ARect);
+  }
 }
 
 void TQVCustomChartPanel::AfterPaint() {

@@ -7,6 +7,7 @@
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/FormatPatterns.h"
 #include "qv/rtl/Unwinding.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Collection.h"
@@ -334,6 +335,16 @@ void TQVCustomChart::SetVertAxis(TVerticalAxis Value) {
   Changed();
 }
 
+void TQVCustomChart::AxisDestroyed(const TQVChartAxis* Axis) {
+  const THorizontalAxis horizontal = FHorizAxis;
+  const TVerticalAxis vertical = FVertAxis;
+  auto fallback = [&](TQVChartAxis* Own) { return FPanel == nullptr && Own != Axis ? Own : nullptr; };
+  if (Axis == FHorizontalAxis) SetHorizontalAxis(fallback(FLocalHorizontalAxis.get()));
+  if (Axis == FVerticalAxis) SetVerticalAxis(fallback(FLocalVerticalAxis.get()));
+  FHorizAxis = horizontal;
+  FVertAxis = vertical;
+}
+
 void TQVCustomChart::AxisChanged(TQVChartAxis* Axis) {
   if (FSuppressAxesChange) return;
   if (Axis != nullptr && Axis == FVerticalAxis) {
@@ -437,6 +448,7 @@ void TQVCustomChart::SetParentSelectionColor(bool Value) {
 
 void TQVCustomChart::SetValueLabelFormat(const std::string& Value) {
   if (Value == FValueLabelFormat) return;
+  CheckNumberPattern("ValueLabelFormat", Value);
   FValueLabelFormat = Value;
   Changed();
 }

@@ -51,6 +51,15 @@ class TQVChartList;
 class TQVCustomChart;
 class TQVCustomChartPanel;
 class TChartPanelListeners;
+// Which values a kind draws and hit-tests (defined with the series pass, qv/SeriesPass/SeriesPass.h).
+enum class TWindowRule : uint8_t;
+
+// A run of value indexes, First..Last; empty when Last is below First.
+struct TIndexWindow {
+  int32_t First = 0;
+  int32_t Last = -1;
+  bool Empty() const noexcept { return Last < First; }
+};
 
 // ---- event types (TQVChartDrawingEvent and TQVChartDrawEvent come with the graphic elements)
 
@@ -129,6 +138,9 @@ class TQVCustomChart : public TControl {
   void SetHorizontalAxis(TQVChartAxis* Value);
   TQVChartAxis* GetVerticalAxis() const noexcept { return FVerticalAxis; }
   void SetVerticalAxis(TQVChartAxis* Value);
+  // Called by an axis being destroyed that the series is bound to: the series lets go of it and stands on its
+  // own axes without a panel, on none in a panel; HorizAxis and VertAxis stay as they are.
+  void AxisDestroyed(const TQVChartAxis* Axis);
   // Which panel axes the series uses.
   THorizontalAxis GetHorizAxis() const noexcept { return FHorizAxis; }
   void SetHorizAxis(THorizontalAxis Value);
@@ -155,6 +167,13 @@ class TQVCustomChart : public TControl {
   int32_t GetFirstIndex() const noexcept { return FFirstIndex; }
   int32_t GetLastIndex() const noexcept { return FLastIndex; }
   int32_t GetVisibleCount() const noexcept { return FVisibleCount; }
+  // The kind's window rule: TWindowRule::Zoom (the base) keeps the window of the horizontal zoom,
+  // TWindowRule::All every value (kinds whose values are not laid out along X).
+  virtual TWindowRule GetWindowRule() const;
+  // The values drawn and hit-tested, by the window rule: every value under All, else FirstIndex..LastIndex
+  // within the values (the window may be stale by a value or two while values are being taken away). Drawing
+  // (TSeriesPass), Select, IsSelectable and MouseHover all iterate this one window.
+  TIndexWindow GetDrawWindow() const noexcept;
 
   // ---- appearance
   const std::string& GetCaption() const noexcept { return FCaption; }
@@ -197,6 +216,7 @@ class TQVCustomChart : public TControl {
   // The cursor shown over selectable values (hand point at first).
   TCursor GetCursor() const noexcept { return FCursor; }
   void SetCursor(TCursor Value) { FCursor = Value; }
+  // A FormatFloat pattern; printf conversions ("%.2f") raise EConvertError naming the pattern for them.
   const std::string& GetValueLabelFormat() const noexcept { return FValueLabelFormat; }
   void SetValueLabelFormat(const std::string& Value);
   TQVLegendTextStyle GetValueLabelStyle() const noexcept { return FValueLabelStyle; }
@@ -352,7 +372,8 @@ class TQVCustomChart : public TControl {
   virtual void AxisChanged(TQVChartAxis* Axis);
   // Computes FirstIndex, LastIndex and VisibleCount for Axis' zoom window.
   // FirstIndex..LastIndex: all values, or for a zoomed Axis over sorted values the values from the one
-  // before the zoom window to the first one beyond it (so that lines run to the plot edges).
+  // before the zoom window to the first one beyond it (so that lines run to the plot edges). Under the
+  // window rule All always every value.
   virtual void DoUpdateAxisInfo(TQVChartAxis* Axis);
   // Sets the index window a kind with its own window rule computed: FirstIndex..LastIndex (Last below First
   // for none), VisibleCount from them (0 without values).

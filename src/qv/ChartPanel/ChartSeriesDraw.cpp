@@ -96,7 +96,17 @@ void TQVCustomChart::UpdateAxisInfo(TQVChartAxis* Axis) {
   if (FPanel == nullptr) Invalidate();
 }
 
+TWindowRule TQVCustomChart::GetWindowRule() const { return TWindowRule::Zoom; }
+
+TIndexWindow TQVCustomChart::GetDrawWindow() const noexcept {
+  const int32_t n = FValues->Count();
+  if (n == 0 || FHorizontalAxis == nullptr || FVerticalAxis == nullptr) return {};
+  if (GetWindowRule() == TWindowRule::All) return {0, n - 1};
+  return {std::max(FFirstIndex, 0), std::min(FLastIndex, n - 1)};
+}
+
 void TQVCustomChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
+  if (GetWindowRule() == TWindowRule::All) Axis = nullptr;
   const TQVChartValues& values = *FValues;
   const int32_t n = values.Count();
   int32_t first = -1, last = -1;
@@ -376,7 +386,8 @@ void TQVCustomChart::InternalSelect(const TRectF& SelRect, TQVChartSelectionActi
   const TSeriesLayer layer = HitLayer(*this);
   TChartPanelListenersUpdate batch(*FListeners);
   // The count is read again each time: a selection handler may take values away.
-  for (int32_t i = std::max(FFirstIndex, 0); i <= FLastIndex && i < FValues->Count(); ++i) {
+  const TIndexWindow window = GetDrawWindow();
+  for (int32_t i = window.First; i <= window.Last && i < FValues->Count(); ++i) {
     TQVChartValue* value = FValues->GetItem(i);
     if (value->GetVisible()) value->SetSelected(HitValue(layer, i, pixels, axesRect, Action));
   }
@@ -387,7 +398,8 @@ int32_t TQVCustomChart::FindHit(const TRectF& PixelRect, bool FromLast) const {
   const TRectD pixels = TRectD::From(PixelRect).Normalised();
   const TRectF axesRect = RectToAxesRect(PixelRect, FHorizontalAxis, FVerticalAxis).Normalised().ToRectF();
   const TSeriesLayer layer = HitLayer(*this);
-  const int32_t first = std::max(FFirstIndex, 0), last = std::min(FLastIndex, FValues->Count() - 1);
+  const TIndexWindow window = GetDrawWindow();
+  const int32_t first = window.First, last = window.Last;
   for (int32_t k = first; k <= last; ++k) {
     const int32_t i = FromLast ? last - (k - first) : k;
     if (FValues->GetItem(i)->GetVisible() && HitValue(layer, i, pixels, axesRect, csaSelect)) return i;

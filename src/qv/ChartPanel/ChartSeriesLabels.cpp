@@ -16,8 +16,7 @@ std::string TQVCustomChart::FormatValue(const TQVChartValue* Value, TQVLegendTex
   const double number = Value->GetDefValue();
   // The number as the vertical axis writes its labels.
   auto valueText = [this, number] {
-    if (FVerticalAxis == nullptr || FVerticalAxis->GetFormat().empty()) return Format("%.4f", {number});
-    return FormatFloat(FVerticalAxis->GetFormat(), number);
+    return FormatLabelNumber(FVerticalAxis == nullptr ? std::string() : FVerticalAxis->GetFormat(), number);
   };
   // The share of the collection's absolute sum; nothing to share out of a sum of 0.
   auto percentText = [this, Value, number] {

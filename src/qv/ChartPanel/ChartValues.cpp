@@ -10,6 +10,7 @@
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/rtl/Classes.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/FlagScope.h"
 #include "qv/rtl/MathUtils.h"
 #include "qv/rtl/SysUtils.h"
 #include "qv/rtl/Unwinding.h"
@@ -394,8 +395,9 @@ void TQVChartValues::Append(const TQVChartValues* Source) {
     Append(copy.get());
     return;
   }
+  // Each copy is added with its numbers, so that a sorted collection puts it in its place.
   TCollectionUpdate bracket(*this);
-  for (TQVChartValue* value : *Source) Add()->Assign(value);
+  for (TQVChartValue* value : *Source) Add(value->GetValueArray())->Assign(value);
 }
 
 std::unique_ptr<TQVChartValues> TQVChartValues::Clone() const {
@@ -736,48 +738,78 @@ int32_t TQVChartValues::InsertionIndex(int32_t Position, double V) const {
   return lo;
 }
 
-namespace {
-// Sets a flag for a scope.
-class TFlagGuard {
- public:
-  explicit TFlagGuard(bool& Flag) noexcept : FFlag(Flag), FOld(Flag) { Flag = true; }
-  ~TFlagGuard() { FFlag = FOld; }
-  TFlagGuard(const TFlagGuard&) = delete;
-  TFlagGuard& operator=(const TFlagGuard&) = delete;
-
- private:
-  bool& FFlag;
-  bool FOld;
-};
-}  // namespace
-
 void TQVChartValues::ValueChanged(TQVChartValue* Value, int32_t Index) {
   FNeedMetaUpdate = true;
   BlockChanged(Value);
   if (Index == GetSortByDimension() && FSorted && Count() > 1) {
-    int32_t position = Value->GetIndex();
-    double number = Value->GetValue(Index);
-    if (position >= 0 && IsOutOfOrder(position, number)) {
-      int32_t target = Count() == 2 ? (position + 1) % 2 : InsertionIndex(position, number);
-      // Moving the value is part of this change, not a change of its own.
-      TFlagGuard quiet(FDoNotNotify);
-      Value->SetIndex(target);
+    if (UpdateCount() == 0) {
+      MoveIntoOrder(Value);
+    } else if ((FUnordered == 0 || FUnorderedValue != Value) && Value->GetIndex() >= 0 &&
+               IsOutOfOrder(Value->GetIndex(), Value->GetValue(Index))) {
+      // Settled when the bracket closes (Update). Every pair of neighbours out of order holds a value counted
+      // here, so that a bracket that counted none leaves the collection in order.
+      FUnorderedValue = FUnordered == 0 ? Value : nullptr;
+      ++FUnordered;
     }
   }
   if (UpdateCount() == 0) Update(Value);
 }
 
+void TQVChartValues::MoveIntoOrder(TQVChartValue* Value) {
+  const int32_t position = Value->GetIndex();
+  const double number = Value->GetValue(GetSortByDimension());
+  if (position < 0 || Count() < 2 || !IsOutOfOrder(position, number)) return;
+  const int32_t target = Count() == 2 ? (position + 1) % 2 : InsertionIndex(position, number);
+  // Moving the value is part of its change, not a change of its own.
+  TFlagScope quiet(FDoNotNotify);
+  Value->SetIndex(target);
+}
+
+void TQVChartValues::SettleOrder() {
+  if (FUnordered == 0) return;
+  TQVChartValue* only = FUnordered == 1 ? FUnorderedValue : nullptr;
+  FUnordered = 0;
+  FUnorderedValue = nullptr;
+  if (!FSorted || Count() < 2) return;
+  if (only != nullptr) {
+    MoveIntoOrder(only);
+    return;
+  }
+  // The sort is part of the changes that closed the bracket, not a change of its own.
+  TFlagScope quiet(FDoNotNotify);
+  SortStably();
+}
+
+void TQVChartValues::SortStably() {
+  const int32_t d = GetSortByDimension();
+  const bool ascending = FSortOrder == soAscending;
+  TCollection::Sort([d, ascending](const TCollectionItem* A, const TCollectionItem* B) {
+    const double a = static_cast<const TQVChartValue*>(A)->GetValue(d);
+    const double b = static_cast<const TQVChartValue*>(B)->GetValue(d);
+    return ascending ? NumLess(a, b) : NumLess(b, a);
+  });
+}
+
 void TQVChartValues::Sort() { CustomSort(&CompareChartValues); }
 
 void TQVChartValues::KeepSorted() {
+  FUnordered = 0;
+  FUnorderedValue = nullptr;
   if (!FSorted) return;
-  for (int32_t i = 1; i < Count(); ++i)
-    if (CompareChartValues(this, i - 1, i) > 0) {
-      FSorted = false;
-      Sort();
-      FSorted = true;
+  const int32_t d = GetSortByDimension();
+  const bool ascending = FSortOrder == soAscending;
+  for (int32_t i = 1; i < Count(); ++i) {
+    const double a = GetItem(i - 1)->GetValue(d), b = GetItem(i)->GetValue(d);
+    if (ascending ? NumLess(b, a) : NumLess(a, b)) {
+      // Moving the values is part of this change, reported once.
+      {
+        TFlagScope quiet(FDoNotNotify);
+        SortStably();
+      }
+      Changed();
       return;
     }
+  }
 }
 
 void TQVChartValues::SetSorted(bool Value) {
@@ -798,6 +830,7 @@ void TQVChartValues::CustomSort(TValuesSortCompare SCompare) {
   TCollectionUpdate bracket(*this);
   QuickSort(0, Count() - 1, SCompare);
   FSorted = true;
+  FUnordered = 0;
 }
 
 // The partition steps of the classic quicksort; the smaller part is sorted by recursion and the larger one
@@ -903,6 +936,7 @@ void TQVChartValues::CountOptions(uint8_t OldOptions, uint8_t NewOptions) noexce
 
 void TQVChartValues::Notify(TCollectionItem* Item, TCollectionNotification Action) {
   TGCollection::Notify(Item, Action);
+  if (Action == cnExtracting && Item == FUnorderedValue) FUnorderedValue = nullptr;
   if (FDoNotNotify) return;
   auto* value = static_cast<TQVChartValue*>(Item);
   switch (Action) {
@@ -929,6 +963,7 @@ void TQVChartValues::Notify(TCollectionItem* Item, TCollectionNotification Actio
 }
 
 void TQVChartValues::Update(TCollectionItem* Item) {
+  SettleOrder();
   TGCollection::Update(Item);
   if (FDoNotNotify) return;
   if (FOwnerChart != nullptr) FOwnerChart->Changed(static_cast<TQVChartValue*>(Item));

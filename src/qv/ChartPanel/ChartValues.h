@@ -311,6 +311,11 @@ class TQVChartValues : public TGCollection {
   std::span<const TQVValueExtremes> GetBlockExtremes(int32_t Dimension) const;
 
   // ---- searching and sorting
+  // A sorted collection keeps its order: a value whose sort number changes, or a new one, moves to its place.
+  // Inside an update bracket the values stay where they are until the outermost bracket closes; then one
+  // value out of place moves there, and more than one are put in order by one stable sort (values of equal
+  // numbers keep the order they had). Searches inside the bracket see the order as it is.
+  //
   // With Sorted and Dimension = SortByDimension, FindClosest(Value); otherwise the first index whose number
   // in Dimension is the same as Value (SameValue), or -1.
   int32_t IndexOf(double Value, int32_t Dimension) const;
@@ -319,8 +324,6 @@ class TQVChartValues : public TGCollection {
   int32_t FindClosest(double Value) const;
   // Sorts by SortByDimension in SortOrder (nothing when already Sorted), then Sorted := true.
   virtual void Sort();
-  // With Sorted, sorts values that are out of order; nothing otherwise.
-  void KeepSorted();
   virtual void CustomSort(TValuesSortCompare SCompare);
 
   // ---- settings
@@ -328,8 +331,8 @@ class TQVChartValues : public TGCollection {
   // 0 is unlimited; negative counts as 0. A limit below Count deletes values from the end.
   void SetLimit(int32_t Value);
   bool GetSorted() const noexcept { return FSorted; }
-  // Setting true puts values that are not in order in order, as a form reading them would (Sort); values in
-  // order stay as they are.
+  // Setting true puts values that are not in order in order (a stable sort), as a form reading them would;
+  // values in order stay as they are.
   void SetSorted(bool Value);
   TSortOrder GetSortOrder() const noexcept { return FSortOrder; }
   // A sorted collection whose values are not in the new order is sorted.
@@ -391,6 +394,14 @@ class TQVChartValues : public TGCollection {
   friend class TQVChartValue;
   void EnsureMetaData() const;
   bool IsOutOfOrder(int32_t Position, double V) const;
+  // Moves Value to its place among the others (which are in order).
+  void MoveIntoOrder(TQVChartValue* Value);
+  // Puts the values left out of order inside an update bracket in order (see Sort above).
+  void SettleOrder();
+  // Orders the values by SortByDimension in SortOrder, keeping the order of equal ones, without reporting.
+  void SortStably();
+  // With Sorted, sorts values that are out of order (and reports the change); nothing otherwise.
+  void KeepSorted();
   int32_t InsertionIndex(int32_t Position, double V) const;
   void QuickSort(int32_t L, int32_t R, TValuesSortCompare SCompare);
   void ExchangeValues(int32_t I, int32_t J);
@@ -421,6 +432,10 @@ class TQVChartValues : public TGCollection {
   int32_t FDefaultDimension = 0;
   int32_t FTimeDimension = -1;
   mutable std::unique_ptr<TBlockExtremes> FBlocks;  // made on the first request
+  // Values left out of order inside an update bracket, and the one value when it is only one (null when it
+  // left the collection).
+  int32_t FUnordered = 0;
+  TQVChartValue* FUnorderedValue = nullptr;
 };
 
 }  // namespace qv

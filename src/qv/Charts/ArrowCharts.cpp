@@ -144,7 +144,7 @@ bool TQVArrowChart::WantsCaptions(const TQVChartAxis* Axis) const {
   return TQVChart::GetValues()->GetSorted() && TQVChart::WantsCaptions(Axis);
 }
 
-void TQVArrowChart::DoUpdateAxisInfo(TQVChartAxis*) { TQVChart::DoUpdateAxisInfo(nullptr); }
+TWindowRule TQVArrowChart::GetWindowRule() const { return TWindowRule::All; }
 
 float TQVArrowChart::GetDrawnHeadSize() const {
   const TQVChartAxis* h = GetHorizontalAxis();
@@ -191,7 +191,7 @@ bool TQVArrowChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape
 }
 
 void TQVArrowChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::All);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
   const float head = GetDrawnHeadSize();
   std::string text;

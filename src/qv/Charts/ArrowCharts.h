@@ -81,6 +81,8 @@ class TQVArrowChartValues : public TQV2DChartValues {
 class TQVArrowChart : public TQVChart {
   QV_CLASS(TQVArrowChart)
  public:
+  // Every value, whatever the zoom (arrows are not ordered by X).
+  TWindowRule GetWindowRule() const override;
   explicit TQVArrowChart(TComponent* AOwner);
 
   TQVArrowChartValues* GetValues() const;
@@ -107,8 +109,6 @@ class TQVArrowChart : public TQVChart {
 
  protected:
   void InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) override;
-  // The window is always every value.
-  void DoUpdateAxisInfo(TQVChartAxis* Axis) override;
   std::unique_ptr<TQVChartValues> CreateChartValues() override;
   // Six captioned arrows; nothing while loading.
   void CreatePreviewValues() override;

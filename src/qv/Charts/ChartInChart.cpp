@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_set>
 
 #include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartBasics/Painters.h"
@@ -37,18 +39,52 @@ TQVChartInChart* TQVChartInChartValue::Series() const noexcept {
   return values != nullptr ? dynamic_cast<TQVChartInChart*>(values->GetOwnerChart()) : nullptr;
 }
 
+namespace {
+
+// The ownerless series that some value has taken over: each belongs to one value only.
+std::unordered_set<const TQVCustomChart*>& OwnedSubCharts() {
+  static std::unordered_set<const TQVCustomChart*> owned;
+  return owned;
+}
+
+// Whether Chart is Series or draws it somewhere among its sub-charts (they form a tree, so this ends).
+bool Frames(const TQVCustomChart* Chart, const TQVChartInChart* Series) {
+  if (Chart == Series) return true;
+  auto* frames = dynamic_cast<const TQVChartInChart*>(Chart);
+  if (frames == nullptr) return false;
+  for (const TQVChartInChartValue* value : *frames->GetValues())
+    if (value->GetSubChart() != nullptr && Frames(value->GetSubChart(), Series)) return true;
+  return false;
+}
+
+std::string SeriesName(const TQVCustomChart& Chart) {
+  return Chart.GetName().empty() ? "a " + Chart.ClassName() : Chart.GetName();
+}
+
+}  // namespace
+
 void TQVChartInChartValue::SetSubChart(TQVCustomChart* Value) {
   if (Value == FSubChart) return;
   TQVChartInChart* series = Series();
+  // A series drawn inside itself would draw (and copy) itself without end; an ownerless series would be
+  // freed by each value that took it.
+  if (Value != nullptr && series != nullptr && Frames(Value, series))
+    throw EInvalidArgument(GetNamePath() + ": framing " + SeriesName(*Value) + " would draw " + SeriesName(*series) +
+                           " inside itself");
+  if (Value != nullptr && Value->GetOwner() == nullptr && OwnedSubCharts().count(Value) != 0)
+    throw EInvalidArgument(GetNamePath() + ": " + SeriesName(*Value) +
+                           " already belongs to another value (give each value a series of its own)");
   if (TQVCustomChart* old = std::exchange(FSubChart, nullptr)) {
     if (old->GetOwner() != nullptr) {
       if (series != nullptr) old->RemoveFreeNotification(series);
       old->SetOnChange(nullptr);
     } else {
+      OwnedSubCharts().erase(old);
       delete old;
     }
   }
   FSubChart = Value;
+  if (Value != nullptr && Value->GetOwner() == nullptr) OwnedSubCharts().insert(Value);
   FSubChartType = qv::GetChartType(Value);
   if (FSubChart != nullptr) {
     if (series != nullptr && FSubChart->GetOwner() != nullptr) FSubChart->FreeNotification(series);

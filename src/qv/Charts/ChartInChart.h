@@ -15,6 +15,9 @@
 // Ownership: a sub-chart made by the value (SubChartType, or a series made without owner) belongs to the
 // value; a sub-chart with a component owner is only referred to, and leaving it clears the value's reference.
 //
+// A value never frames the series it belongs to, directly or through other chart-in-chart series, and an
+// ownerless series is taken over by one value only: SetSubChart refuses both with EInvalidArgument.
+//
 // Form files: SubChartType is written always; a sub-chart that is a component of the form is written as the
 // reference SubChart. The values of a sub-chart the value owns are not written.
 

@@ -150,7 +150,7 @@ void TQVGuideChart::CreatePreviewValues() {
 
 bool TQVGuideChart::WantsCaptions(const TQVChartAxis*) const { return false; }
 
-void TQVGuideChart::DoUpdateAxisInfo(TQVChartAxis*) { TQVChart::DoUpdateAxisInfo(nullptr); }
+TWindowRule TQVGuideChart::GetWindowRule() const { return TWindowRule::All; }
 
 double TQVGuideChart::HitTolerance() const noexcept { return std::max(3.0, GetPen()->GetThickness() / 2.0 + 3); }
 
@@ -199,7 +199,7 @@ void TQVGuideChart::DrawGuide(TCanvas& Canvas, const TRectF& ChartRect, float X,
 }
 
 void TQVGuideChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::All);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
   const TQVGuideChartValues* values = GetValues();
   pass.DrawLayers([&](const TSeriesLayer& Layer) {

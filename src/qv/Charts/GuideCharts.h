@@ -81,6 +81,8 @@ class TQVGuideChartPen : public TStrokeBrush {
 class TQVGuideChart : public TQVChart {
   QV_CLASS(TQVGuideChart)
  public:
+  // Every value, whatever the zoom: a guide spans the plot.
+  TWindowRule GetWindowRule() const override;
   explicit TQVGuideChart(TComponent* AOwner);
 
   TQVGuideChartValues* GetValues() const;
@@ -98,7 +100,6 @@ class TQVGuideChart : public TQVChart {
   // One line across ChartRect through (X, Y) in the current stroke.
   virtual void DrawGuide(TCanvas& Canvas, const TRectF& ChartRect, float X, float Y, TLineOrientation Orientation,
                          float Opacity);
-  void DoUpdateAxisInfo(TQVChartAxis* Axis) override;
   std::unique_ptr<TQVChartValues> CreateChartValues() override;
   std::unique_ptr<TStrokeBrush> CreatePen() override;
   // Two horizontal guides at 10 and 75; nothing while loading.

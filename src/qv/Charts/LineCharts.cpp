@@ -191,7 +191,7 @@ bool TQVCustomLineChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THit
 
 void TQVCustomLineChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   if (TQVChart::GetValues()->Count() < 2 || GetFirstIndex() == -1) return;
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::Zoom);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
   pass.DrawLayers([&](const TSeriesLayer& Layer) { DrawSeries(pass, Layer); });
   DrawLabels(pass);

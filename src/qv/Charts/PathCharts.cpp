@@ -222,8 +222,10 @@ void TQVPathChart::Resize() {
   FUpdatePaths = true;
 }
 
-void TQVPathChart::DoUpdateAxisInfo(TQVChartAxis*) {
-  TQVChart::DoUpdateAxisInfo(nullptr);
+TWindowRule TQVPathChart::GetWindowRule() const { return TWindowRule::All; }
+
+void TQVPathChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
+  TQVChart::DoUpdateAxisInfo(Axis);
   FUpdatePaths = true;
 }
 
@@ -283,7 +285,7 @@ void TQVPathChart::DrawPath(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_
 void TQVPathChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   FUpdatePaths = FUpdatePaths || !EqualsRect(ChartRect, FDrawnRect, 0);
   FDrawnRect = ChartRect;
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::All);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
   pass.DrawLayers([&](const TSeriesLayer& Layer) {
     for (int32_t i = pass.First(); i <= pass.Last(); ++i) DrawPath(pass, Layer, i);

@@ -120,6 +120,8 @@ class TQVPathChartValues : public TQV2DChartValues {
 class TQVPathChart : public TQVChart {
   QV_CLASS(TQVPathChart)
  public:
+  // Every value, whatever the zoom (paths are not ordered by X).
+  TWindowRule GetWindowRule() const override;
   explicit TQVPathChart(TComponent* AOwner);
 
   TQVPathChartValues* GetValues() const;
@@ -149,7 +151,7 @@ class TQVPathChart : public TQVChart {
   void InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) override;
   // One value's fitted path on Layer (the shadow's colours or the value's own look).
   virtual void DrawPath(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t Index);
-  // The window is always every value; every path is fitted again.
+  // Every path is fitted again.
   void DoUpdateAxisInfo(TQVChartAxis* Axis) override;
   std::unique_ptr<TQVChartValues> CreateChartValues() override;
   // A star, a hexagon and a cross.

@@ -322,10 +322,12 @@ TPathData TQVPieChart::GetSlicePath(const TRectF& ARect, const TQVChartValue* Va
   return PieSlicePath(slice);
 }
 
+TWindowRule TQVPieChart::GetWindowRule() const { return TWindowRule::All; }
+
 // ---- drawing
 
 void TQVPieChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::All, TShadowFit::Inside);
+  TSeriesPass pass(*this, Canvas, ChartRect, TShadowFit::Inside);
   if (pass.Empty() || !HasSlices()) return;
   pass.DrawLayers([&](const TSeriesLayer& Layer) {
     DrawSlices(pass, Layer,

@@ -157,6 +157,8 @@ class TQVPieChartValues : public TQVChartValues {
 class TQVPieChart : public TQVChart {
   QV_CLASS(TQVPieChart)
  public:
+  // Every slice, whatever the zoom (a pie does not zoom).
+  TWindowRule GetWindowRule() const override;
   explicit TQVPieChart(TComponent* AOwner);
   ~TQVPieChart() override;
 

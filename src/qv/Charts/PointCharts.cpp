@@ -260,7 +260,7 @@ void TQVCustomPointChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect)
   if (!GetLineChartElements().Empty() && values->Count() >= 2) TQVCustomLineChart::InternalDraw(Canvas, ChartRect);
   if (!FPointsInfo->GetVisible()) return;
   const TMarkerResources markers(FMarkerResources);
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::Zoom);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
   std::vector<uint8_t> suppressed;
   if (FOnCustomDrawValue) suppressed.assign(static_cast<size_t>(pass.Last() - pass.First() + 1), 0);

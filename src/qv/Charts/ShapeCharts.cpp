@@ -367,7 +367,7 @@ bool TQVCustomShapeChart::DrawShape(TSeriesPass& Pass, const TSeriesLayer& Layer
 }
 
 void TQVCustomShapeChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
-  TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::Zoom);
+  TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
   std::vector<uint8_t> drawn(static_cast<size_t>(pass.Last() - pass.First() + 1), 0);
   pass.DrawLayers([&](const TSeriesLayer& Layer) {

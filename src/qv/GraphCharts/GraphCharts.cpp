@@ -551,10 +551,7 @@ void TQVGraphChart::Assign(const TPersistent* Source) {
   TQVCustomShapeChart::Assign(Source);
 }
 
-void TQVGraphChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
-  (void)Axis;
-  TQVCustomShapeChart::DoUpdateAxisInfo(nullptr);
-}
+TWindowRule TQVGraphChart::GetWindowRule() const { return TWindowRule::All; }
 
 TRectF TQVGraphChart::NodeRect(const TSeriesLayer& Layer, const TQVChartValue& Node) const {
   const TRectD d = ShapeRect(Layer, &Node);

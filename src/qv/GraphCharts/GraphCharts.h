@@ -222,6 +222,8 @@ void ArrangeLevels(std::span<TGraphCell> Nodes, TQVChartOrientation Orientation,
 class TQVGraphChart : public TQVCustomShapeChart {
   QV_CLASS(TQVGraphChart)
  public:
+  // Every value, whatever the zoom: nodes are not ordered by X.
+  TWindowRule GetWindowRule() const override;
   explicit TQVGraphChart(TComponent* AOwner);
   ~TQVGraphChart() override;
 
@@ -258,8 +260,6 @@ class TQVGraphChart : public TQVCustomShapeChart {
   std::unique_ptr<TQVChartValues> CreateChartValues() override;
   // A small organisation: Startup, Research, Development and its teams, Purchases; arranged.
   void CreatePreviewValues() override;
-  // Every value, whatever the zoom: nodes are not ordered by X.
-  void DoUpdateAxisInfo(TQVChartAxis* Axis) override;
   // The node's shape, then its links.
   bool DrawShape(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t Index) override;
   virtual void DrawLinks(TSeriesPass& Pass, const TSeriesLayer& Layer, const TQVGraphChartValue& Node);

@@ -55,8 +55,7 @@ TRectF TSeriesPass::SeriesRect(const TQVCustomChart& Series, const TRectF& Chart
   return shadow != nullptr ? shadow->NonShadowRect(ChartRect, true) : ChartRect;
 }
 
-TSeriesPass::TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& ChartRect, TWindowRule Rule,
-                         TShadowFit Fit)
+TSeriesPass::TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& ChartRect, TShadowFit Fit)
     : FSeries(Series),
       FCanvas(Canvas),
       FValues(Series.GetValues()),
@@ -66,17 +65,12 @@ TSeriesPass::TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& 
       FShadow(Series, ChartRect),
       FLabelsOn(Series.GetOptions().Contains(coValueLabels)) {
   FShadow.Shadow = true;
-  const int32_t n = FValues->Count();
-  if (Series.GetHorizontalAxis() == nullptr || Series.GetVerticalAxis() == nullptr || n == 0) return;
-  if (Rule == TWindowRule::All) {
-    FFirst = 0;
-    FLast = n - 1;
-  } else {
-    // The window may be stale by a value or two while values are being taken away.
-    FFirst = std::max(Series.GetFirstIndex(), 0);
-    FLast = std::min(Series.GetLastIndex(), n - 1);
-  }
+  const TIndexWindow window = Series.GetDrawWindow();
+  FFirst = window.First;
+  FLast = window.Last;
 }
+
+int32_t TSeriesPass::Last() const noexcept { return std::min(FLast, FValues->Count() - 1); }
 
 const TQVChartValue& TSeriesPass::Value(int32_t Index) const { return *FValues->GetItem(Index); }
 

@@ -5,7 +5,7 @@
 // TSeriesPass and hands it the geometry of one value or one run of values:
 //
 //   void TMyChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
-//     TSeriesPass pass(*this, Canvas, ChartRect, TWindowRule::Zoom);   // window + mapping, once
+//     TSeriesPass pass(*this, Canvas, ChartRect);   // the kind's window rule + mapping, once
 //     if (pass.Empty()) return;
 //     pass.DrawLayers([&](const TSeriesLayer& Layer) {                 // shadow first, then the series
 //       for (int32_t i = pass.First(); i <= pass.Last(); ++i) {
@@ -45,9 +45,10 @@ class TQVChartValue;
 class TQVChartValues;
 struct TPolygonF;
 
-// Which values a kind draws: the base window of the horizontal zoom (one value beyond each end of the zoomed
-// range on sorted values, so lines reach the plot edges), or every value.
-enum class TWindowRule { Zoom, All };
+// Which values a kind draws and hit-tests (TQVCustomChart::GetWindowRule, one rule for both): the base window
+// of the horizontal zoom (one value beyond each end of the zoomed range on sorted values, so lines reach the
+// plot edges), or every value (kinds whose values are not laid out along X: pies, bubbles, paths, graphs).
+enum class TWindowRule : uint8_t { Zoom, All };
 
 // Which colour a value's own colour (coValueColors), the selection colour and the selection brush go to:
 // the stroke (lines) or the fill (areas, bars, slices, markers).
@@ -145,16 +146,17 @@ void DrawAlignedText(TCanvas& Canvas, const TBrush* Fill, const std::string& Tex
 
 class TSeriesPass {
  public:
-  // Computes the index window by Rule and the mapping snapshot of the series' axes over ChartRect. Empty()
-  // when the series lacks an axis or has nothing to draw.
-  TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& ChartRect, TWindowRule Rule,
-              TShadowFit Fit = TShadowFit::Offset);
+  // Takes the series' window (TQVCustomChart::GetDrawWindow, by the kind's window rule) and the mapping
+  // snapshot of its axes over ChartRect. Empty() when the series lacks an axis or has nothing to draw.
+  TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& ChartRect, TShadowFit Fit = TShadowFit::Offset);
   TSeriesPass(const TSeriesPass&) = delete;
   TSeriesPass& operator=(const TSeriesPass&) = delete;
 
-  bool Empty() const noexcept { return FLast < FFirst; }
+  // The window First..Last. Last follows the values' count, so that a loop up to it ends early when a drawing
+  // event takes values away meanwhile (the next paint shows the change).
+  bool Empty() const noexcept { return Last() < FFirst; }
   int32_t First() const noexcept { return FFirst; }
-  int32_t Last() const noexcept { return FLast; }
+  int32_t Last() const noexcept;
   const TQVChartValue& Value(int32_t Index) const;
   TQVCustomChart& Series() const noexcept { return FSeries; }
   TCanvas& Canvas() const noexcept { return FCanvas; }

@@ -378,6 +378,18 @@ int DayOf(TDateTime DateTime) { return Split(DateTime).Day; }
 TDateTime DateOf(TDateTime DateTime) { return FromStamp({ToStamp(DateTime).Day, 0}); }
 TDateTime TimeOf(TDateTime DateTime) { return static_cast<double>(ToStamp(DateTime).MSec) / MSecsPerDay; }
 
+double DateTimeToTimeLine(TDateTime DateTime) noexcept {
+  if (!(DateTime < 0) || !std::isfinite(DateTime)) return DateTime;
+  const double day = std::trunc(DateTime);
+  return day + (day - DateTime);
+}
+
+TDateTime TimeLineToDateTime(double Line) noexcept {
+  if (!(Line < 0) || !std::isfinite(Line)) return Line;
+  const double day = std::floor(Line);
+  return day - (Line - day);
+}
+
 // ---- Arithmetic
 
 TDateTime IncMonth(TDateTime DateTime, int64_t NumberOfMonths) {

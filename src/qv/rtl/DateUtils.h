@@ -53,6 +53,11 @@ int DayOf(TDateTime DateTime);
 // The day at midnight, and the time of day alone.
 TDateTime DateOf(TDateTime DateTime);
 TDateTime TimeOf(TDateTime DateTime);
+// The moment as days on one continuous time line, on which later moments are larger: the TDateTime itself from
+// 1899-12-30 on, and before it the day plus the time of day (-1.25, 1899-12-29 06:00, is -0.75). NaN and
+// infinities pass unchanged; TimeLineToDateTime is the inverse.
+double DateTimeToTimeLine(TDateTime DateTime) noexcept;
+TDateTime TimeLineToDateTime(double Line) noexcept;
 
 // Calendar arithmetic keeps the time of day. IncMonth and IncYear clamp the day to the last day of the
 // target month (Jan 31 + 1 month is Feb 28 or 29); counts may be negative.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qv/rtl/Exceptions.h"
 #include "qv/rtl/SysUtils.h"
@@ -20,17 +22,50 @@ int64_t ToInt64(double X, const char* Routine) {
   return static_cast<int64_t>(X);
 }
 
-// Neumaier's compensated sum of F(x) over the data.
+// The sum of F(x) over the data, rounded once: the exact sum is kept as non-overlapping partial sums, so terms
+// that cancel (1E100, 1, -1E100) leave what they hide. A NaN or an infinite term decides the result; a running
+// sum beyond the double range gives an infinity of its sign (Sum rescales the data for that case).
 template <class F>
-double CompensatedSum(std::span<const double> Data, F Term) {
-  double sum = 0, c = 0;
+double ExactSum(std::span<const double> Data, F Term) {
+  std::vector<double> partials;
+  double special = 0;
+  bool anySpecial = false;
   for (double x : Data) {
-    const double t = Term(x);
-    const double s = sum + t;
-    c += std::fabs(sum) >= std::fabs(t) ? (sum - s) + t : (t - s) + sum;
-    sum = s;
+    double t = Term(x);
+    if (!std::isfinite(t)) {
+      special += t;
+      anySpecial = true;
+      continue;
+    }
+    size_t kept = 0;
+    for (double y : partials) {
+      if (std::fabs(t) < std::fabs(y)) std::swap(t, y);
+      const double hi = t + y;
+      if (!std::isfinite(hi)) return hi;
+      const double lo = y - (hi - t);
+      if (lo != 0) partials[kept++] = lo;
+      t = hi;
+    }
+    partials.resize(kept);
+    partials.push_back(t);
   }
-  return std::isfinite(sum) ? sum + c : sum;  // infinities make the correction NaN
+  if (anySpecial) return special;
+  if (partials.empty()) return 0;
+  // Add the partials from the largest down, stopping where the rest cannot change the rounding; a half-way
+  // case is rounded by the sign of what lies below it.
+  size_t n = partials.size();
+  double hi = partials[--n], lo = 0;
+  while (n > 0) {
+    const double x = hi, y = partials[--n];
+    hi = x + y;
+    lo = y - (hi - x);
+    if (lo != 0) break;
+  }
+  if (n > 0 && ((lo < 0 && partials[n - 1] < 0) || (lo > 0 && partials[n - 1] > 0))) {
+    const double y = lo * 2, x = hi + y;
+    if (y == x - hi) hi = x;
+  }
+  return hi;
 }
 
 // The power of two at or just below the largest magnitude in the data, for sums that would overflow (or lose their
@@ -50,24 +85,37 @@ double DataScale(std::span<const double> Data) {
 
 // Mean of the data divided by Scale (a power of two).
 double ScaledMean(std::span<const double> Data, double Scale) {
-  return CompensatedSum(Data, [Scale](double x) { return x / Scale; }) / static_cast<double>(Data.size());
+  return ExactSum(Data, [Scale](double x) { return x / Scale; }) / static_cast<double>(Data.size());
 }
 
-// Sum of squared deviations from the mean, corrected for the rounding of the mean itself. The sums run over the
-// data divided by their scale, so values near the largest doubles neither overflow the mean nor turn the
-// squares into inf - inf; only a result beyond the double range becomes infinite.
-double SquaredDeviations(std::span<const double> Data) {
+// Sum of squared deviations from the mean, corrected for the rounding of the mean itself, of the data divided
+// by their scale (set to that power of two; 0 for all zeros, the NaN or infinity found): values near the largest
+// doubles neither overflow the mean nor turn the squares into inf - inf, and spreads whose square leaves the
+// double range keep their digits until the caller scales back (a standard deviation before squaring).
+double ScaledSquaredDeviations(std::span<const double> Data, double& Scale) {
+  Scale = 1;
   if (Data.size() < 2) return Data.empty() ? 0 : Data[0] - Data[0];  // NaN stays NaN
-  const double scale = DataScale(Data);
-  if (scale == 0) return 0;
-  if (!std::isfinite(scale)) return scale - scale;  // NaN for infinities, as their deviations are undefined
+  Scale = DataScale(Data);
+  if (Scale == 0) return 0;
+  if (!std::isfinite(Scale)) return Scale - Scale;  // NaN for infinities, as their deviations are undefined
   const double n = static_cast<double>(Data.size());
-  const double m = ScaledMean(Data, scale);
-  const double dev = CompensatedSum(Data, [m, scale](double x) { return x / scale - m; });
-  const double sq = CompensatedSum(Data, [m, scale](double x) { return (x / scale - m) * (x / scale - m); });
+  const double m = ScaledMean(Data, Scale);
+  const double scale = Scale;
+  const double dev = ExactSum(Data, [m, scale](double x) { return x / scale - m; });
+  const double sq = ExactSum(Data, [m, scale](double x) { return (x / scale - m) * (x / scale - m); });
   const double r = sq - dev * dev / n;
-  return r < 0 ? 0 : r * scale * scale;
+  return r < 0 ? 0 : r;
 }
+
+// Squared deviations divided by Divisor, scaled back: squared for a variance, as a root for a deviation.
+double Spread(std::span<const double> Data, double Divisor, bool Root) {
+  double scale = 1;
+  const double r = ScaledSquaredDeviations(Data, scale);
+  if (Data.size() < 2 || Divisor <= 0) return r;
+  return Root ? std::sqrt(r / Divisor) * scale : r / Divisor * scale * scale;
+}
+
+double SquaredDeviations(std::span<const double> Data) { return Spread(Data, 1, false); }
 
 double Extreme(std::span<const double> Data, bool Maximum) {
   if (Data.empty()) return 0;
@@ -116,7 +164,12 @@ double RadToDeg(double Radians) { return Radians * (180.0 / std::numbers::pi); }
 // ---- Statistics
 
 double Sum(std::span<const double> Data) {
-  return CompensatedSum(Data, [](double x) { return x; });
+  const double sum = ExactSum(Data, [](double x) { return x; });
+  if (std::isfinite(sum)) return sum;
+  // A running sum beyond the double range: add the data divided by their scale, which cannot overflow.
+  const double scale = DataScale(Data);
+  if (!std::isfinite(scale)) return sum;  // a NaN or an infinity in the data decided the sum
+  return ExactSum(Data, [scale](double x) { return x / scale; }) * scale;
 }
 
 double Mean(std::span<const double> Data) {
@@ -129,19 +182,13 @@ double Mean(std::span<const double> Data) {
 
 double TotalVariance(std::span<const double> Data) { return SquaredDeviations(Data); }
 
-double PopnVariance(std::span<const double> Data) {
-  return Data.empty() ? 0 : SquaredDeviations(Data) / static_cast<double>(Data.size());
-}
-
-double Variance(std::span<const double> Data) {
-  return Data.size() < 2 ? SquaredDeviations(Data) : SquaredDeviations(Data) / static_cast<double>(Data.size() - 1);
-}
-
-double PopnStdDev(std::span<const double> Data) { return std::sqrt(PopnVariance(Data)); }
-double StdDev(std::span<const double> Data) { return std::sqrt(Variance(Data)); }
+double PopnVariance(std::span<const double> Data) { return Spread(Data, static_cast<double>(Data.size()), false); }
+double Variance(std::span<const double> Data) { return Spread(Data, static_cast<double>(Data.size()) - 1, false); }
+double PopnStdDev(std::span<const double> Data) { return Spread(Data, static_cast<double>(Data.size()), true); }
+double StdDev(std::span<const double> Data) { return Spread(Data, static_cast<double>(Data.size()) - 1, true); }
 
 double SumOfSquares(std::span<const double> Data) {
-  return CompensatedSum(Data, [](double x) { return x * x; });
+  return ExactSum(Data, [](double x) { return x * x; });
 }
 
 double Norm(std::span<const double> Data) {
@@ -152,7 +199,7 @@ double Norm(std::span<const double> Data) {
   }
   if (scale == 0) return 0;
   if (std::isinf(scale)) return scale;
-  return scale * std::sqrt(CompensatedSum(Data, [scale](double x) { return (x / scale) * (x / scale); }));
+  return scale * std::sqrt(ExactSum(Data, [scale](double x) { return (x / scale) * (x / scale); }));
 }
 
 void MeanAndStdDev(std::span<const double> Data, double& AMean, double& AStdDev) {

@@ -68,8 +68,9 @@ constexpr bool InRange(T Value, T AMin, T AMax) {
 
 // ---- Statistics
 //
-// Sums are compensated, and deviations are computed in two passes around the mean, so a large offset (1E9 plus
-// small values) keeps the variance of the small values. Empty data give 0 for every routine; a single value
+// Sums are exact before their one rounding, and deviations are computed in two passes around the mean, so a
+// large offset (1E9 plus small values) keeps the variance of the small values; deviations are scaled before
+// squaring. Empty data give 0 for every routine; a single value
 // gives 0 for the sample statistics (StdDev, Variance, MeanAndStdDev) instead of dividing by zero. NaN in the
 // data gives NaN.
 

@@ -386,7 +386,7 @@ void TControl::SetVisible(bool Value) {
   FVisible = Value;
   // An invisible control asks its host anyway: the area it covered changes.
   if (FParent != nullptr)
-    FParent->Repaint();
+    FParent->RepaintFor(*this);
   else
     Repaint();
 }
@@ -500,16 +500,21 @@ void TControl::PaintTo(TCanvas& ACanvas, const TRectF& ARect, TControl* AParent)
   PaintNode(ACanvas, m, base, true);
 }
 
-void TControl::Repaint() {
+void TControl::Repaint() { RepaintFor(*this); }
+
+void TControl::RepaintFor(const TControl& Requester) {
   if (GPreparing > 0) return;
   for (TControl* c = this; c != nullptr; c = c->FParent)
     if (c->FUpdateCount > 0) {
       c->FRepaintPending = true;
       return;
     }
+  for (TControl* c = this; c != nullptr; c = c->FParent) c->RepaintRequested(Requester);
   TControl* root = Root();
   if (root->FRepaintHandler) root->FRepaintHandler(this);
 }
+
+void TControl::RepaintRequested(const TControl& /*Requester*/) {}
 
 void TControl::Invalidate() { Repaint(); }
 

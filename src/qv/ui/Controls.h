@@ -341,6 +341,12 @@ class TControl : public TComponent {
   virtual void DoRemoveObject(TControl* AObject);
   // After the parent changed; the base does nothing.
   virtual void ParentChanged();
+  // A repaint request that reaches the host: called on the control that asked and on each of its ancestors
+  // up to the root, Requester being the control whose change it is (a child that was shown or hidden asks
+  // through its parent, but is the requester). Requests held back by an update bracket arrive later from the
+  // control that held them. The base does nothing; a control that caches its picture uses it to tell its
+  // own changes from those of the children painted over it.
+  virtual void RepaintRequested(const TControl& Requester);
   // The control under LocalPoint among the children (top-most first), or null; a control that handles the
   // mouse for its whole area answers null.
   virtual TControl* ChildAtPoint(TPointF LocalPoint);
@@ -354,6 +360,8 @@ class TControl : public TComponent {
   void ApplyPositionChange();
   TControl* HitAt(TPointF LocalPoint);
   void PaintNode(TCanvas& Canvas, const TMatrix& M, float Opacity, bool ToBitmap);
+  // Repaint, on behalf of Requester (this control or a child of it).
+  void RepaintFor(const TControl& Requester);
   void PrepareNode(TCanvas& Canvas);
   bool ParentIsDestroying() const noexcept;
 

@@ -2,43 +2,18 @@
 
 #include <csv.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string_view>
 #include <system_error>
 
 namespace qv {
 
 namespace {
 
-// The parser's state between libcsv's callbacks: the record being filled and the line it started on.
-struct TCsvSink {
-  TCsvTable* Table;
-  std::vector<std::string> Record;
-  int64_t Line = 1;
-  int64_t RecordLine = 0;
-  bool HaveHeader = false;
-};
-
-void OnField(void* Data, size_t Length, void* Sink) {
-  auto* sink = static_cast<TCsvSink*>(Sink);
-  if (sink->Record.empty()) sink->RecordLine = sink->Line;
-  sink->Record.emplace_back(Data != nullptr ? static_cast<const char*>(Data) : "", Data != nullptr ? Length : 0);
-}
-
-void OnRecord(int /*Terminator*/, void* Sink) {
-  auto* sink = static_cast<TCsvSink*>(Sink);
-  if (sink->Record.empty()) return;
-  if (!sink->HaveHeader) {
-    sink->Table->Columns = std::move(sink->Record);
-    sink->HaveHeader = true;
-  } else {
-    sink->Table->Rows.push_back(std::move(sink->Record));
-    sink->Table->Lines.push_back(sink->RecordLine);
-  }
-  sink->Record.clear();
-  sink->RecordLine = 0;
-}
+// libcsv's parser state between records (its ROW_NOT_BEGUN).
+constexpr int CsvRowNotBegun = 0;
 
 // Owns a libcsv parser for a scope.
 class TCsvParser {
@@ -49,11 +24,174 @@ class TCsvParser {
   ~TCsvParser() { csv_free(&FParser); }
   TCsvParser(const TCsvParser&) = delete;
   TCsvParser& operator=(const TCsvParser&) = delete;
-  csv_parser* operator->() noexcept { return &FParser; }
   csv_parser* get() noexcept { return &FParser; }
 
  private:
   csv_parser FParser{};
+};
+
+// The delimiter of Options, or the one of ',', ';' and tab that Line holds most often outside quotes.
+char ChooseDelimiter(std::string_view Line, const TCsvOptions& Options) {
+  if (Options.Delimiter != 0) return Options.Delimiter;
+  size_t counts[3] = {0, 0, 0};
+  const char candidates[3] = {',', ';', '\t'};
+  bool quoted = false;
+  for (char c : Line) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    for (int k = 0; k < 3; ++k) counts[k] += c == candidates[k] ? 1 : 0;
+  }
+  int best = 0;
+  for (int k = 1; k < 3; ++k)
+    if (counts[k] > counts[best]) best = k;
+  return candidates[best];
+}
+
+bool IsBlank(std::string_view Line) { return Line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+// Feeds text piece by piece to libcsv, a line at a time, so that every record knows the line it starts on
+// (quoted fields may span lines), comment lines are skipped and the delimiter is chosen on the header line. A
+// line ends with "\n", "\r\n" or a "\r" alone, as records do.
+class TCsvStream {
+ public:
+  TCsvStream(const std::string& Source, const TCsvOptions& Options, ICsvRecordSink& Sink)
+      : FSource(Source), FOptions(Options), FSink(Sink) {}
+
+  void Feed(std::string_view Piece) {
+    size_t pos = 0;
+    if (!FPending.empty() && FPending.back() == '\r') {
+      // A "\r" ended the last piece: the line ends here, with the "\n" that may follow.
+      if (!Piece.empty() && Piece.front() == '\n') {
+        FPending += '\n';
+        pos = 1;
+      }
+      FlushPending();
+    }
+    while (pos < Piece.size()) {
+      size_t end = Piece.find_first_of("\r\n", pos);
+      if (end != std::string_view::npos && Piece[end] == '\r') {
+        if (end + 1 == Piece.size())
+          end = std::string_view::npos;  // wait for what follows the "\r"
+        else if (Piece[end + 1] == '\n')
+          ++end;
+      }
+      if (end == std::string_view::npos) {
+        FPending.append(Piece.substr(pos));
+        return;
+      }
+      const std::string_view line = Piece.substr(pos, end + 1 - pos);
+      if (FPending.empty()) {
+        Line(line);
+      } else {
+        FPending.append(line);
+        FlushPending();
+      }
+      pos = end + 1;
+    }
+  }
+
+  void Finish() {
+    FlushPending();
+    if (csv_fini(FParser.get(), OnField, OnRecord, this) != 0)
+      throw ECsvError(FSource + ", line " + std::to_string(FRecordLine > 0 ? FRecordLine : FLine - 1) +
+                      ": a quoted field is not closed");
+    RethrowSinkError();
+    if (!FHaveHeader) throw ECsvError(FSource + ": no header line naming the columns");
+  }
+
+ private:
+  void FlushPending() {
+    if (FPending.empty()) return;
+    Line(FPending);
+    FPending.clear();
+  }
+
+  void Line(std::string_view Text) {
+    if (FLine == 1 && Text.substr(0, 3) == "\xEF\xBB\xBF") Text.remove_prefix(3);
+    const bool recordStart = FParser.get()->pstate == CsvRowNotBegun && FCount == 0;
+    if (recordStart && !FOptions.CommentPrefix.empty() &&
+        Text.substr(0, FOptions.CommentPrefix.size()) == FOptions.CommentPrefix) {
+      ++FLine;
+      return;
+    }
+    if (!FHaveHeader && recordStart && !FDelimiterChosen) {
+      if (IsBlank(Text)) {
+        ++FLine;
+        return;
+      }
+      csv_set_delim(FParser.get(), static_cast<unsigned char>(ChooseDelimiter(Text, FOptions)));
+      FDelimiterChosen = true;
+    }
+    if (csv_parse(FParser.get(), Text.data(), Text.size(), OnField, OnRecord, this) != Text.size())
+      throw ECsvError(FSource + ", line " + std::to_string(FLine) + ": " + csv_strerror(csv_error(FParser.get())));
+    RethrowSinkError();
+    ++FLine;
+  }
+
+  static void OnField(void* Data, size_t Length, void* Self) {
+    auto* self = static_cast<TCsvStream*>(Self);
+    if (self->FCount == 0) self->FRecordLine = self->FLine;
+    const char* text = Data != nullptr ? static_cast<const char*>(Data) : "";
+    const size_t length = Data != nullptr ? Length : 0;
+    // The strings of the last record are reused, so that a record costs no allocation once they are large
+    // enough.
+    if (self->FCount < self->FRecord.size())
+      self->FRecord[self->FCount].assign(text, length);
+    else
+      self->FRecord.emplace_back(text, length);
+    ++self->FCount;
+  }
+
+  static void OnRecord(int /*Terminator*/, void* Self) {
+    auto* self = static_cast<TCsvStream*>(Self);
+    const size_t count = self->FCount;
+    self->FCount = 0;
+    if (count == 0 || self->FSinkError) return;
+    // No exception may pass through libcsv's C frames: it is kept and raised once the parser has returned.
+    try {
+      const std::span<const std::string> fields(self->FRecord.data(), count);
+      if (!self->FHaveHeader) {
+        self->FHaveHeader = true;
+        self->FSink.Header(fields);
+      } else {
+        self->FSink.Record(fields, self->FRecordLine);
+      }
+    } catch (...) {
+      self->FSinkError = std::current_exception();
+    }
+    self->FRecordLine = 0;
+  }
+
+  void RethrowSinkError() {
+    if (FSinkError) std::rethrow_exception(FSinkError);
+  }
+
+  const std::string& FSource;
+  const TCsvOptions& FOptions;
+  ICsvRecordSink& FSink;
+  TCsvParser FParser;
+  std::string FPending;
+  std::vector<std::string> FRecord;
+  size_t FCount = 0;
+  int64_t FLine = 1;
+  int64_t FRecordLine = 0;
+  bool FHaveHeader = false;
+  bool FDelimiterChosen = false;
+  std::exception_ptr FSinkError;
+};
+
+// Collects the records into a table.
+class TTableSink : public ICsvRecordSink {
+ public:
+  explicit TTableSink(TCsvTable& Table) : FTable(Table) {}
+  void Header(std::span<const std::string> Names) override { FTable.Columns.assign(Names.begin(), Names.end()); }
+  void Record(std::span<const std::string> Fields, int64_t Line) override {
+    FTable.Rows.emplace_back(Fields.begin(), Fields.end());
+    FTable.Lines.push_back(Line);
+  }
+
+ private:
+  TCsvTable& FTable;
 };
 
 }  // namespace
@@ -64,33 +202,14 @@ int32_t TCsvTable::IndexOf(const std::string& Name) const noexcept {
   return -1;
 }
 
-TCsvTable ParseCsv(const std::string& Text, const std::string& Source) {
-  TCsvTable table;
-  TCsvSink sink{&table, {}, 1, 0, false};
-  TCsvParser parser;
-  size_t pos = Text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  // Fed line by line, so that every record knows the line it starts on (quoted fields may span lines). A line
-  // ends with "\n", "\r\n" or a "\r" alone, as records do.
-  while (pos < Text.size()) {
-    size_t end = Text.find_first_of("\r\n", pos);
-    if (end == std::string::npos)
-      end = Text.size();
-    else
-      end += Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n' ? 2 : 1;
-    const size_t length = end - pos;
-    if (csv_parse(parser.get(), Text.data() + pos, length, OnField, OnRecord, &sink) != length)
-      throw ECsvError(Source + ", line " + std::to_string(sink.Line) + ": " + csv_strerror(csv_error(parser.get())));
-    pos = end;
-    ++sink.Line;
-  }
-  if (csv_fini(parser.get(), OnField, OnRecord, &sink) != 0)
-    throw ECsvError(Source + ", line " + std::to_string(sink.RecordLine > 0 ? sink.RecordLine : sink.Line - 1) +
-                    ": a quoted field is not closed");
-  if (!sink.HaveHeader) throw ECsvError(Source + ": no header line naming the columns");
-  return table;
+void ParseCsvRecords(const std::string& Text, const std::string& Source, const TCsvOptions& Options,
+                     ICsvRecordSink& Sink) {
+  TCsvStream stream(Source, Options, Sink);
+  stream.Feed(Text);
+  stream.Finish();
 }
 
-TCsvTable ReadCsvFile(const std::string& Path) {
+void ReadCsvFileRecords(const std::string& Path, const TCsvOptions& Options, ICsvRecordSink& Sink) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(Path, ec);
   if (ec) throw ECsvError(Path + ": cannot read the file (" + ec.message() + ")");
@@ -98,10 +217,32 @@ TCsvTable ReadCsvFile(const std::string& Path) {
     throw ECsvError(Path + ": the file is larger than " + std::to_string(MaxCsvFileSize >> 20) + " MiB");
   std::ifstream in(Path, std::ios::binary);
   if (!in) throw ECsvError(Path + ": cannot open the file");
-  std::ostringstream text;
-  text << in.rdbuf();
+  const std::string source = std::filesystem::path(Path).filename().string();
+  TCsvStream stream(source, Options, Sink);
+  // Read in pieces: the text is never held whole.
+  std::string piece(size_t(1) << 20, '\0');
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    const auto got = static_cast<size_t>(in.gcount());
+    if (got == 0) break;
+    stream.Feed(std::string_view(piece.data(), got));
+  }
   if (in.bad()) throw ECsvError(Path + ": cannot read the file");
-  return ParseCsv(text.str(), std::filesystem::path(Path).filename().string());
+  stream.Finish();
+}
+
+TCsvTable ParseCsv(const std::string& Text, const std::string& Source, const TCsvOptions& Options) {
+  TCsvTable table;
+  TTableSink sink(table);
+  ParseCsvRecords(Text, Source, Options, sink);
+  return table;
+}
+
+TCsvTable ReadCsvFile(const std::string& Path, const TCsvOptions& Options) {
+  TCsvTable table;
+  TTableSink sink(table);
+  ReadCsvFileRecords(Path, Options, sink);
+  return table;
 }
 
 }  // namespace qv

@@ -45,8 +45,9 @@ TPanel::~TPanel() = default;
 void TPanel::SetFill(const TBrush* Source) { FFill->Assign(Source); }
 void TPanel::SetStroke(const TStrokeBrush* Source) { FStroke->Assign(Source); }
 
-void TPanel::Paint() {
-  TCanvas& c = *Canvas();
+void TPanel::Paint() { PaintPanel(*Canvas()); }
+
+void TPanel::PaintPanel(TCanvas& c) {
   const float opacity = PaintOpacity();
   c.SetFill(FFill.get());
   c.FillRect(LocalRect(), opacity);

@@ -37,6 +37,8 @@ class TPanel : public TControl {
 
  protected:
   void Paint() override;
+  // What Paint draws (fill and frame over the local rectangle), onto ACanvas.
+  void PaintPanel(TCanvas& ACanvas);
 
  private:
   std::unique_ptr<TBrush> FFill;
