@@ -68,8 +68,7 @@ bool VisitSettings(TObject& O, const std::string& Label, int Depth, const TVisit
     if (p.Kind == TPropKind::Object) {
       if (!p.IsStored(O)) continue;  // not in a form by design (a series' own axes on a panel)
       TObject* sub = p.GetObject(O);
-      if (sub == nullptr || sub->InheritsFrom(TStrings::StaticClass()) ||
-          sub->InheritsFrom(TComponent::StaticClass()))
+      if (sub == nullptr || sub->InheritsFrom(TStrings::StaticClass()) || sub->InheritsFrom(TComponent::StaticClass()))
         continue;
       if (sub->InheritsFrom(TPersistent::StaticClass()) && static_cast<TPersistent*>(sub)->IsStreamedAsString())
         continue;
@@ -111,7 +110,8 @@ std::vector<TCandidate> Candidates(const TObject& O, const TPropInfo& P) {
     ordinal(*d, "the default " + std::to_string(*d));
   if (const auto* d = std::get_if<double>(&P.DefaultValue); d != nullptr && P.Kind == TPropKind::Float) {
     const double v = *d;
-    if (P.GetFloat(O) != v) c.push_back({"the default " + std::to_string(v), [&P, v](TObject& T) { P.SetFloat(T, v); }});
+    if (P.GetFloat(O) != v)
+      c.push_back({"the default " + std::to_string(v), [&P, v](TObject& T) { P.SetFloat(T, v); }});
   }
   if (const auto* d = std::get_if<std::string>(&P.DefaultValue); d != nullptr && P.Kind == TPropKind::String) {
     const std::string v = *d;
@@ -132,8 +132,7 @@ std::vector<TCandidate> Candidates(const TObject& O, const TPropInfo& P) {
       ordinal(0xFF102030, "#FF102030");
       break;
     case TPropKind::Enum:
-      for (size_t m = 0; m < P.EnumType->Members.size(); ++m)
-        ordinal(static_cast<int64_t>(m), P.EnumType->Members[m]);
+      for (size_t m = 0; m < P.EnumType->Members.size(); ++m) ordinal(static_cast<int64_t>(m), P.EnumType->Members[m]);
       break;
     case TPropKind::Set: {
       const auto n = static_cast<unsigned>(P.EnumType->Members.size());
@@ -145,8 +144,7 @@ std::vector<TCandidate> Candidates(const TObject& O, const TPropInfo& P) {
     }
     case TPropKind::Float:
       for (double v : {0.0, 1.0, 0.5, 7.0})
-        if (P.GetFloat(O) != v)
-          c.push_back({std::to_string(v), [&P, v](TObject& T) { P.SetFloat(T, v); }});
+        if (P.GetFloat(O) != v) c.push_back({std::to_string(v), [&P, v](TObject& T) { P.SetFloat(T, v); }});
       break;
     case TPropKind::String:
       if (P.Name == "Name" || P.Name == "FileName") break;  // a component's identity; a file that must exist

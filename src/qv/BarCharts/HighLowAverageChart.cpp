@@ -59,9 +59,32 @@ void TQVHighLowAverageChartValue::Store(int32_t Index, double Number) noexcept {
   if (Index >= 0 && Index < Dimensions().Count()) Dimensions().Data()[Index] = Number;
 }
 
-void TQVHighLowAverageChartValue::ValueChanged(int32_t Index) {
-  KeepInOrder(Index);
-  TQVSparseBarChartValue::ValueChanged(Index);
+void TQVHighLowAverageChartValue::SetNumber(int32_t Index, double Number) {
+  if (Index >= GetValueCount()) return;
+  const double old = GetValue(Index);
+  if (old == Number || (std::isnan(old) && std::isnan(Number))) return;
+  Store(Index, Number);
+  const TQVChartValues* values = GetCollection();
+  const TQVCustomChart* chart = values != nullptr ? values->GetOwnerChart() : nullptr;
+  if (chart == nullptr || !chart->ComponentState().Contains(csLoading)) KeepInOrder(Index);
+  ValueChanged(Index);
+}
+
+void TQVHighLowAverageChartValue::WidenRange() noexcept {
+  const double a = GetAverage();
+  if (a > GetHigh()) Store(HighDim, a);
+  if (a < GetLow()) Store(LowDim, a);
+  if (GetLow() > GetHigh()) {
+    const double low = GetHigh();
+    Store(HighDim, GetLow());
+    Store(LowDim, low);
+  }
+}
+
+void TQVHighLowAverageChartValue::Loaded() {
+  const double high = GetHigh(), low = GetLow();
+  WidenRange();
+  if (GetHigh() != high || GetLow() != low) ValueChanged(HighDim);
 }
 
 void TQVHighLowAverageChartValue::KeepInOrder(int32_t Index) noexcept {
@@ -84,16 +107,20 @@ void TQVHighLowAverageChartValue::KeepInOrder(int32_t Index) noexcept {
   }
 }
 
-void TQVHighLowAverageChartValue::SetAverage(double Value) { SetValue(AverageDim, Value); }
+void TQVHighLowAverageChartValue::SetAverage(double Value) { SetNumber(AverageDim, Value); }
 
-void TQVHighLowAverageChartValue::SetHigh(double Value) { SetValue(HighDim, Value); }
+void TQVHighLowAverageChartValue::SetHigh(double Value) { SetNumber(HighDim, Value); }
 
-void TQVHighLowAverageChartValue::SetLow(double Value) { SetValue(LowDim, Value); }
+void TQVHighLowAverageChartValue::SetLow(double Value) { SetNumber(LowDim, Value); }
 
 void TQVHighLowAverageChartValue::Published(TPropertyList& List) {
   using V = TQVHighLowAverageChartValue;
-  // Value is the average, written as Average.
+  // Value is the average, written as Average; YAsDateTime sets it through the same rule.
   List.Find("Value")->Stored(false);
+  List.AddFn<V>(
+          "YAsDateTime", [](const V& Value) { return Value.GetAverage(); },
+          [](V& Value, double D) { Value.SetAverage(D); })
+      .Stored(false);
   List.Add("Average", &V::GetAverage, &V::SetAverage).Default(0.0);
   List.Add("High", &V::GetHigh, &V::SetHigh).Default(0.0);
   List.Add("Low", &V::GetLow, &V::SetLow).Default(0.0);
@@ -255,9 +282,17 @@ TQVCandleStickChartValue::TQVCandleStickChartValue(TCollection* Collection) : TQ
   if (GetCollection() == nullptr) Dimensions().Resize(6);
 }
 
-void TQVCandleStickChartValue::SetClose(double Value) { SetValue(CloseDim, Value); }
+void TQVCandleStickChartValue::SetClose(double Value) { SetNumber(CloseDim, Value); }
 
-void TQVCandleStickChartValue::SetOpen(double Value) { SetValue(OpenDim, Value); }
+void TQVCandleStickChartValue::SetOpen(double Value) { SetNumber(OpenDim, Value); }
+
+void TQVCandleStickChartValue::WidenRange() noexcept {
+  TQVHighLowAverageChartValue::WidenRange();
+  for (int32_t d : {CloseDim, OpenDim}) {
+    if (GetValue(d) > GetHigh()) Store(HighDim, GetValue(d));
+    if (GetValue(d) < GetLow()) Store(LowDim, GetValue(d));
+  }
+}
 
 void TQVCandleStickChartValue::KeepInOrder(int32_t Index) noexcept {
   TQVHighLowAverageChartValue::KeepInOrder(Index);

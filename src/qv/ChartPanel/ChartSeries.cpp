@@ -54,11 +54,9 @@ TAlphaColor NextRotationColor(const TColorList& List) noexcept {
 TAlphaColor GetChartColor() noexcept { return NextRotationColor(DefaultColorList); }
 
 // A form's components take their rotation colours from the start of the rotation, whatever came before.
-static const TFormProcessStateRegistration ColorRotationState({[] { SetChartColorRotation(0); },
-                                                               [] { return int64_t{GetChartColorRotation()}; },
-                                                               [](int64_t V) {
-                                                                 SetChartColorRotation(static_cast<int32_t>(V));
-                                                               }});
+static const TFormProcessStateRegistration ColorRotationState(
+    {[] { SetChartColorRotation(0); }, [] { return int64_t{GetChartColorRotation()}; },
+     [](int64_t V) { SetChartColorRotation(static_cast<int32_t>(V)); }});
 
 TAlphaColor GetChartColor(const TQVCustomChart* Chart) {
   return Chart != nullptr ? Chart->GetColor() : GetChartColor();
@@ -431,8 +429,12 @@ void TQVCustomChart::UpdateColorScheme() {
   // Recolouring is not a change of data: the preview flag survives the collection's change report.
   TBoolRestore preview(FPreview, FPreview);
   TCollectionUpdate bracket(*FValues);
+  for (int32_t i = 0; i < FValues->Count(); ++i) FValues->GetItem(i)->SetColor(SchemeColor(i));
+}
+
+TAlphaColor TQVCustomChart::SchemeColor(int32_t Index) const {
   const TColorList& list = FPanelColorScheme && FPanel != nullptr ? FPanel->GetChartColorList() : FColorList;
-  for (int32_t i = 0; i < FValues->Count(); ++i) FValues->GetItem(i)->SetColor(list[static_cast<size_t>(i % 10)]);
+  return list[static_cast<size_t>(std::max(Index, 0) % 10)];
 }
 
 void TQVCustomChart::SetSelectionColor(TAlphaColor Value) {

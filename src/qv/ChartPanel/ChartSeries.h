@@ -199,6 +199,9 @@ class TQVCustomChart : public TControl {
   // The colour for a new value: the panel's next chart colour when the series follows the panel's scheme,
   // else the next colour of the series' own list.
   TAlphaColor GetValueColor();
+  // The colour of the scheme (the panel's or the series' own list) for the value at Index: entry Index mod 10,
+  // as UpdateColorScheme colours the values.
+  TAlphaColor SchemeColor(int32_t Index) const;
   TQVColorScheme GetColorScheme() const noexcept { return FColorScheme; }
   void SetColorScheme(TQVColorScheme Value);
   const TColorList& GetColorList() const noexcept { return FColorList; }

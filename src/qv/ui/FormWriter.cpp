@@ -159,6 +159,9 @@ class TJsonOut {
 // rotation) as it was.
 class TReferences {
  public:
+  // References for the components of Root, made at design time when Root is (previews differ).
+  explicit TReferences(const TComponent& Root) : FDesigning(Root.ComponentState().Contains(csDesigning)) {}
+
   // A new component of C's class, or null when the class makes none.
   const TObject* Component(const TComponent& C) {
     const TClass cls = C.ClassType();
@@ -209,10 +212,14 @@ class TReferences {
 
  private:
   TForm& Owner() {
-    if (FOwner == nullptr) FOwner = std::make_unique<TForm>();
+    if (FOwner == nullptr) {
+      FOwner = std::make_unique<TForm>();
+      if (FDesigning) FOwner->SetDesigning(true);
+    }
     return *FOwner;
   }
 
+  bool FDesigning;
   TFormProcessStateGuard FKeep;  // restored last, after the references are gone
   std::unique_ptr<TForm> FOwner;
   std::unordered_map<TClass, const TComponent*> FComponents;
@@ -309,8 +316,8 @@ class TWriter {
       }
       case TPropKind::Object: {
         const TObject* sub = P.GetObject(O);
-        SubObject(P, sub, sub != nullptr && Ref != nullptr ? TReferences::Same(P.GetObject(*Ref), *sub) : nullptr,
-                  Path, Depth);
+        SubObject(P, sub, sub != nullptr && Ref != nullptr ? TReferences::Same(P.GetObject(*Ref), *sub) : nullptr, Path,
+                  Depth);
         return;
       }
     }
@@ -361,7 +368,7 @@ void CheckStream(std::ostream& Out) {
 
 void WriteComponents(const TComponent& Root, std::ostream& Out, bool Everything) {
   TJsonOut out(Out);
-  TReferences references;
+  TReferences references(Root);
   TWriter writer(&Root, out, &references, Everything);
   out.Open({}, true);
   out.Raw("qvchart", "1");
