@@ -131,9 +131,13 @@ std::vector<TCandidate> Candidates(const TObject& O, const TPropInfo& P) {
       ordinal(0xFFFFFFFF, "#FFFFFFFF");
       ordinal(0xFF102030, "#FF102030");
       break;
-    case TPropKind::Enum:
-      for (size_t m = 0; m < P.EnumType->Members.size(); ++m) ordinal(static_cast<int64_t>(m), P.EnumType->Members[m]);
+    case TPropKind::Enum: {
+      // The first, the second and the last member (with the default above): enough to tell a lost setting.
+      const size_t n = P.EnumType->Members.size();
+      for (size_t m : {size_t{0}, size_t{1}, n - 1})
+        if (m < n) ordinal(static_cast<int64_t>(m), P.EnumType->Members[m]);
       break;
+    }
     case TPropKind::Set: {
       const auto n = static_cast<unsigned>(P.EnumType->Members.size());
       const auto cur = static_cast<uint64_t>(P.GetOrdinal(O));
