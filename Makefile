@@ -62,11 +62,14 @@ bench: deps
 
 # The API reference from the headers, with Doxygen (installed here only, so that building and testing never
 # need it).
-docs:
+# Also the published properties of every class a form may name (qvchart props), as text.
+docs: build
 	@./scripts/install-deps.sh docs
 	@mkdir -p $(BUILD)/docs
 	@QV_DOCS_DIR=$(abspath $(BUILD))/docs doxygen docs/Doxyfile
-	@echo "docs: API reference written to $(BUILD)/docs/html/index.html"
+	@for c in $$($(BUILD)/tools/qvchart/qvchart classes | cut -d' ' -f1); do \
+	  $(BUILD)/tools/qvchart/qvchart props $$c; echo; done > $(BUILD)/docs/properties.txt
+	@echo "docs: API reference written to $(BUILD)/docs/html/index.html, properties to $(BUILD)/docs/properties.txt"
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)

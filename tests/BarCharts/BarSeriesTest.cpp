@@ -157,6 +157,37 @@ TEST_F(BarFixture, BarRectanglesPerOrientationAndGroupStyle) {
   }
 }
 
+// A stack sums the series that have a value at an index: a NaN in a lower series leaves the bars above it
+// standing on the others, and a 100 % stack shares out the values there are.
+TEST_F(BarFixture, StacksSumOnlyTheValuesThereAre) {
+  struct Case {
+    TQVGroupStyle Style;
+    TRectF Expected;  // the third series' bar at index 1 (values 10, NaN, 30)
+  } cases[] = {{gsStacked, {7, 60, 13, 90}}, {gsStacked100, {7, 0, 13, 75}}};
+  for (const Case& c : cases) {
+    TForm form;
+    auto* panel = new TQVChartPanel(&form);
+    panel->GetChartShadow()->SetVisible(false);
+    SetRange(panel->GetBottomAxis(), 0, 10);
+    SetRange(panel->GetLeftAxis(), 0, 100);
+    TQVBarChart* charts[3];
+    for (int s = 0; s < 3; ++s) {
+      charts[s] = new TQVBarChart(&form);
+      charts[s]->SetPanel(panel);
+      charts[s]->SetGroup(1);
+      charts[s]->SetBarSizePct(60);
+      charts[s]->GetValues()->Add(5);
+      charts[s]->GetValues()->Add(s == 1 ? NaN : 10.0 * (s + 1));
+    }
+    charts[0]->SetGroupStyle(c.Style);
+    const TRectF r = charts[2]->GetBarRect(Plot, charts[2]->GetValues()->GetItem(1));
+    EXPECT_TRUE(Near(r, c.Expected)) << int(c.Style) << ": " << testing::PrintToString(r);
+    // The first series' bar there stands too.
+    const TRectF first = charts[0]->GetBarRect(Plot, charts[0]->GetValues()->GetItem(1));
+    EXPECT_TRUE(std::isfinite(first.Top) && first.Bottom > first.Top) << testing::PrintToString(first);
+  }
+}
+
 TEST_F(BarFixture, BarsDrawTheirRectanglesInTheirColours) {
   auto* bars = Make<TQVBarChart>({40, 70});
   const std::vector<TRectF> fills = Fills(bars);
@@ -423,6 +454,23 @@ TEST(BarValues, AxisRangesPerKind) {
   EXPECT_DOUBLE_EQ(eq->GetValues()->GetAxisMinimum(1), 0);
 }
 
+// An infinite value leaves the value axis of a bar to the finite values (and the origin), in either
+// orientation.
+TEST(BarValues, AnInfiniteValueLeavesTheValueAxisFinite) {
+  for (TBarOrientation orientation : {boVertical, boHorizontal}) {
+    TForm form;
+    auto* panel = new TQVChartPanel(&form);
+    auto* bars = new TQVBarChart(&form);
+    bars->SetPanel(panel);
+    bars->SetOrientation(orientation);
+    for (double v : {10.0, Infinity, 30.0}) bars->GetValues()->Add(v);
+    TQVChartAxis* valueAxis = orientation == boVertical ? panel->GetLeftAxis() : panel->GetBottomAxis();
+    valueAxis->UpdateAxisValues();
+    EXPECT_DOUBLE_EQ(valueAxis->GetMinimum(), 0) << int(orientation);
+    EXPECT_DOUBLE_EQ(valueAxis->GetMaximum(), 30) << int(orientation);
+  }
+}
+
 TEST(BarValues, SparseAddsGapsAndSharedPositions) {
   TForm form;
   auto* sparse = new TQVSparseBarChart(&form);
@@ -509,6 +557,30 @@ TEST(BarValues, EqualizerPeakHoldAndSettings) {
   EXPECT_EQ(eq->GetMax(), -10);
   EXPECT_EQ(eq->GetBarSizePct(), 95);
   EXPECT_EQ(eq->GetEQOptions(), DefaultEQOptions);
+}
+
+TEST(BarValues, EqualizerSubdivisionsHaveALimit) {
+  TForm form;
+  auto* eq = new TQVEQChart(&form);
+  eq->SetName("EQ");
+  eq->SetSubdivisions(TQVEQChart::MaxSubdivisions);
+  EXPECT_EQ(eq->GetSubdivisions(), TQVEQChart::MaxSubdivisions);
+  for (int32_t tooMany : {TQVEQChart::MaxSubdivisions + 1, 2000000000}) {
+    try {
+      eq->SetSubdivisions(tooMany);
+      ADD_FAILURE() << "no error for " << tooMany;
+    } catch (const EInvalidArgument& E) {
+      EXPECT_NE(std::string(E.what()).find("EQ.Subdivisions"), std::string::npos) << E.what();
+      EXPECT_NE(std::string(E.what()).find(std::to_string(TQVEQChart::MaxSubdivisions)), std::string::npos);
+    }
+    EXPECT_EQ(eq->GetSubdivisions(), TQVEQChart::MaxSubdivisions);
+  }
+  // A form asking for more is a read error, before anything is drawn.
+  std::string json = WriteForm(form);
+  const std::string written = "\"Subdivisions\": " + std::to_string(TQVEQChart::MaxSubdivisions);
+  ASSERT_NE(json.find(written), std::string::npos);
+  json.replace(json.find(written), written.size(), "\"Subdivisions\": 2000000000");
+  EXPECT_THROW(ReadForm(json), Exception);
 }
 
 // ---- candles, sparse bars and equalizer through the canvas

@@ -427,9 +427,9 @@ TEST_F(InteractionFixture, ASlowDragOfSubPixelMovesPansByItsWholeDistance) {
   // 100 moves of 0.3 pixels: 30 pixels in all.
   for (int i = 1; i <= 100; ++i) Host.MouseMove(from.X - 0.3f * i, from.Y, {ssAlt});
   Host.MouseUp(from.X - 30, from.Y, mbLeft, {ssAlt});
-  EXPECT_NEAR(Bottom()->PixelToAxis(from.X - 30), v, Bottom()->UnboundPixelToAxis(1, Plot));
-  EXPECT_GE(Pans, 29);
-  EXPECT_LE(Pans, 30);
+  // The grabbed value stays under the mouse to the last sub-pixel; every move pans.
+  EXPECT_NEAR(Bottom()->PixelToAxis(from.X - 30), v, 1e-9);
+  EXPECT_EQ(Pans, 100);
 }
 
 TEST_F(InteractionFixture, PanShowsTheHandPointWhileDragging) {

@@ -137,7 +137,8 @@ TEST(TQVPathChart, PathsAreFittedIntoTheirBoxes) {
   } cases[] = {
       {"square stretched", "M0,0 L10,0 L10,10 L0,10 Z", {1, 2, 4, 2}, false, {10, 60, 50, 80}},
       {"square kept square", "M0,0 L10,0 L10,10 L0,10 Z", {1, 2, 4, 2}, true, {20, 60, 40, 80}},
-      {"a line keeps its zero height", "M0,0 L10,0", {1, 2, 4, 2}, false, {10, 70, 50, 70}},
+      // A path without area is drawn at its own coordinates, unscaled.
+      {"a line stays unscaled", "M0,0 L10,0", {1, 2, 4, 2}, false, {0, 0, 10, 0}},
   };
   for (const TCase& c : cases) {
     TComponent form(nullptr);
@@ -184,6 +185,20 @@ TEST(TQVPathChart, AddTakesThePathsBoundsAndPathsAreFittedAgainOnlyWhenNeeded) {
   const TRectF fitted = a->GetCurrent()->GetBounds();
   chart->DrawGlyph(canvas, a, TRectF(0, 0, 8, 8));
   EXPECT_TRUE(EqualsRect(a->GetCurrent()->GetBounds(), fitted));  // the glyph does not take the chart's fit
+}
+
+// A path without area (a straight line) is drawn at its own coordinates, neither moved nor stretched.
+TEST(TQVPathChart, APathWithoutAreaStaysUnscaled) {
+  TComponent form(nullptr);
+  auto* chart = MakeSeries<TQVPathChart>(form);
+  for (const char* line : {"M3,2 L3,12", "M3,2 L13,2"}) {
+    chart->GetValues()->Clear();
+    TQVPathChartValue* v = chart->GetValues()->Add(TRectF(1, 4, 5, 8), line);
+    for (bool keep : {false, true}) {
+      const TQVPathData fitted = v->FittedPath(TRectF(10, 20, 50, 60), keep);
+      EXPECT_TRUE(EqualsRect(fitted.GetBounds(), v->GetData()->GetBounds())) << line << " " << keep;
+    }
+  }
 }
 
 TEST(TQVPathChart, ClicksHitThePathWhereItIsDrawn) {

@@ -244,22 +244,15 @@ TEST(SeriesPassAllocations, DrawingAllocatesNothingPerValue) {
 
 namespace {
 
-// A line of markers of a pixel size, as the point family will be.
-class TMarkerLine : public TQVCustomLineChart, public IQVPointChartOwner {
- public:
-  explicit TMarkerLine(TComponent* AOwner) : TQVCustomLineChart(AOwner) {
-    RecreateChartValues();
-    SetOptions(GetOptions() + coSelectable);
-  }
-  float GetPointWidth() const override { return 10; }
-  float GetPointHeight() const override { return 10; }
-  bool GetFixedSizePoints() const override { return true; }
-
- protected:
-  std::unique_ptr<TQVChartValues> CreateChartValues() override {
-    return std::make_unique<TQVPointChartValues>(this, TQVPointChartValue::StaticClass());
-  }
-};
+// Markers of 10 x 10 pixels.
+TQVPointChart* MakeMarkers(TComponent& Form) {
+  auto* chart = new TQVPointChart(&Form);
+  chart->SetOptions(chart->GetOptions() + coSelectable);
+  chart->SetFixedSizePoints(true);
+  chart->GetPointsInfo()->SetWidth(10);
+  chart->GetPointsInfo()->SetHeight(10);
+  return chart;
+}
 
 std::vector<bool> SelectedStates(const TQVCustomChart* Chart) {
   std::vector<bool> out;
@@ -273,7 +266,7 @@ std::vector<bool> SelectedStates(const TQVCustomChart* Chart) {
 // A fixed-size marker on a logarithmic axis is hit exactly where its pixel square is, at any height.
 TEST(SeriesPassHitTests, MarkersOnALogarithmicAxisAreHitWhereTheyAreDrawn) {
   TComponent form(nullptr);
-  auto* chart = new TMarkerLine(&form);
+  TQVPointChart* chart = MakeMarkers(form);
   chart->SetBounds(0, 0, 100, 400);
   SetRange(chart->GetHorizontalAxis(), 0, 10);
   TQVChartAxis* vertical = chart->GetVerticalAxis();

@@ -108,6 +108,25 @@ TEST_F(DonutFixture, AddOpensANewRingWhenTheTurnIsFull) {
   }
 }
 
+// Turns that end exactly at 360 degrees are full: the next segment opens the next ring.
+TEST_F(DonutFixture, AFullTurnEndingAt360OpensTheNextRing) {
+  auto* ex = Make<TQVDonutChartEx>();
+  TQVDonutChartExValues* values = ex->GetValues();
+  values->Add(200, "a");
+  values->Add(160, "b");
+  values->Add(50, "c");
+  values->Add(310, "d");
+  values->Add(10, "e");
+  struct Expected {
+    double Start, Inner;
+  } expected[] = {{0, 0.8}, {200, 0.8}, {0, 0.6}, {50, 0.6}, {0, 0.4}};
+  ASSERT_EQ(values->Count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_DOUBLE_EQ(values->GetItem(i)->GetStartAngle(), expected[i].Start) << i;
+    EXPECT_NEAR(values->GetItem(i)->GetInnerRadius(), expected[i].Inner, 1e-12) << i;
+  }
+}
+
 TEST_F(DonutFixture, RingSegmentsDrawTheirOwnAnglesAndRadii) {
   auto* ex = Make<TQVDonutChartEx>();
   TQVDonutChartExValues* values = ex->GetValues();

@@ -32,6 +32,8 @@ struct TKindRow {
   int LabelsPerValue = 1;
   // Rules the kind does not keep yet ("Hit", "Shadow", "Selection"): those tests are skipped for it.
   std::vector<std::string> Pending = {};
+  // Makes a value's colour show unblended, for the selection test (an equalizer grades its segments).
+  std::function<void(TQVCustomChart&)> PlainColours = nullptr;
 };
 
 bool IsPending(const TKindRow& Row, const std::string& Rule) {
@@ -54,12 +56,18 @@ const std::vector<TKindRow>& Rows() {
       {TQVDonutChart::StaticClass(), {"FillPath"}, false},
       {TQVDonutChartEx::StaticClass(), {"FillPath"}, false},
       {TQVBubbleChart::StaticClass(), {"FillEllipse"}, true},
-      {TQVGraphChart::StaticClass(), {"FillRect"}, true, false, 1, {"Selection"}},
+      {TQVGraphChart::StaticClass(), {"FillRect"}, true},
       {TQVBarChart::StaticClass(), {"FillPath"}, true},
       {TQVSparseBarChart::StaticClass(), {"FillPath"}, true},
       {TQVHighLowAverageChart::StaticClass(), {"FillRect"}, true},
       {TQVCandleStickChart::StaticClass(), {"FillPath"}, true},
-      {TQVEQChart::StaticClass(), {"FillRect"}, true, false, 1, {"Hit", "Shadow", "Selection"}},
+      {TQVEQChart::StaticClass(),
+       {"FillRect"},
+       true,
+       false,
+       1,
+       {"Hit", "Shadow"},
+       [](TQVCustomChart& C) { static_cast<TQVEQChart&>(C).SetEQOptions({eqoHighMark}); }},
   };
   return rows;
 }
@@ -238,8 +246,10 @@ int Extent(const TKindRow& Row, const std::vector<TRecordedOp>& Ops) {
   return n;
 }
 
-bool UsesColor(const std::vector<TRecordedOp>& Ops, TAlphaColor Color) {
-  return std::any_of(Ops.begin(), Ops.end(), [&](const TRecordedOp& op) { return op.Color == Color; });
+// Whether some value shape is drawn in Color.
+bool UsesColor(const TKindRow& Row, const std::vector<TRecordedOp>& Ops, TAlphaColor Color) {
+  return std::any_of(Ops.begin(), Ops.end(),
+                     [&](const TRecordedOp& op) { return IsShape(Row, op) && op.Color == Color; });
 }
 
 class AllKinds : public testing::TestWithParam<TKindRow> {};
@@ -342,12 +352,13 @@ TEST_P(AllKinds, TheSelectionColourFollowsTheOptions) {
   const TAlphaColor selection = 0xFF01FE02;
   for (bool brush : {false, true}) {
     TKindPanel k(row);
+    if (row.PlainColours) row.PlainColours(*k.Chart);
     k.Chart->SetParentSelectionColor(false);
     k.Chart->SetSelectionColor(selection);
     k.Chart->SetOptions(brush ? k.Chart->GetOptions() + coSelectionBrush : k.Chart->GetOptions() - coSelectionBrush);
-    EXPECT_FALSE(UsesColor(k.Draw(), selection)) << "nothing selected";
+    EXPECT_FALSE(UsesColor(row, k.Draw(), selection)) << "nothing selected";
     k.Chart->GetValues()->GetItem(k.Chart->GetValues()->Count() / 2)->SetSelected(true);
-    EXPECT_EQ(UsesColor(k.Draw(), selection), brush || !row.SelectionUnderBrush)
+    EXPECT_EQ(UsesColor(row, k.Draw(), selection), brush || !row.SelectionUnderBrush)
         << (brush ? "with" : "without") << " coSelectionBrush";
   }
 }

@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -13,6 +14,7 @@
 
 #include "FormView.h"
 #include "Gallery.h"
+#include "Props.h"
 #include "qv/QVChart.h"
 
 namespace qvchart {
@@ -23,17 +25,59 @@ const float MaxSide = static_cast<float>(qv::TFormLimits{}.PixelSize);
 
 const char* const UsageText =
     "usage: qvchart render FORM -o OUT.png|OUT.svg|OUT.pdf [--panel NAME] [--width W] [--height H] [--preview]\n"
-    "                     [--form]\n"
+    "                     [--form] [--scale S]\n"
     "       qvchart ops FORM [-o OUT.json] [--panel NAME] [--width W] [--height H] [--preview]\n"
     "       qvchart save FORM -o OUT.json\n"
     "       qvchart gallery -o DIR\n"
-    "       qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]\n";
+    "       qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]\n"
+    "       qvchart classes\n"
+    "       qvchart props CLASS\n"
+    "       qvchart --version\n";
 
-float ParseSide(const std::string& Option, const std::string& Text) {
+// The largest --scale: a picture of at most MaxSide x MaxScale pixels a side.
+constexpr float MaxScale = 8;
+
+float ParseScale(const std::string& Text) {
   char* End = nullptr;
   errno = 0;
   const double V = std::strtod(Text.c_str(), &End);
-  if (Text.empty() || End == nullptr || *End != '\0' || errno != 0 || !std::isfinite(V))
+  if (Text.empty() || End == nullptr || *End != '\0' || errno != 0 || !std::isfinite(V) || V < 0.1 || V > MaxScale)
+    throw UsageError("--scale needs a number from 0.1 to 8, not '" + Text + "'");
+  return static_cast<float>(V);
+}
+
+const char* const ViewHelpText =
+    "usage: qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]\n"
+    "\n"
+    "Shows the form's panel in a window. Gestures of a panel with the standard interaction\n"
+    "(the default):\n"
+    "  drag right and down        zoom into the band (Shift keeps the plot's aspect ratio)\n"
+    "  drag leftwards             zoom out fully\n"
+    "  Alt+drag                   pan a zoomed chart\n"
+    "  Ctrl+drag                  toggle the selection of the values in the band (with uaSelect)\n"
+    "  wheel                      zoom about the pointer\n"
+    "Gestures of a panel with the modern interaction (\"Interaction\": \"ciModern\", or \"Look\": \"clClean\"):\n"
+    "  drag                       zoom into the band; a narrow band zooms one direction only\n"
+    "  drag over an axis          zoom that axis alone\n"
+    "  drag leftwards             zoom out fully\n"
+    "  middle drag, Alt+drag      pan (over an axis: that axis alone)\n"
+    "  wheel                      zoom about the pointer (over an axis: that axis alone)\n"
+    "  Shift+wheel, sideways wheel  pan\n"
+    "  pinch                      zoom about the fingers\n"
+    "  double click, Escape       zoom out fully\n"
+    "  Backspace                  back one zoom step\n"
+    "  arrow keys, + and -        pan and zoom\n"
+    "  the hint                   shows the value nearest the pointer\n"
+    "Both:\n"
+    "  Ctrl+S                     save the current view as PNG next to the form and print its name\n"
+    "  --trace                    print one line per zoom, unzoom, pan, wheel, selection change and resize\n";
+
+// A decimal number of pixels, nothing around it (no hexadecimal, no spaces, no infinity).
+float ParseSide(const std::string& Option, const std::string& Text) {
+  double V = 0;
+  const char* const End = Text.data() + Text.size();
+  const auto [Ptr, Error] = std::from_chars(Text.data(), End, V, std::chars_format::general);
+  if (Text.empty() || Error != std::errc() || Ptr != End || !std::isfinite(V))
     throw UsageError(Option + " needs a number of pixels, not '" + Text + "'");
   if (V < 1 || V > MaxSide)
     throw UsageError(Option + " " + Text + " is out of range (1 to " + std::to_string(static_cast<int>(MaxSide)) +
@@ -65,7 +109,12 @@ void WriteOutput(const std::string& Path, const std::function<void(std::ostream&
     return;
   }
   qv::TAtomicFileWriter File(Path);
-  Write(File.Stream());
+  try {
+    Write(File.Stream());
+  } catch (const qv::Exception&) {
+    File.CheckStream();  // a failed file says which and why
+    throw;
+  }
   File.Commit();
 }
 
@@ -80,7 +129,11 @@ int Render(const Options& O) {
   std::unique_ptr<TFormView> View = O.WholeForm ? ViewForm(*Form, O, Panel) : nullptr;
   qv::TControl* Root = View != nullptr ? static_cast<qv::TControl*>(View.get()) : FindPanel(*Form, O);
   qv::TOffscreenHost Host(Root);
-  Host.RenderToFile(O.Output, Root->GetWidth(), Root->GetHeight());
+  const float Scaled = std::max(Root->GetWidth(), Root->GetHeight()) * O.Scale;
+  if (Scaled > MaxSide * 2)
+    throw UsageError("--scale " + Pixels(O.Scale) + " makes a picture of " + Pixels(Scaled) +
+                     " pixels a side (at most " + Pixels(MaxSide * 2) + ")");
+  Host.RenderToFile(O.Output, Root->GetWidth(), Root->GetHeight(), O.Scale);
   Host.SetRoot(static_cast<qv::TControl*>(nullptr));
   return 0;
 }
@@ -164,6 +217,8 @@ Options ParseOptions(const std::string& Command, const std::vector<std::string>&
       O.HasHeight = true;
     } else if (Drawing && !Viewing && A == "--preview") {
       O.Preview = true;
+    } else if (Command == "render" && A == "--scale") {
+      O.Scale = ParseScale(Value());
     } else if (Command == "render" && A == "--form") {
       O.WholeForm = true;
     } else if (Viewing && A == "--trace") {
@@ -191,10 +246,28 @@ int Run(const std::vector<std::string>& Args) {
     std::fputs(UsageText, stdout);
     return 0;
   }
+  if (Command == "--version") {
+    std::printf("qvchart %s\n", QV_VERSION);
+    return 0;
+  }
+  if (Command == "classes" || Command == "props") {
+    if (Command == "classes" && !Rest.empty()) throw UsageError("classes takes no arguments");
+    if (Command == "props" && Rest.size() != 1) throw UsageError("props needs one class name (see qvchart classes)");
+    const std::string Text = Command == "classes" ? ListClasses() : DescribeClass(Rest[0]);
+    std::fputs(Text.c_str(), stdout);
+    return 0;
+  }
   if (Command == "render") return Render(ParseOptions(Command, Rest, true));
   if (Command == "ops") return Ops(ParseOptions(Command, Rest, true));
   if (Command == "save") return Save(ParseOptions(Command, Rest, true));
-  if (Command == "view") return View(ParseOptions(Command, Rest, true));
+  if (Command == "view") {
+    for (const std::string& A : Rest)
+      if (A == "--help" || A == "-h") {
+        std::fputs(ViewHelpText, stdout);
+        return 0;
+      }
+    return View(ParseOptions(Command, Rest, true));
+  }
   if (Command == "gallery") {
     const Options O = ParseOptions(Command, Rest, false);
     if (O.Output.empty()) throw UsageError("gallery needs -o DIR");

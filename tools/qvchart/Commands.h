@@ -29,6 +29,7 @@ struct Options {
   bool Preview = false;    // --preview
   bool Trace = false;      // --trace (view)
   bool WholeForm = false;  // --form (render): every top-level control of the form, not just the panel
+  float Scale = 1;         // --scale (render): pixels per unit, 2 for a picture twice as large
   bool HasWidth = false, HasHeight = false;
 };
 

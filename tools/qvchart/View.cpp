@@ -3,19 +3,22 @@
 // The window opens at the panel's size and the panel follows the window's size. A form with other top-level
 // controls beside its panel (a legend list box, a legend box) shows all of them where the form places them
 // (FormView.h): the window opens at the size that holds them, the panel takes up any change of size, and the
-// controls beside it move and grow with its edges. The mouse wheel zooms both
-// axes about the pointer (a quarter per notch). With --trace, standard output gets one line per event, each
+// controls beside it move and grow with its edges. The mouse wheel zooms both axes about the pointer (a
+// quarter per notch; a panel with the modern gestures does this itself), and Ctrl+S saves the view as PNG
+// beside the form ("saved PATH" on standard output). With --trace, standard output gets one line per event, each
 // flushed at once so that a script can follow it while the window is open:
 //   zoom|unzoom|pan|wheel x=[MIN, MAX] y=[MIN, MAX]   the bottom and left axes' zoom windows afterwards
 //   select SERIES INDEX selected|unselected           a value's selection changed
 //   visible SERIES shown|hidden                       a series was shown or hidden (from a legend list box)
 //   resize WIDTHxHEIGHT                               the panel took a new size
+//   saved PATH                                        Ctrl+S wrote the view (printed with or without --trace)
 // Closing the window ends the program with status 0.
 
 #include <gtk/gtk.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -44,15 +47,14 @@ void TraceWindows(const char* What, const qv::TQVCustomChartPanel& Panel) {
   TraceLine(std::string(What) + " x=" + Window(*Panel.GetBottomAxis()) + " y=" + Window(*Panel.GetLeftAxis()));
 }
 
-// The centre and zoom amount that scale Axis' window by Factor while the value under Pixel stays there.
-void ZoomAbout(const qv::TQVChartAxis& Axis, float Pixel, double Factor, float& Center, float& Amount) {
-  const double value = Axis.PixelToAxis(Pixel);
-  const double low = Axis.GetZoomMinimum(), size = Axis.GetSizeZoomed();
-  const double share = size > 0 ? (value - low) / size : 0.5;
-  const double amount = Axis.GetZoomAmount() * Factor;
-  const double newSize = amount > 0 ? Axis.GetSizeUnzoomed() / amount : 0;
-  Center = static_cast<float>(value - share * newSize + newSize / 2);
-  Amount = static_cast<float>(amount);
+// The picture Ctrl+S writes: FORM-view.png beside the form, or FORM-view-N.png when that exists.
+std::string ViewPicturePath(const std::string& Form) {
+  const std::filesystem::path form(Form);
+  const std::filesystem::path stem = form.parent_path() / form.stem();
+  for (int n = 1;; ++n) {
+    const std::string path = stem.string() + (n == 1 ? "-view" : "-view-" + std::to_string(n)) + ".png";
+    if (!std::filesystem::exists(path)) return path;
+  }
 }
 
 std::string NameOf(const qv::TComponent& Component) {
@@ -93,14 +95,23 @@ int View(const Options& O) {
 
   qv::TPointF pointer{panel->GetWidth() / 2, panel->GetHeight() / 2};
   panel->SetOnMouseMove([&pointer](qv::TObject*, qv::TShiftState, float X, float Y) { pointer = {X, Y}; });
+  // A panel with the modern gestures handles the wheel itself; for the standard ones the wheel zooms both
+  // axes about the pointer.
   panel->SetOnMouseWheel([&](qv::TObject*, qv::TShiftState, int32_t WheelDelta, bool& Handled) {
     const double factor = std::pow(1.25, WheelDelta / 120.0);
-    float cx, ax, cy, ay;
-    ZoomAbout(*panel->GetBottomAxis(), pointer.X, factor, cx, ax);
-    ZoomAbout(*panel->GetLeftAxis(), pointer.Y, factor, cy, ay);
-    panel->Zoom(qv::TPointF(cx, cy), ax, ay, true, true);
+    panel->GetBottomAxis()->ZoomAboutPixel(pointer.X, factor);
+    panel->GetLeftAxis()->ZoomAboutPixel(pointer.Y, factor);
     Handled = true;
     if (O.Trace) TraceWindows("wheel", *panel);
+  });
+  panel->SetOnKeyDown([&](qv::TObject*, qv::TKeyCode& Key, char32_t& KeyChar, qv::TShiftState Shift) {
+    if (Key != 'S' || (Shift * qv::TShiftState{qv::ssShift, qv::ssAlt, qv::ssCtrl}) != qv::TShiftState{qv::ssCtrl})
+      return;
+    const std::string path = ViewPicturePath(O.Form);
+    qv::SaveChartToFile(*panel, path, panel->GetWidth(), panel->GetHeight());
+    TraceLine("saved " + path);
+    Key = 0;
+    KeyChar = 0;
   });
   if (O.Trace) {
     panel->SetOnZoom([panel](qv::TObject*) { TraceWindows("zoom", *panel); });
@@ -134,6 +145,7 @@ int View(const Options& O) {
   // The events refer to this function's locals.
   panel->SetOnMouseMove(nullptr);
   panel->SetOnMouseWheel(nullptr);
+  panel->SetOnKeyDown(nullptr);
   panel->GetListeners()->Remove(&visibility);
   return 0;
 }

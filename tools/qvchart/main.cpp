@@ -1,10 +1,11 @@
 // qvchart: renders, inspects and normalises chart form files.
 //
-//   qvchart render FORM -o OUT.png|OUT.svg|OUT.pdf [--panel NAME] [--width W] [--height H] [--preview]
+//   qvchart render FORM -o OUT.png|OUT.svg|OUT.pdf [--panel NAME] [--width W] [--height H] [--preview] [--scale S]
 //   qvchart ops FORM [-o OUT.json] [--panel NAME] [--width W] [--height H] [--preview]
 //   qvchart save FORM -o OUT.json
 //   qvchart gallery -o DIR
 //   qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]
+//   qvchart classes | props CLASS | --version
 //
 // Every failure is one line on standard error and exit status 1; no partial output file is left behind.
 

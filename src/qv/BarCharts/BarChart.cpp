@@ -142,12 +142,21 @@ double TQVBarChartValues::AxisLimit(int32_t Dimension, bool Maximum) const {
   if (Dimension == categoryDim)
     r = base(GetDimensionCount()) + (Maximum ? 0.5 : -0.5);
   else if (Dimension == valueDim)
-    r = base(0);
+    r = std::isfinite(base(0)) ? base(0) : FiniteExtreme(Maximum);
   else
     r = base(Dimension);
   if (owner->GetGroupStyle() == gsStacked100 || Dimension != valueDim) return r;
   const double origin = owner->GetAdjOrigin();
   return Maximum ? std::max(origin, r) : std::min(origin, r);
+}
+
+double TQVBarChartValues::FiniteExtreme(bool Maximum) const {
+  double r = Maximum ? -HUGE_VAL : HUGE_VAL;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const double v = GetItem(i)->GetValue(0);
+    if (std::isfinite(v)) r = Maximum ? std::max(r, v) : std::min(r, v);
+  }
+  return r;
 }
 
 double TQVBarChartValues::GetAxisMaximum(int32_t Dimension) const { return AxisLimit(Dimension, true); }
@@ -516,10 +525,7 @@ void TQVCustomBarChart::DrawLayer(TSeriesPass& Pass, const TSeriesLayer& Layer, 
     if (!style.Drawn) continue;
     const auto* value = static_cast<const TQVBarChartValue*>(values->GetItem(i));
     TRectF r = PaintRect(Layer.Mapping, value, Context.Previous, Context.Half, Context.Origin, Context.Offset);
-    if (style.Scale != 1) {
-      const double grow = style.Scale - 1.0;
-      r = ScaleRect(r, std::fabs(r.Right - r.Left) * grow, std::fabs(r.Bottom - r.Top) * grow);
-    }
+    r = ScaledRect(r, style.Scale);
     TRectRunStyle look;
     if (RunStyle(value, style, Layer, layerLook, look)) {
       if (Context.Merge)
@@ -538,8 +544,6 @@ void TQVCustomBarChart::DrawLayer(TSeriesPass& Pass, const TSeriesLayer& Layer, 
       SetCanvasResources(canvas, value, true, true);
     }
     PaintValue(canvas, r, value, Layer);
-    // The next value's style reads the canvas stroke: back to the layer's own.
-    if (!Layer.Shadow) SetCanvasResources(canvas, nullptr, true, true);
   }
   merger.Flush(emit);
   runs.Flush();
@@ -551,6 +555,7 @@ void TQVCustomBarChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   if (TQVChart::GetValues()->Count() == 0) return;
   TDrawContext context;
   context.Slot = SlotPixels(pass.Main().Mapping);
+  // The one result a paint leaves on the series: BarSize is the last paint's bar width, by definition.
   FBarSize = BarSizePixels(FBarSizePct, context.Slot);
   if (pass.Empty()) return;
   context.Half = HalfWidth();
@@ -589,6 +594,23 @@ void TQVCustomBarChart::PublishOriginAndStyle(TPropertyList& List) {
 void TQVBarChart::Published(TPropertyList& List) {
   PublishBarProperties(List);
   PublishOriginAndStyle(List);
+}
+
+// ---- data hint
+
+int32_t TQVCustomBarChart::NearestValue(TPointF P, float, double& Distance) const {
+  // Only the shapes count: MaxDistance 0 leaves the point search nothing to find.
+  return TQVChart::NearestValue(P, 0, Distance);
+}
+
+std::string TQVCustomBarChart::GetHintText(int32_t Index) const {
+  const TQVBarChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  if (values->GetDimensionCount() >= 2) return TQVChart::GetHintText(Index);
+  const TQVChartValue* value = values->GetItem(Index);
+  const TQVChartAxis* valueAxis = FOrientation == boHorizontal ? GetHorizontalAxis() : GetVerticalAxis();
+  const std::string category = value->GetCaption().empty() ? "#" + std::to_string(Index + 1) : value->GetCaption();
+  return HintCaption() + "\n" + category + ": " + HintValueText(valueAxis, value->GetValue(0));
 }
 
 }  // namespace qv

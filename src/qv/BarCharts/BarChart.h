@@ -132,6 +132,9 @@ class TQVBarChartValues : public TQVTypedValues<TQVBarChartValue, TQVChartValues
 
  private:
   double AxisLimit(int32_t Dimension, bool Maximum) const;
+  // The largest (smallest) finite value of dimension 0 (-/+ infinity without any), for a range an infinite
+  // value would make infinite.
+  double FiniteExtreme(bool Maximum) const;
 };
 
 // ---- TQVCustomBarChart
@@ -202,6 +205,11 @@ class TQVCustomBarChart : public TQVChart {
   // The dimension that stacking adds up: the ordinal of Orientation.
   int32_t GetGroupDimension() const override { return static_cast<int32_t>(FOrientation); }
 
+  // The bar under the point (its shape); a bar's point is not where it is drawn.
+  int32_t NearestValue(TPointF P, float MaxDistance, double& Distance) const override;
+  // Bars of one number: the category (the value's caption, else its place from 1) and the number as the
+  // value axis writes it; bars with X and Y as every series.
+  std::string GetHintText(int32_t Index) const override;
   // Published by every bar-family series: BarSizePct and Orientation.
   static void PublishBarProperties(TPropertyList& List);
   // UseOrigin and BarStyle, published where they take effect.

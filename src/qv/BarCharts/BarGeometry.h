@@ -139,7 +139,8 @@ struct TBarLines {
 TBarLines AverageMarkLines(const TRectF& R, double Average, double High, double Low, THighLowAverageStyle Style,
                            TBarOrientation Orientation, int32_t AverageLinePct, int32_t BarSizePct);
 // The range lines of hlaLine / hlaCappedLine (cap at High, the stick, cap at Low); none for hlaBar and other
-// styles (hlaBar paints R as a bar).
+// styles (hlaBar paints R as a bar). A range of no length (High = Low) is one line across the slot in each of
+// the three styles, so that it shows.
 TBarLines HighLowLines(const TRectF& R, THighLowAverageStyle Style, TBarOrientation Orientation);
 
 // ---- candles

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartBasics/Painters.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/SeriesPass/SeriesPass.h"
+#include "qv/rtl/Exceptions.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Graphics.h"
@@ -115,6 +117,10 @@ void TQVEQChart::SetStyle(TEQChartStyle Value) {
 }
 
 void TQVEQChart::SetSubdivisions(int32_t Value) {
+  // Every segment is drawn on its own: a number beyond any bar's pixels would only take time and memory.
+  if (Value > MaxSubdivisions)
+    throw EInvalidArgument(GetNamePath() + ".Subdivisions: " + std::to_string(Value) + " is more than the " +
+                           std::to_string(MaxSubdivisions) + " segments a bar can have");
   Value = std::max(Value, 1);
   if (Value == FSubdivisions) return;
   FSubdivisions = Value;
@@ -199,29 +205,23 @@ TRectF TQVEQChart::GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValu
 
 // ---- painting
 
-void TQVEQChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
-  SetCanvasResources(Canvas, GetBrush(), GetPen(), GetFont(), FontFlag, PenFlag);
-  if (Value == nullptr) return;
-  const bool selected = Value->GetSelected();
-  if (PenFlag && selected && GetOptions().Contains(coSelectionPen))
-    Canvas.Stroke()->SetThickness(Canvas.Stroke()->GetThickness() + 1);
-  Canvas.Fill()->SetColor(selected && GetOptions().Contains(coSelectionBrush) ? GetSelectionColor()
-                          : GetOptions().Contains(coValueColors)              ? Value->GetColor()
-                                                                              : FMaxColor);
+TValueLook TQVEQChart::GetValueLook(const TQVChartValue* Value) const {
+  TValueLook look = TQVCustomBarChart::GetValueLook(Value);
+  if (Value != nullptr) look.Color = FMaxColor;
+  return look;
 }
 
 void TQVEQChart::DrawEQBar(TCanvas& Canvas, TRectF& Rect, const TSeriesLayer& Layer, double Value, TAlphaColor Color,
                            float Opacity) {
   const TAxisMapping& axis = GetOrientation() == boHorizontal ? Layer.Mapping.X : Layer.Mapping.Y;
-  const bool gradient = FEQOptions.Contains(eqoGradient);
-  const TAlphaColor top = GetOptions().Contains(coValueColors) ? Color : FMaxColor;
+  const bool gradient = !Layer.Shadow && FEQOptions.Contains(eqoGradient);
   const double d = GetAdjOffsetVertical();
   const double length = (FMax - FMin) / FSubdivisions;
   const bool horizontal = GetOrientation() == boHorizontal;
   const TFMXCanvasHelper helper(Canvas);
   for (const TEQSegment& segment :
        EQSegments(Value, FMin, FMax, FSubdivisions, FSpacing, FStyle, FEQOptions.Contains(eqoPartialSegment))) {
-    if (gradient) Canvas.Fill()->SetColor(EQSegmentColor(FMinColor, top, FSubdivisions, segment.Step));
+    if (gradient) Canvas.Fill()->SetColor(EQSegmentColor(FMinColor, Color, FSubdivisions, segment.Step));
     const auto from = static_cast<float>(axis.ToPixel(segment.Start + d));
     const auto to = static_cast<float>(axis.ToPixel(segment.End + d));
     // Without spacing the segments would touch: the far end gives up one pixel.
@@ -259,7 +259,7 @@ void TQVEQChart::DrawBar(TCanvas& Canvas, TRectF& Rect, const TSeriesLayer& Laye
   const double level = Value->GetValue(TQVEQChartValue::ValueDim);
   switch (FStyle) {
     case eqsSolid:
-      if (FEQOptions.Contains(eqoGradient)) {
+      if (!Layer.Shadow && FEQOptions.Contains(eqoGradient)) {
         const TAlphaColor reached = InterpolateColor(FMinColor, Canvas.Fill()->GetColor(),
                                                      static_cast<float>(ScaleFraction(level, FMin, FMax)));
         const TQVChartAxis* h = GetHorizontalAxis();
@@ -280,7 +280,8 @@ void TQVEQChart::DrawBar(TCanvas& Canvas, TRectF& Rect, const TSeriesLayer& Laye
       break;
     case eqsSegments:
     case eqsTopSegment:
-      DrawEQBar(Canvas, Rect, Layer, level, Value->GetSelected() ? GetSelectionColor() : Value->GetColor(), opacity);
+      // Graded up to the value's colour by the one style rule (selection colour, value colour, MaxColor).
+      DrawEQBar(Canvas, Rect, Layer, level, TStyleResolver(*this).Color(*Value, FMaxColor, true), opacity);
       break;
   }
 }
@@ -288,18 +289,8 @@ void TQVEQChart::DrawBar(TCanvas& Canvas, TRectF& Rect, const TSeriesLayer& Laye
 void TQVEQChart::PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValue* Value, const TSeriesLayer& Layer) {
   const auto* value = dynamic_cast<const TQVEQChartValue*>(Value);
   if (value == nullptr) return;
-  if (Layer.Shadow) {
-    // The shadow is one colour: no gradient for its pass.
-    struct TRestore {
-      TEQOptions& Field;
-      TEQOptions Saved;
-      ~TRestore() { Field = Saved; }
-    } restore{FEQOptions, FEQOptions};
-    FEQOptions.Exclude(eqoGradient);
-    DrawBar(Canvas, Rect, Layer, value);
-    return;
-  }
   DrawBar(Canvas, Rect, Layer, value);
+  if (Layer.Shadow) return;
   if (FEQOptions.Contains(eqoHighMark)) {
     Canvas.Fill()->SetColor(GetOptions().Contains(coValueColors) ? value->GetColor() : GetColor());
     DrawHighMark(Canvas, Rect, value->GetHigh(), Layer);

@@ -70,6 +70,9 @@ class TQVEQChart : public TQVCustomBarChart {
   TEQChartStyle GetStyle() const noexcept { return FStyle; }
   void SetStyle(TEQChartStyle Value);
   // Segments per bar, at least 1.
+  // Segments per bar: values below 1 become 1; above MaxSubdivisions (far more than a bar has pixels)
+  // raise EInvalidArgument and keep the current number.
+  static constexpr int32_t MaxSubdivisions = 10000;
   int32_t GetSubdivisions() const noexcept { return FSubdivisions; }
   void SetSubdivisions(int32_t Value);
   // Percent of a segment left empty, at least 0 (100 or more leaves nothing to paint).
@@ -92,10 +95,8 @@ class TQVEQChart : public TQVCustomBarChart {
   TRectF GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
                     double HalfWidth, double Origin, double Offset, bool Exact = false) const override;
   using TQVCustomBarChart::GetBarRect;
-  using TQVCustomBarChart::SetCanvasResources;
-  // The series' resources; with a value the fill is the selection colour, the value's colour
-  // (coValueColors) or MaxColor.
-  void SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) override;
+  // The series' look; a value falls back on MaxColor.
+  TValueLook GetValueLook(const TQVChartValue* Value) const override;
   using TQVCustomBarChart::DrawGlyph;
   void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) override;
   // Style, Orientation, Subdivisions, Spacing, Max, Min, MaxColor, MinColor and EQOptions, then the bar
@@ -105,8 +106,8 @@ class TQVEQChart : public TQVCustomBarChart {
   static void Published(TPropertyList& List);
 
  protected:
-  // The segments of one bar of Value in Color: Rect keeps its extent across the bar and ends as the last
-  // segment painted.
+  // The segments of one bar of Value, graded up to Color under eqoGradient (not in the shadow layer, which is
+  // one colour): Rect keeps its extent across the bar and ends as the last segment painted.
   // Layer maps the segment ends (the draw's mapping of the value axis).
   virtual void DrawEQBar(TCanvas& Canvas, TRectF& Rect, const TSeriesLayer& Layer, double Value, TAlphaColor Color,
                          float Opacity);

@@ -155,6 +155,19 @@ TQVHighLowAverageChartValue* TQVHighLowAverageChartValues::Add(double X, double 
   return AddNumbers({X, Average, std::max(High, Average), std::min(Average, Low)}, Caption, Color);
 }
 
+void TQVHighLowAverageChartValues::Add(std::span<const double> Xs, std::span<const double> Averages,
+                                       std::span<const double> Highs, std::span<const double> Lows) {
+  CheckColumns({Xs.size(), Averages.size(), Highs.size(), Lows.size()}, "X, Average, High and Low");
+  using V = TQVHighLowAverageChartValue;
+  AddRows(Xs.size(), [&](size_t Row, double* Numbers) {
+    const double average = Averages[Row];
+    Numbers[0] = Xs[Row];
+    Numbers[V::AverageDim] = average;
+    Numbers[V::HighDim] = std::max(Highs[Row], average);
+    Numbers[V::LowDim] = std::min(average, Lows[Row]);
+  });
+}
+
 void TQVHighLowAverageChartValues::CalculateMetaData() const {
   TQVSparseBarChartValues::CalculateMetaData();
   TQVChartValueTypeArray& minimum = MinValues();
@@ -249,7 +262,8 @@ void TQVHighLowAverageChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, con
   if (Value == nullptr || FStyle > hlaCappedLine) return;
   const TRectF r = FixRect(Rect);
   TStrokeColorRestore restore(Canvas);
-  if (FStyle == hlaBar) {
+  const TBarLines flat = FStyle == hlaBar ? HighLowLines(r, FStyle, GetOrientation()) : TBarLines();
+  if (FStyle == hlaBar && flat.Count == 0) {
     DrawBar(Canvas, r, Value);
   } else {
     Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
@@ -338,6 +352,23 @@ TQVCandleStickChartValue* TQVCandleStickChartValues::AddCandle(double X, double 
 }
 
 TQVCandleStickChartValue* TQVCandleStickChartValues::Add() { return Add(0.0, std::string(), 0); }
+
+void TQVCandleStickChartValues::Add(std::span<const double> Xs, std::span<const double> Opens,
+                                    std::span<const double> Closes, std::span<const double> Highs,
+                                    std::span<const double> Lows) {
+  CheckColumns({Xs.size(), Opens.size(), Closes.size(), Highs.size(), Lows.size()}, "X, Open, Close, High and Low");
+  using V = TQVCandleStickChartValue;
+  AddRows(Xs.size(), [&](size_t Row, double* Numbers) {
+    const double open = Opens[Row], close = Closes[Row];
+    const double high = std::max({Highs[Row], close, open}), low = std::min({Lows[Row], close, open});
+    Numbers[0] = Xs[Row];
+    Numbers[V::AverageDim] = Lows[Row] + (Highs[Row] - Lows[Row]) / 2;
+    Numbers[V::HighDim] = high;
+    Numbers[V::LowDim] = low;
+    Numbers[V::CloseDim] = close;
+    Numbers[V::OpenDim] = open;
+  });
+}
 
 TQVCandleStickChartValue* TQVCandleStickChartValues::Add(double Close, const std::string& Caption, TAlphaColor Color) {
   const double average = Count() == 0 ? Close : GetItem(Count() - 1)->GetClose();
@@ -470,15 +501,10 @@ TAlphaColor TQVCandleStickChart::GetColor(const TQVChartValue* Value) const {
   return ShapeOf(Value)->GetBrush()->GetColor();
 }
 
-void TQVCandleStickChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
-  if (Value == nullptr) {
-    TQVHighLowAverageChart::SetCanvasResources(Canvas, Value, FontFlag, PenFlag);
-    return;
-  }
-  const TRectRunStyle look = CandleLook(Value);
-  SetCanvasResources(Canvas, look.Brush, look.Pen, GetFont(), FontFlag, PenFlag);
-  if (PenFlag) Canvas.Stroke()->SetThickness(look.Thickness);
-  Canvas.Fill()->SetColor(look.Fill);
+TValueLook TQVCandleStickChart::GetValueLook(const TQVChartValue* Value) const {
+  if (Value == nullptr) return TQVHighLowAverageChart::GetValueLook(Value);
+  const TQVCandleStickGraphic* shape = ShapeOf(Value);
+  return {shape->GetBrush(), shape->GetPen(), GetFont(), shape->GetBrush()->GetColor()};
 }
 
 void TQVCandleStickChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
@@ -506,18 +532,14 @@ void TQVCandleStickChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const 
 
 TRectRunStyle TQVCandleStickChart::CandleLook(const TQVChartValue* Value) const {
   const TQVCandleStickGraphic* shape = ShapeOf(Value);
-  const TChartOptions options = GetOptions();
-  const bool selected = Value != nullptr && Value->GetSelected();
+  const TStyleResolver style(*this);
   TRectRunStyle look;
   look.Brush = shape->GetBrush();
   look.Pen = shape->GetPen();
-  look.Fill = selected && options.Contains(coSelectionBrush)        ? GetSelectionColor()
-              : options.Contains(coValueColors) && Value != nullptr ? Value->GetColor()
-                                                                    : shape->GetBrush()->GetColor();
+  look.Fill =
+      Value != nullptr ? style.Color(*Value, shape->GetBrush()->GetColor(), true) : shape->GetBrush()->GetColor();
   look.Stroke = shape->GetPen()->GetColor();
-  const double zoom = options.Contains(coZoomPen) ? GetZoomFactor() : 1.0;
-  look.Thickness = static_cast<float>(shape->GetPen()->GetThickness() * zoom) +
-                   (selected && options.Contains(coSelectionPen) ? 1.0f : 0.0f);
+  look.Thickness = style.Thickness(*shape->GetPen(), true, Value != nullptr && Value->GetSelected());
   return look;
 }
 
@@ -549,6 +571,39 @@ void TQVCandleStickChart::Published(TPropertyList& List) {
   List.Add("Style", &C::GetStyle, &C::SetStyle).Default(cssCandle);
   List.AddObject("UpShape", &C::GetUpShape);
   List.AddObject("DownShape", &C::GetDownShape);
+}
+
+// ---- data hint
+
+namespace {
+
+// The hint's line of named numbers of a value, written as the value axis writes them.
+std::string NamedValues(const TQVChartAxis* Axis, std::initializer_list<std::pair<const char*, double>> Values) {
+  std::string text;
+  for (const auto& [name, number] : Values) {
+    if (!text.empty()) text += "  ";
+    text += std::string(name) + " " + TQVCustomChart::HintValueText(Axis, number);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string TQVHighLowAverageChart::GetHintText(int32_t Index) const {
+  const TQVHighLowAverageChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  const TQVHighLowAverageChartValue* v = values->GetItem(Index);
+  return HintCaption() + "\n" + HintValueText(GetHorizontalAxis(), v->GetX()) + "\n" +
+         NamedValues(GetVerticalAxis(), {{"High", v->GetHigh()}, {"Low", v->GetLow()}, {"Average", v->GetAverage()}});
+}
+
+std::string TQVCandleStickChart::GetHintText(int32_t Index) const {
+  const TQVCandleStickChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  const TQVCandleStickChartValue* v = values->GetItem(Index);
+  return HintCaption() + "\n" + HintValueText(GetHorizontalAxis(), v->GetX()) + "\n" +
+         NamedValues(GetVerticalAxis(), {{"Open", v->GetOpen()}, {"High", v->GetHigh()}}) + "\n" +
+         NamedValues(GetVerticalAxis(), {{"Low", v->GetLow()}, {"Close", v->GetClose()}});
 }
 
 }  // namespace qv

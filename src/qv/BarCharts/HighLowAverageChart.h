@@ -76,6 +76,10 @@ class TQVHighLowAverageChartValues : public TQVTypedValues<TQVHighLowAverageChar
   // High and Low widened to include Average.
   TQVHighLowAverageChartValue* Add(double X, double Average, double High, double Low, const std::string& Caption = {},
                                    TAlphaColor Color = 0);
+  // A value (Xs[i], Averages[i], Highs[i], Lows[i]) for each i, each as the form above makes it, in one
+  // update bracket (see TQVChartValues::AddRows). The columns must be of equal length, else EInvalidArgument.
+  void Add(std::span<const double> Xs, std::span<const double> Averages, std::span<const double> Highs,
+           std::span<const double> Lows);
 
   // The sparse bar metadata, then dimension 1's minimum and maximum over every Low and High (and Average).
   void CalculateMetaData() const override;
@@ -112,6 +116,8 @@ class TQVHighLowAverageChart : public TQVCustomSparseBarChart {
   bool WantsCaptions(const TQVChartAxis*) const override { return false; }
   // AverageLinePct and Style from another high-low-average series, then the bar series' assignment.
   void Assign(const TPersistent* Source) override;
+  // X, then high, low and average as the value axis writes them.
+  std::string GetHintText(int32_t Index) const override;
 
   static void Published(TPropertyList& List);
 
@@ -188,6 +194,11 @@ class TQVCandleStickChartValues : public TQVTypedValues<TQVCandleStickChartValue
                                 const std::string& Caption = {}, TAlphaColor Color = 0);
   TQVCandleStickChartValue* Add(double X, double Open, double Close, double High, double Low, double Average,
                                 const std::string& Caption = {}, TAlphaColor Color = 0);
+  // A candle (Xs[i], Opens[i], Closes[i], Highs[i], Lows[i]) for each i, each as the form above without an
+  // average makes it, in one update bracket (see TQVChartValues::AddRows). The columns must be of equal
+  // length, else EInvalidArgument.
+  void Add(std::span<const double> Xs, std::span<const double> Opens, std::span<const double> Closes,
+           std::span<const double> Highs, std::span<const double> Lows);
 
  private:
   TQVCandleStickChartValue* AddCandle(double X, double Open, double Close, double High, double Low, double Average,
@@ -235,14 +246,15 @@ class TQVCandleStickChart : public TQVHighLowAverageChart {
   using TQVHighLowAverageChart::GetColor;
   // With coValueColors the value's colour, else the up or down shape's brush colour.
   TAlphaColor GetColor(const TQVChartValue* Value) const override;
-  using TQVHighLowAverageChart::SetCanvasResources;
-  // With a value: the series font, the up or down shape's brush and pen (zoom-scaled), then selection.
-  void SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) override;
+  // With a value: the up or down shape's brush, pen and colour and the series font.
+  TValueLook GetValueLook(const TQVChartValue* Value) const override;
   using TQVHighLowAverageChart::DrawGlyph;
   // A plain rectangle in the value's up or down colour.
   void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) override;
   // UpShape and DownShape, then the high-low-average assignment.
   void Assign(const TPersistent* Source) override;
+  // X, then open, high, low and close as the value axis writes them.
+  std::string GetHintText(int32_t Index) const override;
 
   static void Published(TPropertyList& List);
 

@@ -158,6 +158,12 @@ void TQVFMXCustomChartFunction::SetTargetDim(int32_t Value) {
   Changed();
 }
 
+void TQVFMXCustomChartFunction::SetRolling(bool Value) {
+  if (Value == FRolling) return;
+  FRolling = Value;
+  Changed();
+}
+
 void TQVFMXCustomChartFunction::SetIncrementalAppend(bool Value) {
   if (Value == FIncrementalAppend) return;
   FIncrementalAppend = Value;
@@ -334,7 +340,7 @@ void TQVFMXCustomChartFunction::DoFunction() {
       axisRange = axis->GetMaximum() - axis->GetMinimum();
     }
   }
-  TQVFunctionPeriods periods(FPeriod, FPeriodValue, FCenterTimePeriod, axisRange, FSourceChart->GetValues());
+  TQVFunctionPeriods periods(FPeriod, FPeriodValue, FCenterTimePeriod, axisRange, FSourceChart->GetValues(), FRolling);
   RunPeriods(periods, FIncrementalAppend && TQVFunctionPeriods::Resumable(FPeriod) && CanUpdateIncrementally());
 }
 
@@ -432,6 +438,7 @@ void TQVFMXCustomChartFunction::PublishFunctionProperties(TPropertyList& List) {
   List.AddReference("SourceChart", &C::GetSourceChart, &C::SetSourceChart);
   List.AddReference("TargetChart", &C::GetTargetChart, &C::SetTargetChart);
   List.Add("IncrementalAppend", &C::GetIncrementalAppend, &C::SetIncrementalAppend).Default(false);
+  List.Add("Rolling", &C::GetRolling, &C::SetRolling).Default(false);
 }
 
 void TQVFMXChartFunction::Published(TPropertyList& List) {

@@ -776,6 +776,12 @@ void TQVChartAxis::Zoom(const TRectF& ChartRect) {
 }
 
 void TQVChartAxis::ZoomPixelArea(const TRectF& ClientRect) {
+  float s, e;
+  GetPixelSpan(GetMappingRect(), s, e);
+  if (!(e > s)) {
+    Changed();
+    return;
+  }
   const double a = PixelToAxis(IsVertical() ? ClientRect.Top : ClientRect.Right, false);
   const double b = PixelToAxis(IsVertical() ? ClientRect.Bottom : ClientRect.Left, false);
   if (!std::isnan(a) && !std::isnan(b)) {

@@ -314,13 +314,28 @@ class TQVChartAxis : public TQVChartGraphicArea {
   void Zoom(double Center, double ZoomAmount);
   // The window from a rectangle in axis units (left/right for horizontal axes, top/bottom for vertical ones).
   void Zoom(const TRectF& ChartRect);
-  // The window from a pixel rectangle, mapped through the current window.
+  // The window from a pixel rectangle, mapped through the current window. Before the first paint (a plot
+  // rectangle without length along the axis) the window stays as it is.
   void ZoomPixelArea(const TRectF& ClientRect);
   void Unzoom();
   // Moves the window by Amount axis units, limited so that it stays inside the range.
   void Pan(double Amount);
   // Moves the window by Amount pixels of the plot rectangle. Note: an integer argument picks this overload.
   void Pan(int32_t Amount);
+
+  // ---- gestures in double precision, over the plot rectangle of the one-argument mappings
+  // (ChartAxisGestures.cpp)
+  // The value at Pixel through the zoom window; beyond the window's ends on linear and plain logarithmic axes
+  // (other mappings stop at the ends).
+  double GestureValue(double Pixel) const;
+  // The distance in axis units to move the window by so that Value lies at Pixel afterwards (for every
+  // mapping, logarithmic cycles too); 0 when the window or the plot rectangle is empty.
+  double PanAmountFor(double Value, double Pixel) const;
+  // Narrows the window by Factor (widens it for a Factor below 1) so that the value at Pixel stays at Pixel,
+  // kept inside the range (on an axis divided into decades, by Factor in decades); a window that would reach the whole
+  // range unzooms. Factors that are not positive and finite, an empty plot rectangle and windows narrower than the
+  // doubles can tell apart change nothing. Ends with Changed.
+  void ZoomAboutPixel(double Pixel, double Factor);
 
   // ---- mapping
   // Over the owning panel's plot rectangle, or over (0, 0, 100, 100) without a panel.
@@ -432,6 +447,10 @@ class TQVChartAxis : public TQVChartGraphicArea {
   float RawPixel(double Value, double Lo, double Hi, float Start, float End) const;
   double RawValue(float Pixel, double Lo, double Hi, float Start, float End) const;
   float MirrorPixel(float Pixel, float Start, float End) const;
+  // GestureValue over the window Lo..Hi.
+  double GestureValueIn(double Pixel, double Lo, double Hi) const;
+  // ZoomAboutPixel's window on an axis divided into decades (ChartAxisGestures.cpp).
+  bool ZoomByDecades(double Pixel, double Value, double Factor, double& Lo, double& Hi) const;
 
   TQVCustomChartPanel* FOwner = nullptr;
   int32_t FLogBase = 10;

@@ -52,6 +52,7 @@ void ApplyCleanLook(TQVCustomChartPanel& Panel) {
   // Only the left and bottom axes show; a series drawn against the right or top axis shows that one again.
   Panel.GetRightAxis()->SetVisible(false);
   Panel.GetTopAxis()->SetVisible(false);
+  Panel.SetInteraction(ciModern);
   for (int32_t i = 0; i < Panel.GetCharts()->Count(); ++i) ApplyCleanSeriesLook(Panel, *Panel.GetCharts()->GetItem(i));
 }
 
@@ -64,7 +65,8 @@ void ApplyCleanSeriesLook(TQVCustomChartPanel& Panel, TQVCustomChart& Chart) {
   // A series whose Options were chosen (by code or by a form) keeps its settings.
   if (options != nullptr && options->IsStored(Chart)) return;
   Chart.SetColor(Panel.GetChartColorList()[static_cast<size_t>(index % 10)]);
-  Chart.SetOptions(Chart.GetOptions() - TChartOptions{coValueColors, coValueLabels});
+  // Lines keep their thickness when zoomed.
+  Chart.SetOptions(Chart.GetOptions() - TChartOptions{coValueColors, coValueLabels, coZoomPen});
 }
 
 }  // namespace qv

@@ -39,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qv/ChartBasics/ChartConsts.h"
 #include "qv/ChartBasics/ColorLists.h"
@@ -70,6 +71,11 @@ TRectF DefaultMarginsRect() noexcept;
 // percent of ARect's width (left, right) or height (top, bottom), rounded to whole pixels. Null Margins leave
 // ARect as it is.
 TRectF ModifyRectByMargins(const TRectF& ARect, const TQVObjectQVRect* Margins, bool AsPixels);
+
+// Which gestures a panel answers: ciStandard, the panel's own set (see Interaction below); ciModern, the set
+// of today's chart programs (ChartPanelGestures.cpp), which the clean look switches on.
+enum TQVChartInteraction : uint8_t { ciStandard, ciModern };
+QV_ENUM_NAMES(TQVChartInteraction, "ciStandard", "ciModern")
 
 class TQVCustomChartPanel : public TPanel {
   QV_CLASS(TQVCustomChartPanel)
@@ -243,6 +249,47 @@ class TQVCustomChartPanel : public TPanel {
   bool GetMouseTrackingOn() const noexcept { return FMouseTrackingOn; }
   TPointF GetMouseTrackingPoint() const noexcept { return FMouseTrackingPoint; }
 
+  // ---- the modern gesture set (ciModern; ChartPanelGestures.cpp)
+  //
+  // With ciModern, UserActions and the four shift states still decide which gestures exist, and:
+  //   - a press becomes a drag only once the mouse moved further than the drag threshold (DragThreshold(),
+  //     the toolkit's setting in a window); a shorter movement is a click and changes nothing;
+  //   - a zoom drag over the plot zooms every axis of both directions to the band; a band narrower than the
+  //     threshold across one direction zooms the other direction only; a drag leftwards (or, across a
+  //     vertical band, upwards) unzooms; over an axis band (the axis' labels beside the plot) the drag zooms
+  //     that axis alone;
+  //   - the middle button, or the UserPan keys with the left button, pans (zoomed or not) so that the value
+  //     under the mouse stays under it, over an axis band that axis alone;
+  //   - the wheel zooms about the pointer (a quarter per notch), Shift+wheel and a sideways wheel pan, a pinch
+  //     zooms; over an axis band only that axis;
+  //   - a double click or Escape unzooms, Backspace goes back one zoom step, the arrow keys pan by a tenth of
+  //     the plot and + / - zoom about its middle (keys reach the panel where the host has the focus);
+  //   - every axis of the zoomed direction that has series follows (a right-hand axis too);
+  //   - the hint names the value nearest the mouse (DataHintText) and is refreshed with every paint.
+  // Zoom steps fire OnZoom, pans OnPan, unzooms OnUnzoom.
+  TQVChartInteraction GetInteraction() const noexcept { return FInteraction; }
+  void SetInteraction(TQVChartInteraction Value);
+  // The axes of one direction that gestures move: the bottom (left) axis, and the top (right) one when series
+  // are bound to it.
+  std::vector<TQVChartAxis*> GestureAxes(bool Vertical) const;
+  // The visible axis whose band (beside the plot rectangle, along its side) holds P, or null.
+  TQVChartAxis* AxisBandAt(TPointF P) const;
+  // Zooms the gesture axes of the chosen directions (or only Axis) by Factor about P (1.25 narrows the window
+  // by a quarter); OnZoom. Also a step of ZoomBack.
+  void ZoomAbout(TPointF P, double Factor, bool Horizontal = true, bool Vertical = true, TQVChartAxis* Axis = nullptr);
+  // Moves the view by DX, DY pixels (positive: to larger values on the horizontal axes, towards the top on
+  // the vertical ones) on the gesture axes (or only Axis); OnPan.
+  void PanView(double DX, double DY, TQVChartAxis* Axis = nullptr);
+  // Every axis shows its whole range again; the zoom steps are forgotten; OnUnzoom.
+  void UnzoomAll();
+  // The axes' windows before the last zoom step come back; false when there is none.
+  bool ZoomBack();
+  // The text of the data hint for the mouse at P: the value of the top-most visible series nearest to P
+  // within HintDistance pixels (its series' GetHintText), else the coordinates under P as the axes label
+  // them; empty outside the plot rectangle.
+  std::string DataHintText(TPointF P) const;
+  static constexpr float HintDistance = 8;
+
   // ---- coordinate mapping between axis units and pixels (class-level: only the axes' own plot rectangle
   // counts). A null axis leaves its coordinate as it is.
   // The pixel point of the axis point Pt.
@@ -373,6 +420,8 @@ class TQVCustomChartPanel : public TPanel {
   void MouseMove(TShiftState Shift, float X, float Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) override;
   void DoMouseLeave() override;
+  void MouseScroll(const TMouseScroll& Scroll, bool& Handled) override;
+  void KeyDown(TKeyCode& Key, char32_t& KeyChar, TShiftState Shift) override;
 
   void Resize() override;
   // The series are painted by the panel into the plot rectangle, not by the tree paint.
@@ -386,8 +435,12 @@ class TQVCustomChartPanel : public TPanel {
   TRectF FSelectionBox;
   bool FMouseTrackingOn = false;
   TPointF FMouseTrackingPoint;
-  // The sub-pixel part of a mouse pan not yet passed to Pan, per direction.
-  float FPanRemainderX = 0, FPanRemainderY = 0;
+  // The values under the mouse when a pan started, which the pan keeps under it.
+  struct TPanGrab {
+    TQVChartAxis* Axis;
+    double Value;
+  };
+  std::vector<TPanGrab> FPanGrabs;
   // The panel's cursor before a pan showed the hand point; it comes back when the pan ends.
   TCursor FCursorBeforePan = crDefault;
 
@@ -399,6 +452,40 @@ class TQVCustomChartPanel : public TPanel {
   void CancelGesture();
   void HideMouseTracking();
   void SetPanelCursor(TCursor ACursor);
+  // Grabs the value under P on each of Axes for a pan.
+  void GrabForPan(TPointF P, const std::vector<TQVChartAxis*>& Axes);
+  // Moves each grabbed axis so that its grabbed value lies under (X, Y); OnPan.
+  void PanToGrabs(double X, double Y);
+  // Without a gesture: the panel's cursor, and the hover of the top-most series with a selectable value
+  // under the mouse (uaSelect, with the modifier keys of UserSelect).
+  void HoverSeries(TShiftState Shift, float X, float Y);
+  // Whether the modifier keys of Shift, without those of UserProportional (which only shape the band), are
+  // those of UserSelect: the keys a selection press matched, so that a proportional selection selects.
+  bool SelectKeysHeld(TShiftState Shift) const;
+  // Cross-hair and hint at P (uaTrack), or hidden outside the plot rectangle.
+  void TrackMouse(TPointF P);
+  // The modern gesture set's handlers (ChartPanelGestures.cpp).
+  void ModernMouseDown(TMouseButton Button, TShiftState Shift, float X, float Y);
+  void ModernMouseMove(TShiftState Shift, float X, float Y);
+  void ModernMouseUp(TMouseButton Button, TShiftState Shift, float X, float Y);
+  // The band a modern zoom drag shows (and zooms to) for its current corner.
+  TRectF ModernBand() const;
+  // The axes a modern zoom drag zooms with its band.
+  std::vector<TQVChartAxis*> ModernBandAxes() const;
+  // Remembers every axis' window as the step ZoomBack returns to.
+  void PushZoomStep();
+  // With ciModern, the cross-hair and hint follow a paint at the mouse's place.
+  void RefreshTracking();
+  // The state of a modern drag.
+  struct TAxisWindow {
+    TQVChartAxis* Axis;
+    double Minimum, Maximum;
+  };
+  std::vector<std::vector<TAxisWindow>> FZoomSteps;
+  TQVChartAxis* FGestureAxis = nullptr;  // the axis band a modern gesture started on, or null (the plot)
+  bool FDragging = false;                // a modern drag went past the threshold
+  TPointF FPointer;                      // the last mouse point over the panel
+  TQVChartInteraction FInteraction = ciStandard;
   // Whether Paint may keep the layer in the cache for Canvas.
   bool UsesLayerCache(const TCanvas& Canvas) const;
   // TPanel's painting and Draw over the local rectangle, onto Canvas.

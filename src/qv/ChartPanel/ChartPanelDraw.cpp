@@ -45,6 +45,7 @@ void TQVCustomChartPanel::Draw(TCanvas& Canvas, const TRectF& ARect) {
     TCanvasStateGuard guard(Canvas);
     InternalDraw(Canvas, ARect);
   }
+  RefreshTracking();
   Drawn(Canvas, ARect);
 }
 

@@ -26,13 +26,6 @@ void SetPlatformCursor(TCursor ACursor) {
   if (ICursorService* service = CursorService()) service->SetCursor(ACursor);
 }
 
-// Takes the whole pixels out of an accumulated distance; the fraction stays for the next move.
-int32_t TakeWholePixels(float& Remainder) {
-  const float whole = std::trunc(Remainder);
-  Remainder -= whole;
-  return static_cast<int32_t>(whole);
-}
-
 }  // namespace
 
 // ---- programmatic operations
@@ -149,18 +142,40 @@ void TQVCustomChartPanel::HideMouseTracking() {
   if (FGUIMouseVertLine != nullptr) FGUIMouseVertLine->SetVisible(false);
 }
 
+void TQVCustomChartPanel::GrabForPan(TPointF P, const std::vector<TQVChartAxis*>& Axes) {
+  FPanGrabs.clear();
+  for (TQVChartAxis* axis : Axes) FPanGrabs.push_back({axis, axis->GestureValue(axis->IsVertical() ? P.Y : P.X)});
+}
+
+// Each move places the grabbed values under the mouse again, so that the data follows the mouse exactly on
+// every kind of axis, however many moves the drag is cut into.
+void TQVCustomChartPanel::PanToGrabs(double X, double Y) {
+  for (const TPanGrab& grab : FPanGrabs)
+    grab.Axis->Pan(grab.Axis->PanAmountFor(grab.Value, grab.Axis->IsVertical() ? Y : X));
+  if (FOnPan) FOnPan(this);
+}
+
 void TQVCustomChartPanel::MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) {
   TPanel::MouseDown(Button, Shift, X, Y);
+  FPointer = TPointF(X, Y);
+  if (FInteraction == ciModern) {
+    ModernMouseDown(Button, Shift, X, Y);
+    return;
+  }
   // A second button during a drag ends the first gesture, so that its band does not stay behind.
   if (FUserAction != uaxNone) CancelGesture();
-  const TShiftState keys = Shift - FUserProportional;
+  // The second press of a double click is a press like the first.
+  const TShiftState keys = Shift - FUserProportional - TShiftState{ssDouble};
   if (keys == FUserZoom && FUserActions.Contains(uaZoom)) {
     FUserAction = uaxZoom;
   } else if (keys == FUserPan && FUserActions.Contains(uaPan) &&
              (GetBottomAxis()->GetZooming() || GetLeftAxis()->GetZooming())) {
     FCursorBeforePan = GetCursor();
     SetPanelCursor(crHandPoint);
-    FPanRemainderX = FPanRemainderY = 0;
+    std::vector<TQVChartAxis*> zoomed;
+    for (TQVChartAxis* axis : {GetBottomAxis(), GetLeftAxis()})
+      if (axis->GetZooming()) zoomed.push_back(axis);
+    GrabForPan(TPointF(X, Y), zoomed);
     FUserAction = uaxPan;
   } else if (keys == FUserSelect && FUserActions.Contains(uaSelect)) {
     FUserAction = uaxSelect;
@@ -173,6 +188,11 @@ void TQVCustomChartPanel::MouseDown(TMouseButton Button, TShiftState Shift, floa
 
 void TQVCustomChartPanel::MouseMove(TShiftState Shift, float X, float Y) {
   TPanel::MouseMove(Shift, X, Y);
+  FPointer = TPointF(X, Y);
+  if (FInteraction == ciModern) {
+    ModernMouseMove(Shift, X, Y);
+    return;
+  }
   switch (FUserAction) {
     case uaxZoom:
     case uaxSelect: {
@@ -185,59 +205,67 @@ void TQVCustomChartPanel::MouseMove(TShiftState Shift, float X, float Y) {
     case uaxPan: {
       FSelectionBox.Right = X;
       FSelectionBox.Bottom = Y;
-      const TQVChartAxis* bottom = GetBottomAxis();
-      const TQVChartAxis* left = GetLeftAxis();
-      float dx = bottom->GetZooming() ? FSelectionBox.Left - X : 0;
-      float dy = left->GetZooming() ? Y - FSelectionBox.Top : 0;
-      if (bottom->GetOptions().Contains(aoInverted)) dx = -dx;
-      if (left->GetOptions().Contains(aoInverted)) dy = -dy;
-      // The pixel form takes whole pixels; the fractions add up over the moves of one drag, so that a slow
-      // drag pans by its whole distance.
-      FPanRemainderX += dx;
-      FPanRemainderY += dy;
-      const int32_t moveX = TakeWholePixels(FPanRemainderX);
-      const int32_t moveY = TakeWholePixels(FPanRemainderY);
-      if (moveX != 0 || moveY != 0) Pan(moveX, moveY, true, true);
+      // The zoomed bottom and left axes (inverted ones too) move so that the data follows the mouse.
+      PanToGrabs(X, Y);
       FSelectionBox.Left = X;
       FSelectionBox.Top = Y;
       break;
     }
-    case uaxNone: {
-      // The panel's own cursor (the default one unless the application set another); a series under the
-      // mouse may replace it below.
-      SetPlatformCursor(EffectiveCursor());
-      const TRectF point(X, Y, X, Y);
-      if (FUserActions.Contains(uaSelect) && (Shift * ModifierKeys) == (FUserSelect * ModifierKeys) &&
-          QVIntersectRect(point, FChartRect)) {
-        for (int32_t i = FCharts->Count() - 1; i >= 0; --i) {
-          TQVCustomChart* chart = FCharts->GetItem(i);
-          if (chart->IsVisible() && chart->IsSelectable(point)) {
-            chart->MouseHover(point);
-            break;
-          }
-        }
-      }
+    case uaxNone:
+      HoverSeries(Shift, X, Y);
       break;
+  }
+  TrackMouse(TPointF(X, Y));
+}
+
+void TQVCustomChartPanel::HoverSeries(TShiftState Shift, float X, float Y) {
+  // The panel's own cursor (the default one unless the application set another); a series under the mouse
+  // may replace it below.
+  SetPlatformCursor(EffectiveCursor());
+  const TRectF point(X, Y, X, Y);
+  if (!FUserActions.Contains(uaSelect) || (Shift * ModifierKeys) != (FUserSelect * ModifierKeys) ||
+      !QVIntersectRect(point, FChartRect))
+    return;
+  for (int32_t i = FCharts->Count() - 1; i >= 0; --i) {
+    TQVCustomChart* chart = FCharts->GetItem(i);
+    if (chart->IsVisible() && chart->IsSelectable(point)) {
+      chart->MouseHover(point);
+      return;
     }
   }
+}
+
+void TQVCustomChartPanel::TrackMouse(TPointF P) {
   if (!FUserActions.Contains(uaTrack)) return;
   if (FMouseTrackingOn) DrawMouseTracking(FMouseTrackingPoint);
-  FMouseTrackingPoint = TPointF(X, Y);
+  FMouseTrackingPoint = P;
   FMouseTrackingOn = PtInQVRect(FMouseTrackingPoint, FChartRect);
   if (FMouseTrackingOn) {
     DrawMouseTracking(FMouseTrackingPoint);
-    if (FHintWindow != nullptr)
-      FHintWindow->ActivateHint(FMouseTrackingPoint, GetBottomAxis()->FormatValue(GetBottomAxis()->PixelToAxis(X)) +
-                                                         ", " +
-                                                         GetLeftAxis()->FormatValue(GetLeftAxis()->PixelToAxis(Y)));
+    if (FHintWindow == nullptr) return;
+    if (FInteraction == ciModern)
+      FHintWindow->ActivateHint(P, DataHintText(P));
+    else
+      FHintWindow->ActivateHint(P, GetBottomAxis()->FormatValue(GetBottomAxis()->PixelToAxis(P.X)) + ", " +
+                                       GetLeftAxis()->FormatValue(GetLeftAxis()->PixelToAxis(P.Y)));
   } else {
     HideMouseTracking();
     if (FHintWindow != nullptr) FHintWindow->HideHint();
   }
 }
 
+bool TQVCustomChartPanel::SelectKeysHeld(TShiftState Shift) const {
+  const TShiftState UserSelect = FUserSelect, UserProportional = FUserProportional;
+  return ((Shift - UserProportional) * ModifierKeys) == ((UserSelect - UserProportional) * ModifierKeys);
+}
+
 void TQVCustomChartPanel::MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) {
   TPanel::MouseUp(Button, Shift, X, Y);
+  FPointer = TPointF(X, Y);
+  if (FInteraction == ciModern) {
+    ModernMouseUp(Button, Shift, X, Y);
+    return;
+  }
   const TChartUserActionExt action = FUserAction;
   FUserAction = uaxNone;
   if (action == uaxZoom || action == uaxSelect) {
@@ -251,7 +279,7 @@ void TQVCustomChartPanel::MouseUp(TMouseButton Button, TShiftState Shift, float 
       else if (std::fabs(FSelectionBox.Right - FSelectionBox.Left) >= 1 &&
                std::fabs(FSelectionBox.Bottom - FSelectionBox.Top) >= 1)
         ZoomPixelArea(FSelectionBox, true, true);
-    } else if (FUserActions.Contains(uaSelect) && (Shift * ModifierKeys) == (FUserSelect * ModifierKeys)) {
+    } else if (FUserActions.Contains(uaSelect) && SelectKeysHeld(Shift)) {
       Select(FixRect(FSelectionBox), csaToggle);
     }
   } else if (action == uaxPan) {

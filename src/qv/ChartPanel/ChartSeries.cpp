@@ -529,7 +529,10 @@ bool TryCumulativeNumber(const TQVCustomChart* Chart, int32_t Index, int32_t Val
   if (Index < 0 || Index >= values->Count()) return false;
   const TQVChartValue* value = values->GetItem(Index);
   if (ValIndex < 0 || ValIndex >= value->GetValueCount()) return false;
-  Number = value->GetValue(ValIndex);
+  // A NaN is no value: stacks sum the series that have one at the index.
+  const double number = value->GetValue(ValIndex);
+  if (std::isnan(number)) return false;
+  Number = number;
   return true;
 }
 }  // namespace

@@ -53,6 +53,7 @@ class TQVCustomChartPanel;
 class TChartPanelListeners;
 // Which values a kind draws and hit-tests (defined with the series pass, qv/SeriesPass/SeriesPass.h).
 enum class TWindowRule : uint8_t;
+struct TValueLook;
 
 // A run of value indexes, First..Last; empty when Last is below First.
 struct TIndexWindow {
@@ -322,6 +323,10 @@ class TQVCustomChart : public TControl {
   // selection colour (selected and coSelectionBrush), else the value's colour (coValueColors), else the
   // series colour.
   virtual void SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag);
+  // What Value (or, for null, the series without value) is drawn with before selection and options: the
+  // series' brush, pen and font and its colour in the base. A kind with looks of its own answers them here,
+  // and SetCanvasResources and the series pass' style rule take them from here.
+  virtual TValueLook GetValueLook(const TQVChartValue* Value) const;
   // With coSelectable: the state becomes cstSelecting + Action for an InternalSelect (idle again also on
   // error).
   virtual void Select(const TRectF& SelectionRect, TQVChartSelectionAction Action);
@@ -329,6 +334,21 @@ class TQVCustomChart : public TControl {
   virtual bool IsSelectable(const TRectF& SelectionRect);
   // Over selectable values the platform cursor (when there is a cursor service) becomes the series' Cursor.
   virtual void MouseHover(const TRectF& Rect);
+
+  // ---- the panel's data hint (ChartSeriesHint.cpp)
+  // The visible value of the index window nearest to the pixel point P within MaxDistance pixels, or -1;
+  // Distance receives its distance. A value whose hit shape holds P (a bar, a slice, a bubble) is at distance
+  // 0; otherwise the distance is to the value's point. Values sorted ascending by X are searched by binary
+  // search along X, so that the search costs about the values within MaxDistance.
+  virtual int32_t NearestValue(TPointF P, float MaxDistance, double& Distance) const;
+  // What the hint shows for value Index: the series' caption (its name without one) on the first line, then
+  // X and Y as the axes write them (a category's caption where captions label the axis, dates in full).
+  virtual std::string GetHintText(int32_t Index) const;
+  // A value as the hint writes it for Axis: date-times as ISO 8601 dates with the time of day where there is
+  // one (with the axis' DateTimeFormat when it has one), numbers with the axis' Format.
+  static std::string HintValueText(const TQVChartAxis* Axis, double Value);
+  // The first line of the hint: the caption, else the name, else the class name.
+  std::string HintCaption() const;
   void Invalidate() override;
 
   // ---- events

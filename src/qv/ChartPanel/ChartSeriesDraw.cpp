@@ -279,46 +279,35 @@ void TQVCustomChart::InternalDraw(TCanvas& Canvas, const TRectF&) { SetCanvasRes
 
 // ---- canvas resources
 
-double TQVCustomChart::GetZoomFactor() const noexcept {
-  const bool zoomed = (FHorizontalAxis != nullptr && FHorizontalAxis->GetZooming()) ||
-                      (FVerticalAxis != nullptr && FVerticalAxis->GetZooming());
-  if (!zoomed) return 1;
-  const double h = FHorizontalAxis != nullptr ? FHorizontalAxis->GetZoomAmount() : 1;
-  const double v = FVerticalAxis != nullptr ? FVerticalAxis->GetZoomAmount() : 1;
-  const double factor = std::sqrt(h * h + v * v);
-  return std::isfinite(factor) && factor > 0 ? factor : 1;
-}
+double TQVCustomChart::GetZoomFactor() const noexcept { return TStyleResolver(*this).Zoom(); }
 
 void TQVCustomChart::SetCanvasResources(TCanvas& Canvas, const TBrush* Brush, const TStrokeBrush* Pen,
                                         const TFont* Font, bool FontFlag, bool PenFlag) {
-  const bool zoomed = (FHorizontalAxis != nullptr && FHorizontalAxis->GetZooming()) ||
-                      (FVerticalAxis != nullptr && FVerticalAxis->GetZooming());
-  const double factor = zoomed ? GetZoomFactor() : 1;
+  const TStyleResolver style(*this);
   if (Font != nullptr) {
     Canvas.SetFont(Font);
-    if (FontFlag && zoomed && FOptions.Contains(coZoomFont))
-      Canvas.Font()->SetSize(CanvasRound(static_cast<double>(Font->GetSize()) * factor));
+    const float size = style.FontSize(Font->GetSize(), FontFlag);
+    if (size != Font->GetSize()) Canvas.Font()->SetSize(size);
   }
   TFMXCanvasHelper helper(Canvas);
   if (Brush != nullptr) helper.SetBrush(Brush);
   if (Pen != nullptr) {
     helper.SetPen(Pen);
-    const bool scaled = PenFlag && zoomed && FOptions.Contains(coZoomPen);
-    Canvas.Stroke()->SetThickness(scaled ? static_cast<float>(static_cast<double>(Pen->GetThickness()) * factor)
-                                         : Pen->GetThickness());
+    Canvas.Stroke()->SetThickness(style.Thickness(*Pen, PenFlag, false));
   }
 }
 
+TValueLook TQVCustomChart::GetValueLook(const TQVChartValue*) const {
+  return {FBrush.get(), FPen.get(), FFont.get(), GetColor()};
+}
+
 void TQVCustomChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
-  SetCanvasResources(Canvas, FBrush.get(), FPen.get(), FFont.get(), FontFlag, PenFlag);
+  const TValueLook look = GetValueLook(Value);
+  SetCanvasResources(Canvas, look.Brush, look.Pen, look.Font, FontFlag, PenFlag);
   if (Value == nullptr) return;
-  const bool selected = Value->GetSelected();
-  if (PenFlag && selected && FOptions.Contains(coSelectionPen))
-    Canvas.Stroke()->SetThickness(Canvas.Stroke()->GetThickness() + 1);
-  const TAlphaColor fill = selected && FOptions.Contains(coSelectionBrush) ? FSelectionColor
-                           : FOptions.Contains(coValueColors)              ? Value->GetColor()
-                                                                           : GetColor();
-  Canvas.Fill()->SetColor(fill);
+  const TStyleResolver style(*this);
+  if (look.Pen != nullptr) Canvas.Stroke()->SetThickness(style.Thickness(*look.Pen, PenFlag, Value->GetSelected()));
+  Canvas.Fill()->SetColor(style.Color(*Value, look.Color, true));
 }
 
 void TQVCustomChart::SaveCanvasResources(TCanvas& Canvas, std::unique_ptr<TBrush>& Brush, std::unique_ptr<TFont>& Font,

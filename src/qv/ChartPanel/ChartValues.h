@@ -257,6 +257,16 @@ class TQVChartValues : public TGCollection {
   TQVChartValue* Add(std::span<const double> Values, const std::string& Caption = {}, TAlphaColor Color = 0);
   TQVChartValue* Add(std::initializer_list<double> Values, const std::string& Caption = {}, TAlphaColor Color = 0);
   TQVChartValue* Insert(int32_t Index);
+  // Adds Count values in one update bracket, so that the series hears of them once (when no bracket is open
+  // around the call); each is announced to OnNotify as usual. Fill(Row, Numbers) writes the numbers of the
+  // Row-th new value (0..Count-1) into Numbers, DimensionCount numbers that start as 0. A sorted collection
+  // puts the new values in order when the bracket closes. Raises EInvalidArgument when the collection would
+  // pass 2^31 - 1 values.
+  using TRowFill = std::function<void(size_t Row, double* Numbers)>;
+  void AddRows(size_t Count, const TRowFill& Fill);
+  // For the column forms of Add: EInvalidArgument unless every size is the same; Names names the columns in
+  // the message ("X and Y").
+  static void CheckColumns(std::initializer_list<size_t> Sizes, const char* Names);
   // Adds a copy of every value of Source, in one update bracket.
   void Append(const TQVChartValues* Source);
   // A new collection of this class with the same owner and value class, assigned from this one; the caller

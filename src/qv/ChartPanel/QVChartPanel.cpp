@@ -43,6 +43,8 @@ void TQVChartPanel::Published(TPropertyList& L) {
   L.Add("UserPan", &P::GetUserPan, &P::SetUserPan).Default(TShiftState{ssAlt, ssLeft});
   L.Add("UserProportional", &P::GetUserProportional, &P::SetUserProportional).Default(TShiftState{ssShift});
   L.Add("UserSelect", &P::GetUserSelect, &P::SetUserSelect).Default(TShiftState{ssCtrl, ssLeft});
+  // After Look, which switches it on: a form may still ask for the standard set.
+  L.Add("Interaction", &P::GetInteraction, &P::SetInteraction).Default(ciStandard);
 }
 
 // Each pair reads and writes the part's own OnDrawing and OnDraw.

@@ -162,11 +162,9 @@ float TQVArrowChart::GetDrawnHeadSize() const {
 }
 
 void TQVArrowChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
-  const TAlphaColor color = ApplyValueResources(Canvas, GetBrush(), GetPen(), GetFont(), Value, FontFlag, PenFlag);
-  if (Value == nullptr) return;
+  TQVChart::SetCanvasResources(Canvas, Value, FontFlag, PenFlag);
   // Head and shaft in one colour.
-  Canvas.Stroke()->SetColor(color);
-  Canvas.Fill()->SetColor(color);
+  if (Value != nullptr) Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
 }
 
 void TQVArrowChart::ArrowEnds(const TSeriesLayer& Layer, int32_t Index, TPointD& Start, TPointD& End) const {
@@ -174,10 +172,7 @@ void TQVArrowChart::ArrowEnds(const TSeriesLayer& Layer, int32_t Index, TPointD&
   const double v = GetAdjOffsetVertical();
   const double scale = value->GetScale();
   const TAxesMapping grown =
-      scale == 1
-          ? Layer.Mapping
-          : TAxesMapping(GetHorizontalAxis(), GetVerticalAxis(),
-                         ScaleRect(Layer.Rect, Layer.Rect.Width() * (scale - 1), Layer.Rect.Height() * (scale - 1)));
+      scale == 1 ? Layer.Mapping : TAxesMapping(GetHorizontalAxis(), GetVerticalAxis(), ScaledRect(Layer.Rect, scale));
   Start = grown.ToPixel(value->GetValue(0), value->GetValue(1) + v);
   End = grown.ToPixel(value->GetValue(2), value->GetValue(3) + v);
 }

@@ -60,18 +60,6 @@ void TQVChart::Published(TPropertyList& List) {
         [](const TObject& Chart) { return static_cast<const TQVCustomChart&>(Chart).GetPanel() == nullptr; });
 }
 
-TAlphaColor TQVChart::ApplyValueResources(TCanvas& Canvas, const TBrush* Brush, const TStrokeBrush* Pen,
-                                          const TFont* Font, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
-  SetCanvasResources(Canvas, Brush, Pen, Font, FontFlag, PenFlag);
-  if (Value == nullptr) return GetColor();
-  const TChartOptions options = GetOptions();
-  const bool selected = Value->GetSelected();
-  if (PenFlag && selected && options.Contains(coSelectionPen))
-    Canvas.Stroke()->SetThickness(Canvas.Stroke()->GetThickness() + 1);
-  if (selected && options.Contains(coSelectionBrush)) return GetSelectionColor();
-  return options.Contains(coValueColors) ? Value->GetColor() : GetColor();
-}
-
 void TQVChart::DrawAlignedLabel(TCanvas& Canvas, const std::string& Text, const TRectF& ARect,
                                 T2DTextAlignment Alignment, float Opacity) {
   DrawAlignedText(Canvas, GetFontFill(), Text, TRectD::From(ARect), Alignment, Opacity);
@@ -158,6 +146,14 @@ TQV2DChartValue* TQV2DChartValues::Add(double Value, const std::string& Caption,
 
 TQV2DChartValue* TQV2DChartValues::Add(double X, double Y, const std::string& Caption, TAlphaColor Color) {
   return Add2D(X, Y, Caption, Color);
+}
+
+void TQV2DChartValues::Add(std::span<const double> Xs, std::span<const double> Ys) {
+  CheckColumns({Xs.size(), Ys.size()}, "X and Y");
+  AddRows(Xs.size(), [&, x = FXDim, y = FYDim](size_t Row, double* Numbers) {
+    Numbers[x] = Xs[Row];
+    Numbers[y] = Ys[Row];
+  });
 }
 
 TQV2DChartValue* TQV2DChartValues::Insert(int32_t Index) { return As<TQV2DChartValue>(TQVChartValues::Insert(Index)); }

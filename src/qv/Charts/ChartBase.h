@@ -52,13 +52,6 @@ class TQVChart : public TQVCustomChart {
   // For CreatePreviewValues: runs Fill (which adds sample values) inside one update bracket of the values
   // and keeps them preview values, also when Fill raises; nothing while the series is being loaded.
   void FillPreviewValues(const std::function<void()>& Fill);
-  // The canvas resources of a value drawn in a look of its own (or the series'): Brush, Pen and Font
-  // (zoom-scaled as SetCanvasResources scales them), the pen 1 thicker for a selected Value under
-  // coSelectionPen (with PenFlag); answers the value's colour: the selection colour when selected under
-  // coSelectionBrush, else its own colour under coValueColors, else the series colour. Without a value, the
-  // series colour.
-  TAlphaColor ApplyValueResources(TCanvas& Canvas, const TBrush* Brush, const TStrokeBrush* Pen, const TFont* Font,
-                                  const TQVChartValue* Value, bool FontFlag, bool PenFlag);
   // Text wrapped in ARect at one of the nine label alignments, filled with the series' font fill.
   void DrawAlignedLabel(TCanvas& Canvas, const std::string& Text, const TRectF& ARect, T2DTextAlignment Alignment,
                         float Opacity);
@@ -150,6 +143,9 @@ class TQV2DChartValues : public TQVChartValues {
   // got when it was added.
   TQV2DChartValue* Add(double Value, const std::string& Caption = {}, TAlphaColor Color = 0);
   TQV2DChartValue* Add(double X, double Y, const std::string& Caption = {}, TAlphaColor Color = 0);
+  // A value (Xs[i], Ys[i]) for each i, in one update bracket (see TQVChartValues::AddRows): the series hears
+  // of them once. The two columns must be of equal length, else EInvalidArgument.
+  void Add(std::span<const double> Xs, std::span<const double> Ys);
   TQV2DChartValue* Insert(int32_t Index);
   TQV2DChartValue* FindItemID(int32_t ID) const;
   TQV2DChartValue* GetItem(int32_t Index) const;

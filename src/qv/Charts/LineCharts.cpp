@@ -122,25 +122,21 @@ void TQVCustomLineChart::Assign(const TPersistent* Source) {
 
 // ---- geometry
 
-TPointF TQVCustomLineChart::ValueToPixel(const TQVChartValue* Value, const TRectF& ChartRect) const {
-  return {GetHorizontalAxis()->AxisToPixel(Value->GetValue(0), ChartRect),
-          GetVerticalAxis()->AxisToPixel(Value->GetValue(1) + GetAdjOffsetVertical(), ChartRect)};
-}
-
 float TQVCustomLineChart::GetAreaBase(const TSeriesLayer& Layer) const {
   const TQVAxisGrid* grid = GetVerticalAxis()->GetGrid();
   if (grid != nullptr && grid->IsOriginVisible()) return static_cast<float>(Layer.YPixel(grid->GetOrigin()));
   return Layer.Rect.Bottom;
 }
 
-void TQVCustomLineChart::GetPoints(TPointF Prev, TPointF Current, float Base, TCanvasPoints& Points) const {
-  const bool area = FLineChartElements.Contains(bcArea);
+void TQVCustomLineChart::GetPoints(const TLineShape& Shape, TPointF Prev, TPointF Current, float Base,
+                                   TCanvasPoints& Points) const {
+  const bool area = Shape.Elements.Contains(bcArea);
   Points.clear();
   if (area) Points.emplace_back(Prev.X, Base);
   Points.push_back(Prev);
-  if (FLineStyle == lcsStepHorizontal)
+  if (Shape.Style == lcsStepHorizontal)
     Points.emplace_back(Current.X, Prev.Y);
-  else if (FLineStyle == lcsStepVertical)
+  else if (Shape.Style == lcsStepVertical)
     Points.emplace_back(Prev.X, Current.Y);
   Points.push_back(Current);
   if (area) Points.emplace_back(Current.X, Base);
@@ -164,26 +160,9 @@ TCanvasPoints TQVCustomLineChart::BuildPoints(const TSeriesPass& Pass, const TSe
 }
 
 bool TQVCustomLineChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
+  // A value of the line is its point: hit when the point lies in the rectangle.
   const TQVChartValue* value = TQVChart::GetValues()->GetItem(Index);
-  const double x = value->GetValue(0), y = value->GetValue(1);
-  const auto* points = dynamic_cast<const TQVPointChartValues*>(TQVChart::GetValues());
-  const IQVPointChartOwner* owner = points != nullptr ? points->GetPointOwner() : nullptr;
-  if (owner == nullptr) {
-    // A value of the line is its point: hit when the point lies in the rectangle.
-    Shape = THitShape::Point(Layer.Mapping.ToExactPixel(x, y));
-    return true;
-  }
-  // A marker: its pixel square, of a pixel size (fixed) or of a size in axis units mapped at the value.
-  const double w = owner->GetPointWidth() / 2.0, h = owner->GetPointHeight() / 2.0;
-  TRectD r;
-  if (owner->GetFixedSizePoints()) {
-    const TPointD c = Layer.Mapping.ToExactPixel(x, y);
-    r = {c.X - w, c.Y - h, c.X + w, c.Y + h};
-  } else {
-    const TPointD a = Layer.Mapping.ToExactPixel(x - w, y - h), b = Layer.Mapping.ToExactPixel(x + w, y + h);
-    r = {a.X, a.Y, b.X, b.Y};
-  }
-  Shape = THitShape::Rect(r);
+  Shape = THitShape::Point(Layer.Mapping.ToExactPixel(value->GetValue(0), value->GetValue(1)));
   return true;
 }
 
@@ -198,12 +177,16 @@ void TQVCustomLineChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) 
 }
 
 void TQVCustomLineChart::DrawSeries(TSeriesPass& Pass, const TSeriesLayer& Layer) {
-  if (FLineChartElements.Empty()) return;
-  if (IsSmooth(FLineStyle)) {
-    DrawSmoothLine(Pass, Layer);
+  DrawLine(Pass, Layer, {FLineStyle, FLineChartElements});
+}
+
+void TQVCustomLineChart::DrawLine(TSeriesPass& Pass, const TSeriesLayer& Layer, const TLineShape& Shape) {
+  if (Shape.Elements.Empty()) return;
+  if (IsSmooth(Shape.Style)) {
+    DrawSmoothLine(Pass, Layer, Shape);
     return;
   }
-  const bool area = FLineChartElements.Contains(bcArea);
+  const bool area = Shape.Elements.Contains(bcArea);
   const TStyleRole role = area ? TStyleRole::Fill : TStyleRole::Stroke;
   const float base = area ? GetAreaBase(Layer) : 0;
   TCanvas& canvas = Pass.Canvas();
@@ -224,7 +207,7 @@ void TQVCustomLineChart::DrawSeries(TSeriesPass& Pass, const TSeriesLayer& Layer
         // Drawn on its own: an area piece (outlined on every side) or a scaled piece.
         painter.Flush();
         running = false;
-        GetPoints(From, To, base, scratch);
+        GetPoints(Shape, From, To, base, scratch);
         if (Style.Scale != 1) ScalePoints(scratch, Style.Scale, Style.Scale);
         if (area) {
           if (!Layer.Shadow) {
@@ -243,9 +226,9 @@ void TQVCustomLineChart::DrawSeries(TSeriesPass& Pass, const TSeriesLayer& Layer
           run = Style;
           running = true;
         }
-        if (FLineStyle == lcsStepHorizontal)
+        if (Shape.Style == lcsStepHorizontal)
           painter.Add({To.X, From.Y});
-        else if (FLineStyle == lcsStepVertical)
+        else if (Shape.Style == lcsStepVertical)
           painter.Add({From.X, To.Y});
         painter.Add(To);
       }
@@ -274,7 +257,7 @@ void TQVCustomLineChart::DrawSeries(TSeriesPass& Pass, const TSeriesLayer& Layer
   } else {
     for (int32_t i = first + 1; i <= last; ++i) piece(i);
   }
-  if (FCloseLine && FLineChartElements.Contains(bcLine)) piece(first);
+  if (FCloseLine && Shape.Elements.Contains(bcLine)) piece(first);
   painter.Flush();
 }
 
@@ -315,9 +298,9 @@ void TQVCustomLineChart::DrawLabels(TSeriesPass& Pass) {
     if (IsDrawn(values->GetItem(i))) label(i);
 }
 
-void TQVCustomLineChart::DrawSmoothPiece(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t Index,
-                                         std::span<const TPointF> Points) {
-  const bool area = FLineChartElements.Contains(bcArea);
+void TQVCustomLineChart::DrawSmoothPiece(TSeriesPass& Pass, const TSeriesLayer& Layer, const TLineShape& Shape,
+                                         int32_t Index, std::span<const TPointF> Points) {
+  const bool area = Shape.Elements.Contains(bcArea);
   const TValueStyle style = Pass.Style(Index, area ? TStyleRole::Fill : TStyleRole::Stroke);
   TCanvas& canvas = Pass.Canvas();
   if (!Layer.Shadow) {
@@ -329,7 +312,7 @@ void TQVCustomLineChart::DrawSmoothPiece(TSeriesPass& Pass, const TSeriesLayer& 
   // A piece of one point (the first value's) only carries its label; with the area it has two base points.
   const size_t curve = Points.size() - (area ? 2 : 0);
   if (!style.Drawn || Points.size() < 2 || curve < 2) return;
-  TCanvasPoints& scaled = FScratch;
+  TCanvasPoints scaled;
   if (style.Scale != 1) {
     scaled.assign(Points.begin(), Points.end());
     ScalePoints(scaled, style.Scale, style.Scale);
@@ -342,14 +325,14 @@ void TQVCustomLineChart::DrawSmoothPiece(TSeriesPass& Pass, const TSeriesLayer& 
     helper.Polyline(Points, style.Opacity);
 }
 
-void TQVCustomLineChart::DrawSmoothLine(TSeriesPass& Pass, const TSeriesLayer& Layer) {
+void TQVCustomLineChart::DrawSmoothLine(TSeriesPass& Pass, const TSeriesLayer& Layer, const TLineShape& Shape) {
   TCanvas& canvas = Pass.Canvas();
   if (!Layer.Shadow) canvas.Stroke()->SetColor(GetPen()->GetColor());
   int32_t first = 0, last = -1;
   const TCanvasPoints points = BuildPoints(Pass, Layer, first, last);
   if (points.empty()) return;
 
-  if (FLineStyle == lcsBezier) {
+  if (Shape.Style == lcsBezier) {
     DrawBezierPolygon(canvas, points, true, false, false, 1, GetOpacity());
     return;
   }
@@ -359,7 +342,7 @@ void TQVCustomLineChart::DrawSmoothLine(TSeriesPass& Pass, const TSeriesLayer& L
   // value takes the rest of the curve.
   const TCanvasPoints curve = BezierPolygonPoints(points, false, false, 1);
   if (curve.empty()) return;
-  const bool area = FLineChartElements.Contains(bcArea);
+  const bool area = Shape.Elements.Contains(bcArea);
   const float base = area ? GetAreaBase(Layer) : 0;
   TCanvasPoints piece;
   piece.reserve(curve.size() + 2);
@@ -374,9 +357,9 @@ void TQVCustomLineChart::DrawSmoothLine(TSeriesPass& Pass, const TSeriesLayer& L
                  curve.begin() + static_cast<std::ptrdiff_t>(j) + 1);
     if (area) piece.emplace_back(curve[j].X, base);
     start = j;
-    DrawSmoothPiece(Pass, Layer, i, piece);
+    DrawSmoothPiece(Pass, Layer, Shape, i, piece);
     if (i == last && FCloseLine)
-      DrawSmoothPiece(Pass, Layer, first, std::span<const TPointF>(curve.data() + start, curve.size() - start));
+      DrawSmoothPiece(Pass, Layer, Shape, first, std::span<const TPointF>(curve.data() + start, curve.size() - start));
   }
 }
 

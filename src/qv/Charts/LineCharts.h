@@ -97,31 +97,30 @@ class TQVCustomLineChart : public TQVChart {
   // The pixel positions (on Layer) of the values First..Last: the pass' window, widened by one value on each
   // side when it holds fewer than three; closed with a copy of the first point when the line is closed.
   TCanvasPoints BuildPoints(const TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t& First, int32_t& Last) const;
-  // The points of one piece from Prev to Current in the line style into Points (emptied first); for the
-  // area they start and end on Base.
-  void GetPoints(TPointF Prev, TPointF Current, float Base, TCanvasPoints& Points) const;
-  // One layer (shadow or series) of the line or area: runs of values of one style as one polyline each
-  // (the line), a polygon per value (the area), or the smooth curve. Dense sorted windows are decimated per
-  // pixel column. Shadow layers set no colours.
+  // What one drawing of the line joins its points with: a line style and the elements (line, area). The
+  // series' own settings, or another's for a drawing of its own (the scatter outline).
+  struct TLineShape {
+    TLineChartStyle Style;
+    TBasicCharts Elements;
+  };
+  // The points of one piece from Prev to Current in Shape's style into Points (emptied first); for the area
+  // they start and end on Base.
+  void GetPoints(const TLineShape& Shape, TPointF Prev, TPointF Current, float Base, TCanvasPoints& Points) const;
+  // One layer (shadow or series) of the line or area in the series' own line style and elements.
   virtual void DrawSeries(TSeriesPass& Pass, const TSeriesLayer& Layer);
+  // One layer in Shape: runs of values of one style as one polyline each (the line), a polygon per value
+  // (the area), or the smooth curve. Dense sorted windows are decimated per pixel column. Shadow layers set no
+  // colours.
+  void DrawLine(TSeriesPass& Pass, const TSeriesLayer& Layer, const TLineShape& Shape);
   // The smooth styles: the whole curve (lcsBezier) or one piece per value (lcsSmooth).
-  virtual void DrawSmoothLine(TSeriesPass& Pass, const TSeriesLayer& Layer);
+  void DrawSmoothLine(TSeriesPass& Pass, const TSeriesLayer& Layer, const TLineShape& Shape);
   // The value labels above their points, after the shapes, for the values the drawing placed: every drawn
   // value of the window (lcsBezier: every visible one; with no elements only the first, none when smooth).
   virtual void DrawLabels(TSeriesPass& Pass);
-  // A value's hit shape: its point, or for marker values (a point-chart collection with an owner) the
-  // marker's pixel rectangle, of a pixel size or of a size in axis units mapped at the value.
+  // A value's hit shape: its point.
   bool HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const override;
-  // The pixel position of a value: X on the horizontal axis, Y plus the vertical offset on the vertical one.
-  TPointF ValueToPixel(const TQVChartValue* Value, const TRectF& ChartRect) const;
   // The pixel line the area is filled down (or up) to on Layer.
   float GetAreaBase(const TSeriesLayer& Layer) const;
-  // Exchanges LineStyle and LineChartElements with Style and Elements without reporting a change: a drawing
-  // with other settings swaps them in and back out (the scatter outline).
-  void SwapDrawSettings(TLineChartStyle& Style, TBasicCharts& Elements) noexcept {
-    std::swap(FLineStyle, Style);
-    std::swap(FLineChartElements, Elements);
-  }
   // Join the last point back to the first (the scatter series sets it; not published).
   bool FCloseLine = false;
   // Dense sorted windows are decimated per pixel column (the picture stays the same); off, every value is
@@ -132,8 +131,8 @@ class TQVCustomLineChart : public TQVChart {
 
  private:
   // One piece of the smooth curve for value Index, in its style.
-  void DrawSmoothPiece(TSeriesPass& Pass, const TSeriesLayer& Layer, int32_t Index, std::span<const TPointF> Points);
-  TCanvasPoints FScratch;                       // scaled smooth pieces, reused from draw to draw
+  void DrawSmoothPiece(TSeriesPass& Pass, const TSeriesLayer& Layer, const TLineShape& Shape, int32_t Index,
+                       std::span<const TPointF> Points);
   std::unique_ptr<TDenseValuesSummary> FDense;  // what dense draws learnt about the values, made by the first
   TLineChartStyle FLineStyle = lcsStraight;
   TBasicCharts FLineChartElements;

@@ -85,7 +85,9 @@ void TQVPathChartValue::SetColor(TAlphaColor Value) {
 TQVPathData TQVPathChartValue::FittedPath(const TRectF& ARect, bool PreserveAspectRatio) const {
   TQVPathData path;
   static_cast<TPathData&>(path) = *FData;
-  path.FitToRect(FixRect(ARect), PreserveAspectRatio);
+  // A path without area (a line, a point) is drawn at its own coordinates, unscaled.
+  const TRectF bounds = path.GetBounds();
+  if (bounds.Width() * bounds.Height() != 0) path.FitToRect(FixRect(ARect), PreserveAspectRatio);
   return path;
 }
 
@@ -244,14 +246,10 @@ TRectF TQVPathChart::GetShapeRect(const TRectF& ChartRect, const TQVChartValue* 
   return BoxOf(TSeriesLayer(*this, ChartRect), Value).ToRectF();
 }
 
-void TQVPathChart::SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) {
+TValueLook TQVPathChart::GetValueLook(const TQVChartValue* Value) const {
   auto* path = dynamic_cast<const TQVPathChartValue*>(Value);
-  if (path == nullptr) {
-    ApplyValueResources(Canvas, GetBrush(), GetPen(), GetFont(), nullptr, FontFlag, PenFlag);
-    return;
-  }
-  Canvas.Fill()->SetColor(
-      ApplyValueResources(Canvas, path->GetBrush(), path->GetPen(), path->GetFont(), path, FontFlag, PenFlag));
+  if (path == nullptr) return TQVChart::GetValueLook(Value);
+  return {path->GetBrush(), path->GetPen(), path->GetFont(), GetColor()};
 }
 
 bool TQVPathChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {

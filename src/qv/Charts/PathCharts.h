@@ -133,10 +133,8 @@ class TQVPathChart : public TQVChart {
   // The pixel box of Value over ChartRect, upright, not rounded to whole pixels.
   TRectF GetShapeRect(const TRectF& ChartRect, const TQVChartValue* Value) const;
 
-  using TQVChart::SetCanvasResources;
-  // Without a value the series' resources; with one the value's own brush, pen and font, its fill colour by
-  // the selection and value-colour rules and the selection pen.
-  void SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) override;
+  // Without a value the series' look; with one the value's own brush, pen and font and the series colour.
+  TValueLook GetValueLook(const TQVChartValue* Value) const override;
   using TQVChart::DrawGlyph;
   // The value's path fitted to ARect; the chart's paths are fitted again at the next draw.
   void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) override;

@@ -10,6 +10,7 @@
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/MathUtils.h"
+#include "qv/rtl/SysUtils.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/PathData.h"
@@ -47,7 +48,7 @@ TPieSliceGeometry PieSliceGeometry(const TRectF& R, double Start, double End, do
   const TPointF c = CanvasCenterPoint(r);
   g.Label = TPointF(c.X + CanvasRound(cosine * rx), c.Y - CanvasRound(sine * ry));
   if (Explode > 0) r = OffsetQVRect(r, CanvasTrunc(cosine * Explode), CanvasTrunc(-sine * Explode));
-  if (Scale != 1) r = ScaleRect(r, QVRectWidth(r) * (Scale - 1), QVRectHeight(r) * (Scale - 1));
+  r = ScaledRect(r, Scale);
   g.Rect = r;
   return g;
 }
@@ -361,14 +362,12 @@ TPointF TQVPieChart::DrawPieSlice(TSeriesPass& Pass, const TSeriesLayer& Layer, 
   if (!SliceOptions.Contains(psDraw)) return slice.Label;
   TCanvas& canvas = Pass.Canvas();
   // The one style rule: the selection colour for a selected value, else the value's colour (a pie keeps
-  // coValueColors); the shadow layer keeps the shadow's brush.
+  // coValueColors); psSelection and psValueColors say which of the two this drawing takes. The shadow layer
+  // keeps the shadow's brush.
   const TValueStyle style = Pass.Style(Index, TStyleRole::Fill);
-  if (!Layer.Shadow) {
-    if (SliceOptions.Contains(psSelection) && value->GetSelected())
-      canvas.Fill()->SetColor(GetSelectionColor());
-    else if (SliceOptions.Contains(psValueColors))
-      canvas.Fill()->SetColor(value->GetColor());
-  }
+  const bool selection = value->GetSelected() && SliceOptions.Contains(psSelection);
+  if (!Layer.Shadow && (selection || SliceOptions.Contains(psValueColors)))
+    canvas.Fill()->SetColor(selection || !value->GetSelected() ? style.Fill : value->GetColor());
   if (inner != 0)
     DrawDonutSlice(canvas, slice.Rect, Start, End, FOffset, inner, outer, style.Opacity);
   else
@@ -411,6 +410,19 @@ void TQVPieChart::Published(TPropertyList& List) {
   List.AddObject("Origin", &C::GetOrigin);
   List.Add("OuterRadius", &C::GetOuterRadius, &C::SetOuterRadius).Default(0.0);
   List.Add("Offset", &C::GetOffset, &C::SetOffset).Default(0);
+}
+
+// ---- data hint
+
+std::string TQVPieChart::GetHintText(int32_t Index) const {
+  const TQVPieChartValues* values = GetValues();
+  if (Index < 0 || Index >= values->Count()) return {};
+  const TQVPieChartValue* value = values->GetItem(Index);
+  double start = 0, end = 0;
+  value->GetDegrees(start, end);
+  const std::string slice = value->GetCaption().empty() ? "#" + std::to_string(Index + 1) : value->GetCaption();
+  return HintCaption() + "\n" + slice + ": " + FormatFloat("#,##0.###", value->GetDefValue()) + " (" +
+         FormatFloat("0.#", std::fabs(end - start) / 360 * 100) + " %)";
 }
 
 }  // namespace qv

@@ -194,6 +194,9 @@ class TQVPieChart : public TQVChart {
   // a value that is not drawn (hidden, transparent, narrower than a degree, without a finite angle).
   void SliceHitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const;
   // Puts InnerRadius back within OuterRadius once a form is read (they may come in any order).
+  // The slice's caption (its number without one), its value and its share of the pie.
+  std::string GetHintText(int32_t Index) const override;
+
   void Loaded() override;
 
   static void Published(TPropertyList& List);

@@ -174,10 +174,8 @@ class TQVCustomShapeChart : public TQVCustomPointChart {
   // The pixel rectangle of Value's shape over ChartRect, upright (not rounded: the axes' whole pixels).
   TRectF GetShapeRect(const TRectF& ChartRect, const TQVChartValue* Value) const;
 
-  using TQVCustomPointChart::SetCanvasResources;
-  // Without a value the series' brush, pen and font; with one the value's own, its fill colour by the
-  // selection and value-colour rules and the selection pen.
-  void SetCanvasResources(TCanvas& Canvas, const TQVChartValue* Value, bool FontFlag, bool PenFlag) override;
+  // Without a value the series' brush, pen and font; with one the value's own and the series colour.
+  TValueLook GetValueLook(const TQVChartValue* Value) const override;
   using TQVCustomPointChart::DrawGlyph;
   // The value's shape in ARect.
   void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 
 #include "qv/ChartBasics/Painters.h"
@@ -276,9 +277,13 @@ void TQVGraphChartValue::SetLinks(const TQVGraphChartLinks* Source) {
 TQVGraphChartValue* TQVGraphChartValue::AddChild(const std::string& Caption) {
   auto* nodes = dynamic_cast<TQVGraphChartValues*>(GetCollection());
   if (nodes == nullptr) return nullptr;
+  const int32_t level = GetLevel();
+  if (level == std::numeric_limits<int32_t>::max())
+    throw EInvalidArgument(GetNamePath() + ": a node at the deepest level (" + std::to_string(level) +
+                           ") cannot have a child");
   TCollectionUpdate bracket(*nodes);
   TQVGraphChartValue* child = nodes->Add();
-  child->SetLevel(GetLevel() + 1);
+  child->SetLevel(level + 1);
   child->SetCaption(Caption);
   TQVGraphChartLink* link = FLinks->Add();
   link->SetValue(child);
@@ -557,7 +562,7 @@ TRectF TQVGraphChart::NodeRect(const TSeriesLayer& Layer, const TQVChartValue& N
   const TRectD d = ShapeRect(Layer, &Node);
   TRectF r = CanvasRect(d.Left, d.Top, d.Right, d.Bottom);
   const float scale = Node.GetScale();
-  if (scale != 1) r = ScaleRect(r, r.Width() * (scale - 1), r.Height() * (scale - 1));
+  r = ScaledRect(r, scale);
   return r;
 }
 
@@ -604,18 +609,18 @@ void TQVGraphChart::DrawLink(TSeriesPass& Pass, const TSeriesLayer& Layer, const
   if (opacity <= 0) return;
   LinkPoints(Layer, Link, FPoints);
   if (FPoints.size() < 2) return;
-  // The link's pen, highlighted for selected nodes.
-  {
-    SetCanvasResources(canvas, nullptr, Link.GetPen(), nullptr, false, true);
-    const bool fromSelected = Node.GetSelected(), toSelected = target.GetSelected();
-    const TGraphOptions o = FGraphOptions;
-    if ((fromSelected && o.Contains(goOutgoingWidth)) || (toSelected && o.Contains(goIncomingWidth)))
-      canvas.Stroke()->SetThickness(canvas.Stroke()->GetThickness() + 1);
-    if ((fromSelected && o.Contains(goOutgoingColor)) || (toSelected && o.Contains(goIncomingColor)))
-      canvas.Stroke()->SetColor(GetSelectionColor());
-    canvas.Fill()->SetColor(canvas.Stroke()->GetColor());
-  }
-  const float head = static_cast<float>(std::round(GetZoomFactor() * LinkHeadSize));
+  // The link's pen, highlighted for selected nodes: the graph options say which end's selection widens the
+  // link by the selection pen's pixel and which gives it the selection colour.
+  const TStyleResolver& style = Pass.Resolver();
+  const bool fromSelected = Node.GetSelected(), toSelected = target.GetSelected();
+  const TGraphOptions o = FGraphOptions;
+  const bool wide = (fromSelected && o.Contains(goOutgoingWidth)) || (toSelected && o.Contains(goIncomingWidth));
+  const bool coloured = (fromSelected && o.Contains(goOutgoingColor)) || (toSelected && o.Contains(goIncomingColor));
+  TFMXCanvasHelper(canvas).SetPen(Link.GetPen());
+  canvas.Stroke()->SetThickness(style.Thickness(*Link.GetPen(), true, false) + (wide ? 1.0f : 0.0f));
+  if (coloured) canvas.Stroke()->SetColor(GetSelectionColor());
+  canvas.Fill()->SetColor(canvas.Stroke()->GetColor());
+  const float head = static_cast<float>(std::round(style.Zoom() * LinkHeadSize));
   const bool caption = Pass.LabelsOn() && !Link.GetCaption().empty();
   const TArrowOptions options = caption ? TArrowOptions{arwEndHead, arwCaption} : TArrowOptions{arwEndHead};
   const TAlphaColor text = GetFontFill()->GetColor();

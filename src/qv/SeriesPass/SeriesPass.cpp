@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartBasics/DrawingTypes.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartGraphics.h"
@@ -63,6 +64,8 @@ TSeriesPass::TSeriesPass(TQVCustomChart& Series, TCanvas& Canvas, const TRectF& 
       FFit(Fit),
       FMain(Series, SeriesRect(Series, ChartRect, Fit)),
       FShadow(Series, ChartRect),
+      FResolver(Series),
+      FLook(Series.GetValueLook(nullptr)),
       FLabelsOn(Series.GetOptions().Contains(coValueLabels)) {
   FShadow.Shadow = true;
   const TIndexWindow window = Series.GetDrawWindow();
@@ -75,24 +78,54 @@ int32_t TSeriesPass::Last() const noexcept { return std::min(FLast, FValues->Cou
 const TQVChartValue& TSeriesPass::Value(int32_t Index) const { return *FValues->GetItem(Index); }
 
 TValueStyle TSeriesPass::Style(int32_t Index, TStyleRole Role, bool SelectionUnderBrush) const {
-  const TQVChartValue& v = Value(Index);
+  return FResolver.Style(Value(Index), Role, SelectionUnderBrush, FLook);
+}
+
+// ---- TStyleResolver
+
+TStyleResolver::TStyleResolver(const TQVCustomChart& Series) : FSeries(Series) {
+  const TQVChartAxis *h = Series.GetHorizontalAxis(), *v = Series.GetVerticalAxis();
+  FZoomed = (h != nullptr && h->GetZooming()) || (v != nullptr && v->GetZooming());
+  if (!FZoomed) return;
+  const double zh = h != nullptr ? h->GetZoomAmount() : 1, zv = v != nullptr ? v->GetZoomAmount() : 1;
+  const double factor = std::sqrt(zh * zh + zv * zv);
+  FZoom = std::isfinite(factor) && factor > 0 ? factor : 1;
+}
+
+float TStyleResolver::Thickness(const TStrokeBrush& Pen, bool Scaled, bool Selected) const noexcept {
   const TChartOptions options = FSeries.GetOptions();
-  const bool selected = v.GetSelected();
+  const float t = Scaled && FZoomed && options.Contains(coZoomPen)
+                      ? static_cast<float>(static_cast<double>(Pen.GetThickness()) * FZoom)
+                      : Pen.GetThickness();
+  return Scaled && Selected && options.Contains(coSelectionPen) ? t + 1 : t;
+}
+
+float TStyleResolver::FontSize(float Size, bool Scaled) const noexcept {
+  if (!Scaled || !FZoomed || !FSeries.GetOptions().Contains(coZoomFont)) return Size;
+  return CanvasRound(static_cast<double>(Size) * FZoom);
+}
+
+TAlphaColor TStyleResolver::Color(const TQVChartValue& Value, TAlphaColor Color,
+                                  bool SelectionUnderBrush) const noexcept {
+  const TChartOptions options = FSeries.GetOptions();
+  if (Value.GetSelected() && (!SelectionUnderBrush || options.Contains(coSelectionBrush)))
+    return FSeries.GetSelectionColor();
+  return options.Contains(coValueColors) ? Value.GetColor() : Color;
+}
+
+TValueStyle TStyleResolver::Style(const TQVChartValue& Value, TStyleRole Role, bool SelectionUnderBrush,
+                                  const TValueLook& Look) const {
   TValueStyle s;
-  s.Opacity = FSeries.GetOpacity() * v.GetOpacity();
-  s.Scale = v.GetScale();
-  s.Drawn = v.GetVisible() && v.GetOpacity() > 0;
-  s.Thickness = FCanvas.Stroke()->GetThickness() + (selected && options.Contains(coSelectionPen) ? 1.0f : 0.0f);
-  const bool selection = selected && (!SelectionUnderBrush || options.Contains(coSelectionBrush));
-  auto pick = [&](TAlphaColor Series) {
-    if (selection) return FSeries.GetSelectionColor();
-    return options.Contains(coValueColors) ? v.GetColor() : Series;
-  };
+  s.Opacity = FSeries.GetOpacity() * Value.GetOpacity();
+  s.Scale = Value.GetScale();
+  s.Drawn = Value.GetVisible() && Value.GetOpacity() > 0;
+  const TAlphaColor pen = Look.Pen != nullptr ? Look.Pen->GetColor() : TAlphaColor(0);
+  s.Thickness = Look.Pen != nullptr ? Thickness(*Look.Pen, true, Value.GetSelected()) : 0;
   if (Role == TStyleRole::Stroke) {
-    s.Stroke = s.Fill = pick(FSeries.GetPen()->GetColor());
+    s.Stroke = s.Fill = Color(Value, pen, SelectionUnderBrush);
   } else {
-    s.Stroke = FSeries.GetPen()->GetColor();
-    s.Fill = pick(FSeries.GetColor());
+    s.Stroke = pen;
+    s.Fill = Color(Value, Look.Color, SelectionUnderBrush);
   }
   return s;
 }
@@ -245,7 +278,7 @@ bool TSeriesPass::BeginShadow() {
   return true;
 }
 
-void TSeriesPass::BeginMain() { FSeries.SetCanvasResources(FCanvas, nullptr, true, true); }
+void TSeriesPass::BeginMain() { FSeries.SetCanvasResources(FCanvas, FLook.Brush, FLook.Pen, FLook.Font, true, true); }
 
 bool TSeriesPass::LabelText(int32_t Index, std::string& Text) const {
   if (!FLabelsOn) return false;
@@ -296,7 +329,9 @@ void TSeriesPass::DrawLabel(int32_t Index, const TRectD& Rect, T2DTextAlignment 
   if (!LabelText(Index, FText)) return;
   TRectD r = Rect.Normalised();
   if (GrowToFit) {
-    const double dx = std::max(FCanvas.TextWidth(FText) - (r.Right - r.Left), 0.0) / 2;
+    // A pixel to spare over the measured width: a font's own rounding must not wrap the last word.
+    const double width = FCanvas.TextWidth(FText) + 1;
+    const double dx = std::max(width - (r.Right - r.Left), 0.0) / 2;
     const double dy = std::max(static_cast<double>(LabelHeight()) - (r.Bottom - r.Top), 0.0) / 2;
     r = {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
   }

@@ -38,7 +38,10 @@
 
 namespace qv {
 
+class TBrush;
 class TCanvas;
+class TFont;
+class TStrokeBrush;
 class TQVCustomChart;
 enum T2DTextAlignment : uint8_t;
 class TQVChartValue;
@@ -59,6 +62,17 @@ enum class TStyleRole { Stroke, Fill };
 // series shrunk by the shadow's size and the shadow in the corner it points to (pies and donuts, which fill
 // the rectangle), with the shadow's Size as the offset.
 enum class TShadowFit { Offset, Inside };
+
+// What a value is drawn with before its selection and the series' options are applied: the series' own
+// brush, pen and font, or a look of the kind's (a point chart's markers, a shape's or a path's own, a
+// candle's rising or falling one), and the colour a value falls back on without a colour of its own
+// (TQVCustomChart::GetValueLook). Not owned: the series or the value holds them.
+struct TValueLook {
+  const TBrush* Brush = nullptr;
+  const TStrokeBrush* Pen = nullptr;
+  const TFont* Font = nullptr;
+  TAlphaColor Color = 0;
+};
 
 // The resolved look of one value. Two values with equal styles can be drawn in one run.
 struct TValueStyle {
@@ -144,6 +158,34 @@ class TIndexSink {
 void DrawAlignedText(TCanvas& Canvas, const TBrush* Fill, const std::string& Text, const TRectD& ARect,
                      T2DTextAlignment Alignment, float Opacity);
 
+// The one rule for a value's look, computed from the series, the value and the panel: fill and stroke
+// colours (selection colour, value colour, the look's colour), thickness (the zoom pen and the selection
+// pen), opacity (series x value) and scale. Drawing (TSeriesPass::Style), the canvas resources of a value
+// (TQVCustomChart::SetCanvasResources) and every kind's own colours go through it; it reads nothing back from
+// a canvas. Made per draw (it takes the zoom factor once).
+class TStyleResolver {
+ public:
+  explicit TStyleResolver(const TQVCustomChart& Series);
+  // The zoom factor: sqrt(h^2 + v^2) of the axes' ZoomAmount while an axis is zoomed, else 1.
+  double Zoom() const noexcept { return FZoom; }
+  // Pen's thickness as drawn: times the zoom factor under coZoomPen (with Scaled), plus 1 for a selected
+  // value under coSelectionPen (with Scaled too: a pen not drawn scaled is not drawn selected either).
+  float Thickness(const TStrokeBrush& Pen, bool Scaled, bool Selected) const noexcept;
+  // A font size as drawn: times the zoom factor, rounded, under coZoomFont (with Scaled).
+  float FontSize(float Size, bool Scaled) const noexcept;
+  // The colour of Value: the selection colour when it is selected (with SelectionUnderBrush only under
+  // coSelectionBrush), else its own colour under coValueColors, else Color.
+  TAlphaColor Color(const TQVChartValue& Value, TAlphaColor Color, bool SelectionUnderBrush) const noexcept;
+  // Value's style in Role with Look's pen and colour (see TValueStyle).
+  TValueStyle Style(const TQVChartValue& Value, TStyleRole Role, bool SelectionUnderBrush,
+                    const TValueLook& Look) const;
+
+ private:
+  const TQVCustomChart& FSeries;
+  double FZoom = 1;
+  bool FZoomed = false;
+};
+
 class TSeriesPass {
  public:
   // Takes the series' window (TQVCustomChart::GetDrawWindow, by the kind's window rule) and the mapping
@@ -170,7 +212,14 @@ class TSeriesPass {
   // The one rule for a value's look (see TValueStyle). A selected value takes the selection colour; with
   // SelectionUnderBrush only while coSelectionBrush is set (the base series' rule for fills; the line
   // family selects regardless).
+  // The look is the series' look without value (GetValueLook(nullptr)), taken once per pass.
   TValueStyle Style(int32_t Index, TStyleRole Role, bool SelectionUnderBrush = false) const;
+  // The draw's style rule (for a kind's own colours and pens).
+  const TStyleResolver& Resolver() const noexcept { return FResolver; }
+  // The look the series layer is drawn in and styles take their pen and colour from: the series' look
+  // without value at first. A kind that draws a part of itself in another look (a point chart's markers)
+  // sets it before DrawLayers.
+  void SetLook(const TValueLook& Look) noexcept { FLook = Look; }
 
   // Runs Draw for the shadow layer (when the panel's chart shadow is visible and coNoShadow is clear; canvas
   // resources are the shadow's brush and pen) and then for the series layer (the series' resources without
@@ -220,6 +269,8 @@ class TSeriesPass {
   TShadowFit FFit;
   int32_t FFirst = 0, FLast = -1;
   TSeriesLayer FMain, FShadow;
+  TStyleResolver FResolver;
+  TValueLook FLook;
   float FLabelHeight = -1;
   bool FLabelsOn = false;
   std::string FText;  // reused label text

@@ -44,6 +44,45 @@ TShiftState KeysOf(GdkModifierType State) {
   return TGtkHost::ShiftStateOf(State) * TShiftState{ssShift, ssAlt, ssCtrl};
 }
 
+// GDK's key as the control tree's key code; 0 for keys the tree knows only by what they type.
+TKeyCode KeyCodeOf(guint KeyVal) {
+  switch (KeyVal) {
+    case GDK_KEY_BackSpace:
+      return vkBack;
+    case GDK_KEY_Tab:
+      return vkTab;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+      return vkReturn;
+    case GDK_KEY_Escape:
+      return vkEscape;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+      return vkLeft;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+      return vkUp;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+      return vkRight;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+      return vkDown;
+    case GDK_KEY_Delete:
+      return vkDelete;
+    default: {
+      const guint upper = gdk_keyval_to_upper(KeyVal);
+      return upper >= GDK_KEY_A && upper <= GDK_KEY_Z ? static_cast<TKeyCode>('A' + (upper - GDK_KEY_A)) : 0;
+    }
+  }
+}
+
+int SettingOf(const char* Name, int Fallback) {
+  int value = Fallback;
+  if (GtkSettings* settings = gtk_settings_get_default()) g_object_get(settings, Name, &value, nullptr);
+  return value;
+}
+
 // An exception must not unwind through GTK's C frames: it is reported and the event is dropped.
 template <class F>
 void Guarded(const char* What, F&& Body) {
@@ -79,6 +118,7 @@ struct TGtkHost::TSignals {
   static gboolean Event(GtkEventControllerLegacy*, GdkEvent* Event, gpointer Data) {
     auto* host = static_cast<TGtkHost*>(Data);
     const GdkEventType type = gdk_event_get_event_type(Event);
+    if (type == GDK_TOUCHPAD_PINCH) return Pinch(host, Event);
     if (type != GDK_BUTTON_PRESS && type != GDK_BUTTON_RELEASE && type != GDK_SCROLL) return false;
     // Scroll events carry no position of their own on every backend: they happen where the pointer is.
     double x = host->FPointer.X, y = host->FPointer.Y;
@@ -87,37 +127,70 @@ struct TGtkHost::TSignals {
     bool handled = false;
     Guarded("mouse handling", [&] {
       if (type == GDK_SCROLL) {
-        double delta = 0;
+        double deltaX = 0, deltaY = 0;
         switch (gdk_scroll_event_get_direction(Event)) {
           case GDK_SCROLL_UP:
-            delta = 120;
+            deltaY = 120;
             break;
           case GDK_SCROLL_DOWN:
-            delta = -120;
+            deltaY = -120;
+            break;
+          case GDK_SCROLL_LEFT:
+            deltaX = -120;
+            break;
+          case GDK_SCROLL_RIGHT:
+            deltaX = 120;
             break;
           case GDK_SCROLL_SMOOTH: {
             double dx = 0, dy = 0;
             gdk_scroll_event_get_deltas(Event, &dx, &dy);
-            delta = -dy * 120;
+            deltaX = dx * 120;
+            deltaY = -dy * 120;
             break;
           }
           default:
             break;
         }
-        if (delta != 0 && std::isfinite(delta))
-          handled = host->MouseWheel(float(x), float(y), int32_t(std::lround(delta)), keys);
+        if ((deltaX != 0 || deltaY != 0) && std::isfinite(deltaX) && std::isfinite(deltaY))
+          handled =
+              host->MouseScroll(float(x), float(y), int32_t(std::lround(deltaX)), int32_t(std::lround(deltaY)), keys);
         return;
       }
       TMouseButton button;
       if (!ButtonOf(gdk_button_event_get_button(Event), button)) return;
       if (type == GDK_BUTTON_PRESS) {
         gtk_widget_grab_focus(host->FWidget);
-        host->MouseDown(float(x), float(y), button, keys);
+        host->MouseDown(float(x), float(y), button, keys + host->PressKind(Event, button, keys, x, y));
       } else {
         host->MouseUp(float(x), float(y), button, keys);
       }
       handled = true;
     });
+    return handled;
+  }
+
+  // A touchpad pinch: each update zooms by its scale since the last one.
+  static gboolean Pinch(TGtkHost* Host, GdkEvent* Event) {
+    const GdkTouchpadGesturePhase phase = gdk_touchpad_event_get_gesture_phase(Event);
+    if (phase == GDK_TOUCHPAD_GESTURE_PHASE_BEGIN) Host->FPinchScale = 1;
+    if (phase != GDK_TOUCHPAD_GESTURE_PHASE_UPDATE) return true;
+    const double scale = gdk_touchpad_event_get_pinch_scale(Event);
+    if (!(scale > 0) || !std::isfinite(scale) || !(Host->FPinchScale > 0)) return true;
+    const double step = scale / Host->FPinchScale;
+    Host->FPinchScale = scale;
+    const TShiftState keys = KeysOf(gdk_event_get_modifier_state(Event));
+    Guarded("gesture handling", [&] { Host->MouseScroll(Host->FPointer.X, Host->FPointer.Y, 0, 0, keys, step); });
+    return true;
+  }
+
+  static gboolean Key(GtkEventControllerKey*, guint KeyVal, guint, GdkModifierType State, gpointer Data) {
+    auto* host = static_cast<TGtkHost*>(Data);
+    const gunichar typed = gdk_keyval_to_unicode(KeyVal);
+    const TKeyCode key = KeyCodeOf(KeyVal);
+    const char32_t keyChar = typed >= 0x20 && typed != 0x7F ? char32_t(typed) : 0;
+    if (key == 0 && keyChar == 0) return false;
+    bool handled = false;
+    Guarded("key handling", [&] { handled = host->KeyDown(key, keyChar, KeysOf(State)); });
     return handled;
   }
 
@@ -141,6 +214,7 @@ struct TGtkHost::TSignals {
 };
 
 TGtkHost::TGtkHost() {
+  SetDragThreshold(float(SettingOf("gtk-dnd-drag-threshold", int(DefaultDragThreshold))));
   FWidget = gtk_drawing_area_new();
   g_object_ref_sink(FWidget);
   gtk_widget_set_focusable(FWidget, true);
@@ -176,6 +250,10 @@ void TGtkHost::Connect() {
   g_signal_connect(legacy, "event", G_CALLBACK(&TSignals::Event), this);
   gtk_widget_add_controller(FWidget, legacy);
 
+  GtkEventController* keys = gtk_event_controller_key_new();
+  g_signal_connect(keys, "key-pressed", G_CALLBACK(&TSignals::Key), this);
+  gtk_widget_add_controller(FWidget, keys);
+
   GtkEventController* motion = gtk_event_controller_motion_new();
   g_signal_connect(motion, "motion", G_CALLBACK(&TSignals::Motion), this);
   g_signal_connect(motion, "enter", G_CALLBACK(&TSignals::Enter), this);
@@ -184,6 +262,20 @@ void TGtkHost::Connect() {
 }
 
 void TGtkHost::ScheduleFrame() { gtk_widget_queue_draw(FWidget); }
+
+TShiftState TGtkHost::PressKind(GdkEvent* Event, TMouseButton Button, TShiftState Keys, double X, double Y) {
+  const uint32_t time = gdk_event_get_time(Event);
+  const int distance = SettingOf("gtk-double-click-distance", 5);
+  const bool near = std::fabs(X - FPressPoint.X) <= distance && std::fabs(Y - FPressPoint.Y) <= distance;
+  const bool isDouble = !FPressWasDouble && FPressButton == int32_t(Button) && FPressKeys == Keys && near &&
+                        time - FPressTime <= uint32_t(SettingOf("gtk-double-click-time", 400));
+  FPressTime = time;
+  FPressPoint = TPointF(float(X), float(Y));
+  FPressButton = int32_t(Button);
+  FPressKeys = Keys;
+  FPressWasDouble = isDouble;
+  return isDouble ? TShiftState{ssDouble} : TShiftState{};
+}
 
 void TGtkHost::SetCursor(TCursor ACursor) {
   if (ACursor == FCursor) return;

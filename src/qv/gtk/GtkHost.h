@@ -10,7 +10,10 @@
 //   - resizing the widget gives the root the widget's size, and the panel lays itself out again;
 //   - repaint requests queue one redraw with GTK; many requests before the next frame paint once;
 //   - mouse buttons (left, middle, right) and the Shift, Alt and Ctrl keys become TShiftState; the wheel gives
-//     120 per notch, positive away from the user (smooth scrolling in proportion);
+//     120 per notch, positive away from the user, sideways positive to the right (smooth scrolling in
+//     proportion); a touchpad pinch gives its scale; a press within GTK's double-click time and distance of
+//     the last one carries ssDouble; the drag threshold is GTK's;
+//   - keys pressed while the widget has the focus (it takes it on a press) go to the control tree;
 //   - the cursor service sets GTK cursors by name on the widget; it is the process' service while the pointer
 //     is over the widget (or a button pressed on it is held).
 // Destroying the host leaves the widget empty (it draws nothing and ignores input) and gives up its
@@ -23,6 +26,7 @@
 #include "qv/ui/Platform.h"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkEvent GdkEvent;
 
 namespace qv {
 
@@ -55,10 +59,20 @@ class TGtkHost : public TControlHost, public ICursorService {
   friend struct TSignals;
 
   void Connect();
+  // ssDouble for the second press of a double click (the same button and keys as the first), else nothing.
+  TShiftState PressKind(GdkEvent* Event, TMouseButton Button, TShiftState Keys, double X, double Y);
 
   GtkWidget* FWidget = nullptr;
   TCursor FCursor = crDefault;
   TPointF FPointer;  // the last pointer position over the widget
+  // The last press, for double clicks: its time (ms), place, button and keys, and whether it ended a double
+  // click.
+  uint32_t FPressTime = 0;
+  TPointF FPressPoint;
+  int32_t FPressButton = -1;
+  TShiftState FPressKeys;
+  bool FPressWasDouble = false;
+  double FPinchScale = 1;  // the scale a touchpad pinch reported last
 };
 
 }  // namespace qv

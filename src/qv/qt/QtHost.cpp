@@ -2,9 +2,13 @@
 
 #include <cairo.h>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -35,6 +39,33 @@ bool ButtonOf(Qt::MouseButton QtButton, TMouseButton& Button) {
 
 // The keys only: the host's router adds the buttons it has seen pressed.
 TShiftState KeysOf(const QInputEvent& Event) { return TQtHost::ShiftStateOf(Event.modifiers()); }
+
+// Qt's key as the control tree's key code; 0 for keys the tree knows only by what they type.
+TKeyCode KeyCodeOf(int QtKey) {
+  switch (QtKey) {
+    case Qt::Key_Backspace:
+      return vkBack;
+    case Qt::Key_Tab:
+      return vkTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return vkReturn;
+    case Qt::Key_Escape:
+      return vkEscape;
+    case Qt::Key_Left:
+      return vkLeft;
+    case Qt::Key_Up:
+      return vkUp;
+    case Qt::Key_Right:
+      return vkRight;
+    case Qt::Key_Down:
+      return vkDown;
+    case Qt::Key_Delete:
+      return vkDelete;
+    default:
+      return QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z ? static_cast<TKeyCode>('A' + (QtKey - Qt::Key_A)) : 0;
+  }
+}
 
 // An exception must not unwind through Qt's event delivery: it is reported and the event is dropped.
 template <class F>
@@ -69,6 +100,8 @@ TQtHost::~TQtHost() {
 
 void TQtHost::Setup() {
   setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  SetDragThreshold(float(QGuiApplication::styleHints()->startDragDistance()));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -143,13 +176,47 @@ void TQtHost::mouseReleaseEvent(QMouseEvent* Event) {
 }
 
 void TQtHost::wheelEvent(QWheelEvent* Event) {
-  const int delta = Event->angleDelta().y();
+  const QPoint delta = Event->angleDelta();
   const QPointF p = Event->position();
   bool handled = false;
-  if (delta != 0)
-    Guarded("mouse handling", [&] { handled = MouseWheel(float(p.x()), float(p.y()), delta, KeysOf(*Event)); });
+  if (!delta.isNull())
+    Guarded("mouse handling",
+            [&] { handled = MouseScroll(float(p.x()), float(p.y()), delta.x(), delta.y(), KeysOf(*Event)); });
   // An unhandled wheel goes on to the parent (a scroll area around the chart, for instance).
   Event->setAccepted(handled);
+}
+
+void TQtHost::mouseDoubleClickEvent(QMouseEvent* Event) {
+  TMouseButton button;
+  if (!ButtonOf(Event->button(), button)) return QWidget::mouseDoubleClickEvent(Event);
+  const QPointF p = Event->position();
+  Guarded("mouse handling",
+          [&] { MouseDown(float(p.x()), float(p.y()), button, KeysOf(*Event) + TShiftState{ssDouble}); });
+  Event->accept();
+}
+
+void TQtHost::keyPressEvent(QKeyEvent* Event) {
+  const QString text = Event->text();
+  const char32_t typed = text.size() == 1 && text[0].isPrint() ? char32_t(text[0].unicode()) : 0;
+  const TKeyCode key = KeyCodeOf(Event->key());
+  bool handled = false;
+  if (key != 0 || typed != 0) Guarded("key handling", [&] { handled = KeyDown(key, typed, KeysOf(*Event)); });
+  if (!handled) QWidget::keyPressEvent(Event);
+}
+
+bool TQtHost::event(QEvent* Event) {
+  if (Event->type() == QEvent::NativeGesture) {
+    auto* gesture = static_cast<QNativeGestureEvent*>(Event);
+    if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+      const QPointF p = gesture->position();
+      const double scale = 1 + gesture->value();
+      bool handled = false;
+      Guarded("gesture handling",
+              [&] { handled = MouseScroll(float(p.x()), float(p.y()), 0, 0, KeysOf(*gesture), scale); });
+      if (handled) return true;
+    }
+  }
+  return QWidget::event(Event);
 }
 
 void TQtHost::enterEvent(QEnterEvent* Event) {

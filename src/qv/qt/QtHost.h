@@ -10,7 +10,10 @@
 //   - resizing the widget gives the root the widget's size, and the panel lays itself out again;
 //   - repaint requests schedule one update(); many requests before the next frame paint once;
 //   - mouse buttons (left, middle, right) and the Shift, Alt and Ctrl keys become TShiftState (Qt's Meta key
-//     is not passed on); the wheel gives Qt's angle delta, 120 per notch, positive away from the user;
+//     is not passed on); the wheel gives Qt's angle delta, 120 per notch, positive away from the user (a
+//     sideways wheel positive to the right); a touchpad pinch (Qt's native zoom gesture) its scale; a double
+//     click's second press carries ssDouble; the drag threshold is Qt's start drag distance;
+//   - keys pressed while the widget has the focus (it takes it on a click or by Tab) go to the control tree;
 //   - the cursor service sets Qt cursor shapes on the widget; it is the process' service while the pointer is
 //     over the widget (or a button pressed on it is held).
 // The widget tracks the mouse, so that the cross-hair follows it without a button held. Main (GUI) thread
@@ -58,6 +61,9 @@ class TQtHost : public QWidget, public TControlHost, public ICursorService {
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  bool event(QEvent* Event) override;
   void enterEvent(QEnterEvent* Event) override;
   void leaveEvent(QEvent* Event) override;
 

@@ -22,12 +22,10 @@ QV_DEFINE_CLASS(TBitmap, TPersistent, &MakeInstanceNoOwner<TBitmap>, nullptr, 0)
 
 namespace {
 
-constexpr int32_t MaxSide = 32767;
-constexpr int64_t MaxPixels = int64_t(1) << 27;
 constexpr const char* DataUriPrefix = "data:image/png;base64,";
 
 void CheckSize(int64_t W, int64_t H) {
-  if (W > MaxSide || H > MaxSide || W * H > MaxPixels)
+  if (!TBitmap::SizeAllowed(W, H))
     throw EInvalidArgument("bitmap size " + std::to_string(W) + "x" + std::to_string(H) + " is too large");
 }
 
@@ -399,6 +397,12 @@ TAtomicFileWriter::~TAtomicFileWriter() {
 }
 
 std::ostream& TAtomicFileWriter::Stream() noexcept { return FImpl->Out; }
+
+void TAtomicFileWriter::CheckStream() const {
+  const TImpl& f = *FImpl;
+  if (f.Out && f.Buffer.Error() == 0) return;
+  throw Exception("cannot write '" + f.Path + "': " + std::strerror(f.Buffer.Error() != 0 ? f.Buffer.Error() : EIO));
+}
 
 void TAtomicFileWriter::Commit() {
   TImpl& f = *FImpl;

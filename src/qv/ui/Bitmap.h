@@ -26,6 +26,13 @@ class TBitmap : public TPersistent {
   TBitmap() = default;
   TBitmap(int32_t AWidth, int32_t AHeight);
 
+  // The largest bitmap: 32767 pixels a side and 2^27 pixels in all.
+  static constexpr int32_t MaxSide = 32767;
+  static constexpr int64_t MaxPixels = int64_t(1) << 27;
+  static bool SizeAllowed(int64_t AWidth, int64_t AHeight) noexcept {
+    return AWidth <= MaxSide && AHeight <= MaxSide && AWidth * AHeight <= MaxPixels;
+  }
+
   int32_t Width() const noexcept { return FWidth; }
   int32_t Height() const noexcept { return FHeight; }
   int32_t GetWidth() const noexcept { return FWidth; }
@@ -100,6 +107,9 @@ class TAtomicFileWriter {
 
   std::ostream& Stream() noexcept;
   void Commit();
+  // After writing to Stream failed (a full disk, say): raises the file's error, "cannot write 'PATH': reason",
+  // which a writer that only sees the stream cannot tell; nothing while the stream is good.
+  void CheckStream() const;
 
  private:
   struct TImpl;

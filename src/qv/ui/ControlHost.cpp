@@ -89,6 +89,19 @@ bool TControlHost::MouseWheel(float X, float Y, int32_t WheelDelta, TShiftState 
   return FRouter.MouseWheel({X, Y}, Shift, WheelDelta);
 }
 
+bool TControlHost::MouseScroll(float X, float Y, int32_t DeltaX, int32_t DeltaY, TShiftState Shift, double Pinch) {
+  TMouseScroll scroll;
+  scroll.Shift = Shift;
+  scroll.DeltaX = DeltaX;
+  scroll.DeltaY = DeltaY;
+  scroll.Pinch = Pinch;
+  return FRouter.MouseScroll({X, Y}, scroll);
+}
+
+bool TControlHost::KeyDown(TKeyCode Key, char32_t KeyChar, TShiftState Shift) {
+  return FRouter.KeyDown(Key, KeyChar, Shift);
+}
+
 void TControlHost::MouseLeave() { FRouter.MouseLeave(); }
 
 void TControlHost::PointerEnter() {

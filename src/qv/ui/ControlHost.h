@@ -16,10 +16,13 @@
 //   Frames    Any Repaint() in the tree marks the host dirty; only the first request after a painted frame
 //             calls ScheduleFrame(), where a window host queues one redraw with its toolkit. However many
 //             requests come during one frame, the tree paints once.
-//   Mouse     MouseDown/Move/Up/Wheel/Leave in root coordinates, with the keys held (ssShift, ssAlt, ssCtrl)
+//   Mouse     MouseDown/Move/Up/Wheel/Scroll/Leave in root coordinates, with the keys held (ssShift, ssAlt, ssCtrl)
 //             as TShiftState; the host adds the mouse buttons it has seen pressed (ssLeft, ssRight, ssMiddle),
 //             captures the mouse for the control under a press until every button is released, and sets the
 //             cursor service's cursor to the target's cursor.
+//             A press that the toolkit reports as the second of a double click carries ssDouble. A window
+//             host sets the process' drag threshold (SetDragThreshold) from its toolkit's setting.
+//   Keys      KeyDown while the host has the keyboard focus, to the captured or hovered control.
 //   Pointer   A window host reports its crossing events with PointerEnter/PointerLeave. Leaving sends the
 //             controls their mouse-leave notice, except during a drag (a button pressed in the area is still
 //             held), when it comes with the last release instead.
@@ -73,6 +76,10 @@ class TControlHost {
   void Click(float X, float Y, TShiftState Shift = {});
   // WheelDelta 120 per notch, positive away from the user; answers whether a control handled it.
   bool MouseWheel(float X, float Y, int32_t WheelDelta, TShiftState Shift = {});
+  // A scroll (both directions, 120 per notch) or a pinch (Pinch above 1 spreads) at (X, Y).
+  bool MouseScroll(float X, float Y, int32_t DeltaX, int32_t DeltaY, TShiftState Shift = {}, double Pinch = 1);
+  // A key pressed while the host has the keyboard focus (see TMouseRouter::KeyDown).
+  bool KeyDown(TKeyCode Key, char32_t KeyChar, TShiftState Shift = {});
   // The controls hear that the mouse left them (whatever the pointer does).
   void MouseLeave();
   // The pointer entered or left the host's area (see Pointer above).

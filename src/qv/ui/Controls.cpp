@@ -577,6 +577,14 @@ void TControl::MouseWheel(TShiftState Shift, int32_t WheelDelta, bool& Handled) 
   if (FOnMouseWheel) FOnMouseWheel(this, Shift, WheelDelta, Handled);
 }
 
+void TControl::MouseScroll(const TMouseScroll& Scroll, bool& Handled) {
+  if (Scroll.DeltaY != 0 && Scroll.DeltaX == 0 && Scroll.Pinch == 1) MouseWheel(Scroll.Shift, Scroll.DeltaY, Handled);
+}
+
+void TControl::KeyDown(TKeyCode& Key, char32_t& KeyChar, TShiftState Shift) {
+  if (FOnKeyDown) FOnKeyDown(this, Key, KeyChar, Shift);
+}
+
 void TControl::DoMouseEnter() {
   FMouseOver = true;
   if (FOnMouseEnter) FOnMouseEnter(this);
@@ -684,14 +692,39 @@ void TMouseRouter::MouseUp(TPointF P, TMouseButton Button, TShiftState Shift) {
 }
 
 bool TMouseRouter::MouseWheel(TPointF P, TShiftState Shift, int32_t WheelDelta) {
-  if (FRoot == nullptr || !P.IsFinite()) return false;
+  TMouseScroll scroll;
+  scroll.Shift = Shift;
+  scroll.DeltaY = WheelDelta;
+  return MouseScroll(P, scroll);
+}
+
+bool TMouseRouter::MouseScroll(TPointF P, const TMouseScroll& Scroll) {
+  if (FRoot == nullptr || !P.IsFinite() || !std::isfinite(Scroll.Pinch) || !(Scroll.Pinch > 0)) return false;
   TControl* target = LiveCaptured();
   if (target == nullptr) target = Hit(P);
   for (TControl* c = target; c != nullptr;) {
     TControl* parent = c->GetParent();
+    TMouseScroll local = Scroll;
+    local.Shift = Scroll.Shift + FButtons;
+    const TPointF at = c->AbsoluteToLocal(P);
+    local.X = at.X;
+    local.Y = at.Y;
     bool handled = false;
-    c->MouseWheel(Shift + FButtons, WheelDelta, handled);
+    c->MouseScroll(local, handled);
     if (handled) return true;
+    c = parent;
+  }
+  return false;
+}
+
+bool TMouseRouter::KeyDown(TKeyCode Key, char32_t KeyChar, TShiftState Shift) {
+  if (FRoot == nullptr) return false;
+  TControl* target = LiveCaptured();
+  if (target == nullptr) target = FHovered != nullptr && FHovered->Root() == FRoot ? FHovered : FRoot;
+  for (TControl* c = target; c != nullptr;) {
+    TControl* parent = c->GetParent();
+    c->KeyDown(Key, KeyChar, Shift + FButtons);
+    if (Key == 0 && KeyChar == 0) return true;
     c = parent;
   }
   return false;

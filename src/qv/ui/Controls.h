@@ -26,7 +26,7 @@
 // Mouse. Hosts turn their events into TMouseRouter calls; the router finds the target with ObjectAtPoint,
 // captures the mouse for the target of a button press until every button is released, sends enter and leave
 // notices, sets the cursor service's cursor to the target's cursor and calls the target's MouseDown, MouseMove,
-// MouseUp and MouseWheel with local coordinates.
+// MouseUp and MouseScroll (MouseWheel) with local coordinates; keys go to the captured or hovered control.
 //
 // Published: Align, Visible, Enabled, Opacity, HitTest, Cursor, ClipChildren, Locked, Position (an object with
 // X and Y), Width and Height (always written), besides TComponent's Name and Tag. The parent is not published:
@@ -67,6 +67,22 @@ constexpr TShiftStateItem ShiftOfButton(TMouseButton Button) noexcept {
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, float X, float Y)>;
 using TMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, int32_t WheelDelta, bool& Handled)>;
+
+// A scroll of the mouse wheel or the touchpad, or a pinch, at a point in the receiving control's coordinates.
+// Deltas are 120 per notch: DeltaY positive away from the user, DeltaX positive to the right. Pinch is the
+// factor by which the fingers spread since the last report (1 when there is no pinch).
+struct TMouseScroll {
+  TShiftState Shift;
+  float X = 0, Y = 0;
+  int32_t DeltaX = 0, DeltaY = 0;
+  double Pinch = 1;
+};
+
+// Keys as virtual key codes; what a key types comes as KeyChar (0 for keys that type nothing).
+using TKeyCode = uint16_t;
+constexpr TKeyCode vkBack = 8, vkTab = 9, vkReturn = 13, vkEscape = 27, vkLeft = 37, vkUp = 38, vkRight = 39,
+                   vkDown = 40, vkDelete = 46;
+using TKeyEvent = std::function<void(TObject* Sender, TKeyCode& Key, char32_t& KeyChar, TShiftState Shift)>;
 // Called by a host on the root's behalf: some control of the tree asked for a repaint.
 using TRepaintHandler = std::function<void(TObject* Sender)>;
 
@@ -297,6 +313,11 @@ class TControl : public TComponent {
   // WheelDelta is 120 per notch, positive away from the user. The router passes an unhandled wheel on to the
   // parent.
   virtual void MouseWheel(TShiftState Shift, int32_t WheelDelta, bool& Handled);
+  // Every scroll and pinch; the base passes a vertical scroll without pinch to MouseWheel.
+  virtual void MouseScroll(const TMouseScroll& Scroll, bool& Handled);
+  // A key pressed while the host has the keyboard focus; the base fires OnKeyDown. A control that handles
+  // the key sets Key and KeyChar to 0, and the router passes it no further.
+  virtual void KeyDown(TKeyCode& Key, char32_t& KeyChar, TShiftState Shift);
   virtual void DoMouseEnter();
   virtual void DoMouseLeave();
   // The mouse is over the control (between DoMouseEnter and DoMouseLeave).
@@ -310,6 +331,8 @@ class TControl : public TComponent {
   void SetOnMouseUp(TMouseEvent Value) { FOnMouseUp = std::move(Value); }
   const TMouseWheelEvent& GetOnMouseWheel() const noexcept { return FOnMouseWheel; }
   void SetOnMouseWheel(TMouseWheelEvent Value) { FOnMouseWheel = std::move(Value); }
+  const TKeyEvent& GetOnKeyDown() const noexcept { return FOnKeyDown; }
+  void SetOnKeyDown(TKeyEvent Value) { FOnKeyDown = std::move(Value); }
   const TNotifyEvent& GetOnMouseEnter() const noexcept { return FOnMouseEnter; }
   void SetOnMouseEnter(TNotifyEvent Value) { FOnMouseEnter = std::move(Value); }
   const TNotifyEvent& GetOnMouseLeave() const noexcept { return FOnMouseLeave; }
@@ -400,6 +423,7 @@ class TControl : public TComponent {
   TMouseMoveEvent FOnMouseMove;
   TMouseEvent FOnMouseUp;
   TMouseWheelEvent FOnMouseWheel;
+  TKeyEvent FOnKeyDown;
   TNotifyEvent FOnMouseEnter;
   TNotifyEvent FOnMouseLeave;
   TNotifyEvent FOnResize;
@@ -428,6 +452,11 @@ class TMouseRouter : public TComponent {
   void MouseUp(TPointF P, TMouseButton Button, TShiftState Shift);
   // To the control under P, then up its parents until one handles it; answers whether one did.
   bool MouseWheel(TPointF P, TShiftState Shift, int32_t WheelDelta);
+  // The same for every scroll and pinch (Scroll's point is ignored: each control gets P in its coordinates).
+  bool MouseScroll(TPointF P, const TMouseScroll& Scroll);
+  // To the captured control, else the hovered one, else the root, then up its parents until one handles it
+  // (sets Key and KeyChar to 0); answers whether one did.
+  bool KeyDown(TKeyCode Key, char32_t KeyChar, TShiftState Shift);
   // The pointer left the host: the hovered control gets DoMouseLeave.
   void MouseLeave();
 

@@ -115,6 +115,12 @@ std::string MessageOf(const std::exception& E) {
   throw EReadError(EscapeControlChars(Where.empty() ? Message : Where + ": " + Message));
 }
 
+// An error of the object model at Where; a message that already starts with that place is not prefixed again.
+[[noreturn]] void Fail(const std::string& Where, const std::exception& E) {
+  const std::string message = MessageOf(E);
+  Fail(message.starts_with(Where + ": ") ? std::string() : Where, message);
+}
+
 const char* KindOf(const TJson& V) {
   switch (V.type()) {
     case TJson::value_t::null:
@@ -458,7 +464,7 @@ class TReader {
       try {
         r.Prop->SetObject(*r.Instance, target);
       } catch (const std::exception& e) {
-        Fail(r.Path, MessageOf(e));
+        Fail(r.Path, e);
       }
     }
     FReferences.clear();
@@ -646,7 +652,7 @@ class TReader {
     } catch (const EReadError&) {
       throw;
     } catch (const std::exception& e) {
-      Fail(Path(), MessageOf(e));
+      Fail(Path(), e);
     }
   }
 

@@ -415,7 +415,17 @@ void WriteFormFile(const TComponent& Root, const std::string& Path) {
   } catch (const Exception& e) {
     throw EWriteError(e.Message());  // "cannot write 'PATH': reason"
   }
-  WriteForm(Root, file->Stream());
+  try {
+    WriteForm(Root, file->Stream());
+  } catch (const EWriteError&) {
+    // When the file failed: its name and the system's reason.
+    try {
+      file->CheckStream();
+    } catch (const Exception& e) {
+      throw EWriteError(e.Message());
+    }
+    throw;
+  }
   try {
     file->Commit();
   } catch (const Exception& e) {

@@ -47,7 +47,7 @@ class TOffscreenHost : public TControlHost {
   void PaintTo(TCanvas& Canvas);
   // The tree in an image of the root's size at the host's scale, or of AWidth x AHeight canvas pixels at
   // AScale, for which the root is resized (and given its size back afterwards). Raises EInvalidArgument
-  // without a root or for an empty or oversized image.
+  // without a root or for an empty image or one larger than a bitmap can be (before anything is painted).
   std::unique_ptr<TBitmap> RenderToBitmap();
   std::unique_ptr<TBitmap> RenderToBitmap(float AWidth, float AHeight, float AScale = 1);
   // The same into a file chosen by Path's extension (any case): ".png" (an image at the scale), ".svg" or

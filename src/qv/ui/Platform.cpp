@@ -24,4 +24,15 @@ ICursorService* SetCursorService(ICursorService* Service) noexcept {
   return former;
 }
 
+namespace {
+float& CurrentDragThreshold() noexcept {
+  static float Threshold = DefaultDragThreshold;
+  return Threshold;
+}
+}  // namespace
+
+float DragThreshold() noexcept { return CurrentDragThreshold(); }
+
+void SetDragThreshold(float Pixels) noexcept { CurrentDragThreshold() = Pixels >= 0 && Pixels < 1e6f ? Pixels : 0; }
+
 }  // namespace qv

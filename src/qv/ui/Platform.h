@@ -1,5 +1,5 @@
 #pragma once
-// Platform services: the mouse cursor.
+// Platform services: the mouse cursor and the drag threshold.
 //
 // A host implements ICursorService for its window and installs it with SetCursorService. Until one does, the
 // process uses the offscreen service, which only remembers the last cursor set (what the command-line program
@@ -66,6 +66,13 @@ ICursorService* CursorService() noexcept;
 ICursorService* SetCursorService(ICursorService* Service) noexcept;
 // The process' offscreen service, current until a host installs another.
 TOffscreenCursorService& OffscreenCursorService() noexcept;
+
+// How far (in pixels, either way) the mouse must move with a button held before the press becomes a drag;
+// a shorter movement is a click. A window host sets its toolkit's setting; 4 until one does. Non-finite or
+// negative values count as 0.
+float DragThreshold() noexcept;
+void SetDragThreshold(float Pixels) noexcept;
+inline constexpr float DefaultDragThreshold = 4;
 
 // Installs a service for a scope and puts the former one back at its end.
 class TCursorServiceScope {
