@@ -200,6 +200,8 @@ class TQVCustomChart : public TControl {
   void SetFont(const TFont* Source);
   TBrush* GetFontFill() const noexcept { return FFontFill.get(); }
   void SetFontFill(const TBrush* Source);
+  // Whether the series takes the panel's font when it joins one; changing the font (other than while a form
+  // is read) clears it.
   bool GetParentFont() const noexcept { return FParentFont; }
   void SetParentFont(bool Value) { FParentFont = Value; }
   // The series colour: the brush colour.
@@ -210,6 +212,9 @@ class TQVCustomChart : public TControl {
   // The colour for a new value: the panel's next chart colour when the series follows the panel's scheme,
   // else the next colour of the series' own list.
   TAlphaColor GetValueColor();
+  // The colour of the scheme (the panel's or the series' own list) for the value at Index: entry Index mod 10,
+  // as UpdateColorScheme colours the values.
+  TAlphaColor SchemeColor(int32_t Index) const;
   TQVColorScheme GetColorScheme() const noexcept { return FColorScheme; }
   void SetColorScheme(TQVColorScheme Value);
   const TColorList& GetColorList() const noexcept { return FColorList; }
@@ -463,6 +468,7 @@ class TQVCustomChart : public TControl {
   void LeavePanel();
 
   bool FParentFont = true;
+  bool FTakingFont = false;  // the font is being copied from the panel or another series
   std::unique_ptr<TBrush> FBrush;
   std::unique_ptr<TFont> FFont;
   std::unique_ptr<TStrokeBrush> FPen;
