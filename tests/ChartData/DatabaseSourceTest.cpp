@@ -208,6 +208,7 @@ TEST(DatabaseSource, ErrorsOnOpeningNameTheProblem) {
       {R"("Database": "ticks.sqlite", "Table": "ticks", "XColumn": "t", "Columns": "value", "Filter": "1); DELETE FROM ticks; SELECT (1")",
        "more than one statement"},
       {R"("Database": "ticks.sqlite", "Table": "ticks", "XColumn": "t")", "Source1: no value columns named"},
+      {R"("Table": "ticks", "XColumn": "t", "Columns": "value")", "Source1: no SQLite database named"},
       {R"("Database": "ticks.sqlite", "Query": "SELECT t, value FROM ticks", "Table": "ticks", "XColumn": "t", "Columns": "value")",
        "Source1: name either a table or a query"},
   };

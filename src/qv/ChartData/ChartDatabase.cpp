@@ -512,7 +512,8 @@ int32_t TQVChartDatabaseSource::BuildPyramid(const std::string& Folder) {
 
 void TQVChartDatabaseSource::Loaded() {
   TComponent::Loaded();
-  if (FChart == nullptr || (FTable.empty() && FQuery.empty())) return;
+  // Like a CSV source without a file: nothing to read without a series, a table or query and an X column.
+  if (FChart == nullptr || (FTable.empty() && FQuery.empty()) || FXColumn.empty()) return;
   const TComponent* owner = GetOwner();
   const auto* form =
       owner != nullptr && owner->InheritsFrom(TForm::StaticClass()) ? static_cast<const TForm*>(owner) : nullptr;

@@ -36,6 +36,7 @@
 // waiting one. Without anybody to run posted work (no window host: qvchart render, ops, most tests) the
 // source asks synchronously, during the draw (TDatabaseFetch).
 //
+// A form's source opens when the form is read, once it has a series, a table or query and an X column.
 // Errors: opening (a bad connection, a missing table or column) raises EDatabaseError, so a form with such a
 // source fails to read with that message. A window that fails empties the series (nothing wrong is drawn),
 // keeps the message in GetLastError and fires OnError; when drawing synchronously it raises EDatabaseError
