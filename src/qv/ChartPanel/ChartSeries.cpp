@@ -203,7 +203,7 @@ void TQVCustomChart::Assign(const TPersistent* Source) {
   SetGroup(source->FGroup);
   FGroupStyle = source->FGroupStyle;
   {
-    TBoolRestore taking(FTakingFont, false);
+    const TRestore taking([this] { FTakingFont = false; });
     FTakingFont = true;
     FFont->Assign(source->FFont.get());
   }
@@ -275,7 +275,7 @@ void TQVCustomChart::PanelChanged() {
   SetHorizontalAxis(FPanel->GetAxis(FHorizAxis));
   SetVerticalAxis(FPanel->GetAxis(FVertAxis));
   if (FParentFont) {
-    TBoolRestore taking(FTakingFont, false);
+    const TRestore taking([this] { FTakingFont = false; });
     FTakingFont = true;
     FFont->Assign(FPanel->GetFont());
   }
