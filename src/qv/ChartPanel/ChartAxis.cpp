@@ -649,6 +649,9 @@ void TQVChartAxis::UpdateAxisValues() {
   };
   std::vector<TGroupEntry> groups;
   bool haveMin = false, haveMax = false;
+  // The extremes of series that pad outside the data (guides), kept apart from the others'.
+  bool haveGuides = false;
+  double guideLo = 0, guideHi = 0;
 
   for (int32_t i = 0; i < FCharts->Count(); ++i) {
     TQVCustomChart* chart = FCharts->GetItem(i);
@@ -681,6 +684,14 @@ void TQVChartAxis::UpdateAxisValues() {
     if (!std::isfinite(lo) || !std::isfinite(hi)) FiniteExtremes(*values, FDimension, lo, hi);
     lo += offset;
     hi += offset;
+    if (chart->PadsOutsideData(this)) {
+      if (std::isfinite(lo) && std::isfinite(hi)) {
+        guideLo = haveGuides ? std::min(guideLo, lo) : lo;
+        guideHi = haveGuides ? std::max(guideHi, hi) : hi;
+        haveGuides = true;
+      }
+      continue;
+    }
     if (autoMin && std::isfinite(lo)) {
       FMinimum = haveMin ? std::min(FMinimum, lo) : lo;
       haveMin = true;
@@ -691,6 +702,21 @@ void TQVChartAxis::UpdateAxisValues() {
     }
   }
 
+  if (haveGuides) {
+    // Guides beyond the data (or alone) keep a tenth of the whole range between them and the frame; guides
+    // inside the data leave it as it is.
+    const double lo = haveMin ? std::min(FMinimum, guideLo) : guideLo;
+    const double hi = haveMax ? std::max(FMaximum, guideHi) : guideHi;
+    const double pad = hi > lo && std::isfinite(hi - lo) ? (hi - lo) / 10 : 0;
+    if (autoMin) {
+      FMinimum = !haveMin || guideLo < FMinimum ? guideLo - pad : FMinimum;
+      haveMin = true;
+    }
+    if (autoMax) {
+      FMaximum = !haveMax || guideHi > FMaximum ? guideHi + pad : FMaximum;
+      haveMax = true;
+    }
+  }
   FRangeFromData = haveMin || haveMax;
   if (FPaddedRange) PadRange(autoMin && haveMin, autoMax && haveMax);
   if (!FZooming) {

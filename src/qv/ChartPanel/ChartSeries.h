@@ -239,6 +239,10 @@ class TQVCustomChart : public TControl {
   virtual double GetAdjOffsetVertical() const;
   // The value dimension that stacking adds up: 1 in the base.
   virtual int32_t GetGroupDimension() const { return 1; }
+  // Whether the series' extremes along Axis are lines across the plot (guides) that should not lie on its
+  // frame: the axis then pads its range by a tenth where they lie outside the other series' data. False in
+  // the base.
+  virtual bool PadsOutsideData(const TQVChartAxis* /*Axis*/) const { return false; }
   // Values[Index] dimension ValIndex of this series (when of class ChartClass, or any class for null) plus
   // that of the earlier visible series of the same group in the panel, recursively.
   double GetCumulativeValue(int32_t Index, int32_t ValIndex, TClass ChartClass = nullptr) const;
