@@ -525,10 +525,7 @@ void TQVCustomBarChart::DrawLayer(TSeriesPass& Pass, const TSeriesLayer& Layer, 
     if (!style.Drawn) continue;
     const auto* value = static_cast<const TQVBarChartValue*>(values->GetItem(i));
     TRectF r = PaintRect(Layer.Mapping, value, Context.Previous, Context.Half, Context.Origin, Context.Offset);
-    if (style.Scale != 1) {
-      const double grow = style.Scale - 1.0;
-      r = ScaleRect(r, std::fabs(r.Right - r.Left) * grow, std::fabs(r.Bottom - r.Top) * grow);
-    }
+    r = ScaledRect(r, style.Scale);
     TRectRunStyle look;
     if (RunStyle(value, style, Layer, layerLook, look)) {
       if (Context.Merge)
@@ -558,6 +555,7 @@ void TQVCustomBarChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   if (TQVChart::GetValues()->Count() == 0) return;
   TDrawContext context;
   context.Slot = SlotPixels(pass.Main().Mapping);
+  // The one result a paint leaves on the series: BarSize is the last paint's bar width, by definition.
   FBarSize = BarSizePixels(FBarSizePct, context.Slot);
   if (pass.Empty()) return;
   context.Half = HalfWidth();

@@ -59,41 +59,68 @@ void TQVHighLowAverageChartValue::Store(int32_t Index, double Number) noexcept {
   if (Index >= 0 && Index < Dimensions().Count()) Dimensions().Data()[Index] = Number;
 }
 
-template <class F>
-void TQVHighLowAverageChartValue::SetNumber(int32_t Index, double Number, F&& Adjust) {
+void TQVHighLowAverageChartValue::SetNumber(int32_t Index, double Number) {
   if (Index >= GetValueCount()) return;
   const double old = GetValue(Index);
   if (old == Number || (std::isnan(old) && std::isnan(Number))) return;
   Store(Index, Number);
-  Adjust(Number);
+  const TQVChartValues* values = GetCollection();
+  const TQVCustomChart* chart = values != nullptr ? values->GetOwnerChart() : nullptr;
+  if (chart == nullptr || !chart->ComponentState().Contains(csLoading)) KeepInOrder(Index);
   ValueChanged(Index);
 }
 
-void TQVHighLowAverageChartValue::SetAverage(double Value) {
-  SetNumber(AverageDim, Value, [this](double X) {
-    if (X > GetHigh()) Store(HighDim, X);
-    if (X < GetLow()) Store(LowDim, X);
-  });
+void TQVHighLowAverageChartValue::WidenRange() noexcept {
+  const double a = GetAverage();
+  if (a > GetHigh()) Store(HighDim, a);
+  if (a < GetLow()) Store(LowDim, a);
+  if (GetLow() > GetHigh()) {
+    const double low = GetHigh();
+    Store(HighDim, GetLow());
+    Store(LowDim, low);
+  }
 }
 
-void TQVHighLowAverageChartValue::SetHigh(double Value) {
-  SetNumber(HighDim, Value, [this](double X) {
-    if (X < GetAverage()) Store(AverageDim, X);
-    if (X < GetLow()) Store(LowDim, X);
-  });
+void TQVHighLowAverageChartValue::Loaded() {
+  const double high = GetHigh(), low = GetLow();
+  WidenRange();
+  if (GetHigh() != high || GetLow() != low) ValueChanged(HighDim);
 }
 
-void TQVHighLowAverageChartValue::SetLow(double Value) {
-  SetNumber(LowDim, Value, [this](double X) {
-    if (X > GetAverage()) Store(AverageDim, X);
-    if (X > GetHigh()) Store(HighDim, X);
-  });
+void TQVHighLowAverageChartValue::KeepInOrder(int32_t Index) noexcept {
+  const double x = GetValue(Index);
+  switch (Index) {
+    case AverageDim:
+      if (x > GetHigh()) Store(HighDim, x);
+      if (x < GetLow()) Store(LowDim, x);
+      break;
+    case HighDim:
+      if (x < GetAverage()) Store(AverageDim, x);
+      if (x < GetLow()) Store(LowDim, x);
+      break;
+    case LowDim:
+      if (x > GetAverage()) Store(AverageDim, x);
+      if (x > GetHigh()) Store(HighDim, x);
+      break;
+    default:
+      break;
+  }
 }
+
+void TQVHighLowAverageChartValue::SetAverage(double Value) { SetNumber(AverageDim, Value); }
+
+void TQVHighLowAverageChartValue::SetHigh(double Value) { SetNumber(HighDim, Value); }
+
+void TQVHighLowAverageChartValue::SetLow(double Value) { SetNumber(LowDim, Value); }
 
 void TQVHighLowAverageChartValue::Published(TPropertyList& List) {
   using V = TQVHighLowAverageChartValue;
-  // Value is the average, written as Average.
+  // Value is the average, written as Average; YAsDateTime sets it through the same rule.
   List.Find("Value")->Stored(false);
+  List.AddFn<V>(
+          "YAsDateTime", [](const V& Value) { return Value.GetAverage(); },
+          [](V& Value, double D) { Value.SetAverage(D); })
+      .Stored(false);
   List.Add("Average", &V::GetAverage, &V::SetAverage).Default(0.0);
   List.Add("High", &V::GetHigh, &V::SetHigh).Default(0.0);
   List.Add("Low", &V::GetLow, &V::SetLow).Default(0.0);
@@ -269,18 +296,38 @@ TQVCandleStickChartValue::TQVCandleStickChartValue(TCollection* Collection) : TQ
   if (GetCollection() == nullptr) Dimensions().Resize(6);
 }
 
-void TQVCandleStickChartValue::SetClose(double Value) {
-  SetNumber(CloseDim, Value, [this](double X) {
-    if (X > GetHigh()) Store(HighDim, X);
-    if (X < GetLow()) Store(LowDim, X);
-  });
+void TQVCandleStickChartValue::SetClose(double Value) { SetNumber(CloseDim, Value); }
+
+void TQVCandleStickChartValue::SetOpen(double Value) { SetNumber(OpenDim, Value); }
+
+void TQVCandleStickChartValue::WidenRange() noexcept {
+  TQVHighLowAverageChartValue::WidenRange();
+  for (int32_t d : {CloseDim, OpenDim}) {
+    if (GetValue(d) > GetHigh()) Store(HighDim, GetValue(d));
+    if (GetValue(d) < GetLow()) Store(LowDim, GetValue(d));
+  }
 }
 
-void TQVCandleStickChartValue::SetOpen(double Value) {
-  SetNumber(OpenDim, Value, [this](double X) {
-    if (X > GetHigh()) Store(HighDim, X);
-    if (X < GetLow()) Store(LowDim, X);
-  });
+void TQVCandleStickChartValue::KeepInOrder(int32_t Index) noexcept {
+  TQVHighLowAverageChartValue::KeepInOrder(Index);
+  const double x = GetValue(Index);
+  switch (Index) {
+    case CloseDim:
+    case OpenDim:
+      if (x > GetHigh()) Store(HighDim, x);
+      if (x < GetLow()) Store(LowDim, x);
+      break;
+    case HighDim:
+    case LowDim:
+      // The high-low-average order has moved Low or High along already.
+      for (int32_t d : {CloseDim, OpenDim}) {
+        if (GetValue(d) > GetHigh()) Store(d, GetHigh());
+        if (GetValue(d) < GetLow()) Store(d, GetLow());
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 void TQVCandleStickChartValue::Published(TPropertyList& List) {

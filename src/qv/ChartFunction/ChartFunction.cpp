@@ -413,6 +413,9 @@ bool TQVFMXCustomChartFunction::TryAppend() {
 
 TQVChartValue* TQVFMXCustomChartFunction::NewTargetValue(TQVCustomChart* Chart) {
   TQVChartValue* value = Chart->GetValues()->Add();
+  // The colour of a value made by the function follows its place, not the shared rotation, so that every
+  // run (every load of a form) colours the target alike.
+  value->SetColor(Chart->SchemeColor(value->GetIndex()));
   if (FRunning && Chart == FTargetChart) FPeriodValueIDs.push_back(value->GetID());
   return value;
 }

@@ -11,6 +11,7 @@
 #include "qv/rtl/Unwinding.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Collection.h"
+#include "qv/ui/FormFile.h"
 #include "qv/ui/Graphics.h"
 #include "qv/ui/Properties.h"
 
@@ -51,6 +52,11 @@ TAlphaColor NextRotationColor(const TColorList& List) noexcept {
 }
 
 TAlphaColor GetChartColor() noexcept { return NextRotationColor(DefaultColorList); }
+
+// A form's components take their rotation colours from the start of the rotation, whatever came before.
+static const TFormProcessStateRegistration ColorRotationState(
+    {[] { SetChartColorRotation(0); }, [] { return int64_t{GetChartColorRotation()}; },
+     [](int64_t V) { SetChartColorRotation(static_cast<int32_t>(V)); }});
 
 TAlphaColor GetChartColor(const TQVCustomChart* Chart) {
   return Chart != nullptr ? Chart->GetColor() : GetChartColor();
@@ -118,7 +124,11 @@ void TQVCustomChart::InitializeChart() {
 void TQVCustomChart::InitializeChangeEvents() {
   auto changed = [this](TObject* Sender) { SenderChanged(Sender); };
   FBrush->SetOnChanged(changed);
-  FFont->SetOnChanged(changed);
+  FFont->SetOnChanged([this](TObject* Sender) {
+    // A font set on the series is its own from then on (a form's font, read before the panel, is not).
+    if (!FTakingFont && !ComponentState().Contains(csLoading)) FParentFont = false;
+    SenderChanged(Sender);
+  });
   FFontFill->SetOnChanged(changed);
   FPen->SetOnChanged(changed);
 }
@@ -203,7 +213,11 @@ void TQVCustomChart::Assign(const TPersistent* Source) {
   SetVertAxis(source->FVertAxis);
   SetGroup(source->FGroup);
   FGroupStyle = source->FGroupStyle;
-  FFont->Assign(source->FFont.get());
+  {
+    TBoolRestore taking(FTakingFont, false);
+    FTakingFont = true;
+    FFont->Assign(source->FFont.get());
+  }
   FPen->Assign(source->FPen.get());
   FValues->Assign(source->FValues.get());
   FPreview = source->FPreview;
@@ -271,7 +285,11 @@ void TQVCustomChart::PanelChanged() {
   if (FPanel == nullptr) return;
   SetHorizontalAxis(FPanel->GetAxis(FHorizAxis));
   SetVerticalAxis(FPanel->GetAxis(FVertAxis));
-  if (FParentFont) FFont->Assign(FPanel->GetFont());
+  if (FParentFont) {
+    TBoolRestore taking(FTakingFont, false);
+    FTakingFont = true;
+    FFont->Assign(FPanel->GetFont());
+  }
   if (FParentSelectionColor) FSelectionColor = FPanel->GetSelectionColor();
 }
 
@@ -411,8 +429,12 @@ void TQVCustomChart::UpdateColorScheme() {
   // Recolouring is not a change of data: the preview flag survives the collection's change report.
   TBoolRestore preview(FPreview, FPreview);
   TCollectionUpdate bracket(*FValues);
+  for (int32_t i = 0; i < FValues->Count(); ++i) FValues->GetItem(i)->SetColor(SchemeColor(i));
+}
+
+TAlphaColor TQVCustomChart::SchemeColor(int32_t Index) const {
   const TColorList& list = FPanelColorScheme && FPanel != nullptr ? FPanel->GetChartColorList() : FColorList;
-  for (int32_t i = 0; i < FValues->Count(); ++i) FValues->GetItem(i)->SetColor(list[static_cast<size_t>(i % 10)]);
+  return list[static_cast<size_t>(std::max(Index, 0) % 10)];
 }
 
 void TQVCustomChart::SetSelectionColor(TAlphaColor Value) {

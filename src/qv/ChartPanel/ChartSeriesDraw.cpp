@@ -192,6 +192,7 @@ void TQVCustomChart::Drawn(TCanvas& Canvas, const TRectF& ARect) {
 }
 
 void TQVCustomChart::Draw(TCanvas& Canvas, const TRectF& ARect) {
+  if (FValueFeed != nullptr && ARect.Width() > 0 && ARect.Height() > 0) FValueFeed->ChartDrawing(*this, Canvas, ARect);
   if (!Drawing(Canvas, ARect)) return;
   TStateGuard drawing(*this, cstDrawing);
   InternalDraw(Canvas, ARect);

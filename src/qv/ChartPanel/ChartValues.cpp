@@ -806,10 +806,14 @@ void TQVChartValues::SettleOrder() {
     MoveIntoOrder(only);
     return;
   }
-  const int32_t d = GetSortByDimension();
-  const bool ascending = FSortOrder == soAscending;
   // The sort is part of the changes that closed the bracket, not a change of its own.
   TFlagScope quiet(FDoNotNotify);
+  SortStably();
+}
+
+void TQVChartValues::SortStably() {
+  const int32_t d = GetSortByDimension();
+  const bool ascending = FSortOrder == soAscending;
   TCollection::Sort([d, ascending](const TCollectionItem* A, const TCollectionItem* B) {
     const double a = static_cast<const TQVChartValue*>(A)->GetValue(d);
     const double b = static_cast<const TQVChartValue*>(B)->GetValue(d);
@@ -818,6 +822,38 @@ void TQVChartValues::SettleOrder() {
 }
 
 void TQVChartValues::Sort() { CustomSort(&CompareChartValues); }
+
+void TQVChartValues::KeepSorted() {
+  FUnordered = 0;
+  FUnorderedValue = nullptr;
+  if (!FSorted) return;
+  const int32_t d = GetSortByDimension();
+  const bool ascending = FSortOrder == soAscending;
+  for (int32_t i = 1; i < Count(); ++i) {
+    const double a = GetItem(i - 1)->GetValue(d), b = GetItem(i)->GetValue(d);
+    if (ascending ? NumLess(b, a) : NumLess(a, b)) {
+      // Moving the values is part of this change, reported once.
+      {
+        TFlagScope quiet(FDoNotNotify);
+        SortStably();
+      }
+      Changed();
+      return;
+    }
+  }
+}
+
+void TQVChartValues::SetSorted(bool Value) {
+  if (Value == FSorted) return;
+  FSorted = Value;
+  KeepSorted();
+}
+
+void TQVChartValues::SetSortOrder(TSortOrder Value) {
+  if (Value == FSortOrder) return;
+  FSortOrder = Value;
+  KeepSorted();
+}
 
 void TQVChartValues::CustomSort(TValuesSortCompare SCompare) {
   if (FSorted || Count() < 2) return;

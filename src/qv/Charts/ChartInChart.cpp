@@ -298,7 +298,7 @@ bool TQVChartInChart::DrawShape(TSeriesPass& Pass, const TSeriesLayer& Layer, in
   if (Layer.Shadow || value->GetSubChart() == nullptr) return framed;
   const TRectD d = ShapeRect(Layer, value);
   TRectF r = CanvasRect(d.Left, d.Top, d.Right, d.Bottom);
-  if (style.Scale != 1) r = ScaleRect(r, r.Width() * (style.Scale - 1), r.Height() * (style.Scale - 1));
+  r = ScaledRect(r, style.Scale);
   // Inside the frame when it was drawn, else over the whole shape.
   if (framed) r = ShapeContentRect(r, value->GetStyle(), TQVCustomChartPointInfo::FrameWidthFor(r.Width()));
   DrawSubChart(Pass.Canvas(), r, *value);

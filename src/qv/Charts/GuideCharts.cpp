@@ -230,7 +230,6 @@ void TQVGuideChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   const TQVGuideChartValues* values = GetValues();
   pass.DrawLayers([&](const TSeriesLayer& Layer) {
     if (Layer.Shadow) return;
-    const float thickness = Canvas.Stroke()->GetThickness();
     for (int32_t i = pass.First(); i <= pass.Last(); ++i) {
       const TValueStyle style = pass.Style(i, TStyleRole::Stroke, true);
       if (!style.Drawn) continue;
@@ -240,7 +239,6 @@ void TQVGuideChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
       const TLineOrientations o = values->GetItem(i)->GetOrientation();
       if (o.Contains(loHorizontal)) DrawGuide(Canvas, Layer.Rect, p.X, p.Y, loHorizontal, style.Opacity);
       if (o.Contains(loVertical)) DrawGuide(Canvas, Layer.Rect, p.X, p.Y, loVertical, style.Opacity);
-      Canvas.Stroke()->SetThickness(thickness);
     }
   });
   std::string text;

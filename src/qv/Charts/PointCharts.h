@@ -128,6 +128,8 @@ class TQVCustomPointChart : public TQVCustomLineChart, public IQVPointChartOwner
   // The marker brush and pen, the series font and colour (the line family's look for the line or area
   // joining the markers, drawn without value).
   TValueLook GetValueLook(const TQVChartValue* Value) const override;
+  // The markers' brush and pen with the series font and colour.
+  TValueLook MarkerLook() const;
   using TQVCustomLineChart::DrawGlyph;
   // The value's marker in ARect.
   void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) override;
@@ -161,8 +163,6 @@ class TQVCustomPointChart : public TQVCustomLineChart, public IQVPointChartOwner
   bool ConstantMarkerSize(const TSeriesLayer& Layer, double& HalfWidth, double& HalfHeight) const;
 
   std::unique_ptr<TQVCustomChartPointInfo> FPointsInfo;
-  // The canvas resources without value are the markers' (while markers are drawn) rather than the line's.
-  bool FMarkerResources = false;
 
  private:
   TQVPointChartValueDrawEvent FOnCustomDrawValue;

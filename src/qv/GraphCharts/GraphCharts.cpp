@@ -562,7 +562,7 @@ TRectF TQVGraphChart::NodeRect(const TSeriesLayer& Layer, const TQVChartValue& N
   const TRectD d = ShapeRect(Layer, &Node);
   TRectF r = CanvasRect(d.Left, d.Top, d.Right, d.Bottom);
   const float scale = Node.GetScale();
-  if (scale != 1) r = ScaleRect(r, r.Width() * (scale - 1), r.Height() * (scale - 1));
+  r = ScaledRect(r, scale);
   return r;
 }
 

@@ -278,7 +278,7 @@ bool TSeriesPass::BeginShadow() {
   return true;
 }
 
-void TSeriesPass::BeginMain() { FSeries.SetCanvasResources(FCanvas, nullptr, true, true); }
+void TSeriesPass::BeginMain() { FSeries.SetCanvasResources(FCanvas, FLook.Brush, FLook.Pen, FLook.Font, true, true); }
 
 bool TSeriesPass::LabelText(int32_t Index, std::string& Text) const {
   if (!FLabelsOn) return false;

@@ -216,6 +216,10 @@ class TSeriesPass {
   TValueStyle Style(int32_t Index, TStyleRole Role, bool SelectionUnderBrush = false) const;
   // The draw's style rule (for a kind's own colours and pens).
   const TStyleResolver& Resolver() const noexcept { return FResolver; }
+  // The look the series layer is drawn in and styles take their pen and colour from: the series' look
+  // without value at first. A kind that draws a part of itself in another look (a point chart's markers)
+  // sets it before DrawLayers.
+  void SetLook(const TValueLook& Look) noexcept { FLook = Look; }
 
   // Runs Draw for the shadow layer (when the panel's chart shadow is visible and coNoShadow is clear; canvas
   // resources are the shadow's brush and pen) and then for the series layer (the series' resources without
