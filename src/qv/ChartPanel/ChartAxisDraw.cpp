@@ -353,7 +353,7 @@ void TQVChartAxis::DrawGrid(TCanvas& Canvas, const TRectF& G) {
 void TQVAxisGrid::InternalDraw(TCanvas& Canvas, const TRectF& G) {
   if (FAxis == nullptr) return;
   double lo, hi;
-  FAxis->GetDisplayWindow(lo, hi);
+  FAxis->GetDisplayWindow(lo, hi, G);
   if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return;
   if (!(FMajorGridInterval > 0) || !std::isfinite(FMajorGridInterval) || FDrawOptions.Empty()) return;
   if (!ShouldDrawMajorTicks() && !ShouldDrawMinorTicks()) return;
