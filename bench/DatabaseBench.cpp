@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -120,8 +119,8 @@ void Steps(const char* Name, const TDatabaseConnectionInfo& Info, bool UsePyrami
     Window(r, low + n * share / 2, high + n * share / 2);
     const double pan = Draw(r);
     worst = std::max({worst, zoom, pan});
-    std::printf("%s:   window %-6g of the rows: zoom %.3f s (level %d), pan %.3f s (level %d), %d values\n", Name, share,
-                zoom, zoomLevel, pan, r.Source->GetShownWindow().Level, r.Source->GetShownWindow().Values);
+    std::printf("%s:   window %-6g of the rows: zoom %.3f s (level %d), pan %.3f s (level %d), %d values\n", Name,
+                share, zoom, zoomLevel, pan, r.Source->GetShownWindow().Level, r.Source->GetShownWindow().Values);
   }
   std::printf("%s: slowest zoom or pan %.3f s; resident memory %.1f MB\n", Name, worst, ResidentMB());
 }
@@ -153,7 +152,8 @@ int main(int argc, char** argv) {
     TRun probe = MakeRun(info, false);
     bool present = true;
     try {
-      if (info.Engine == deSQLite && !fs::exists(info.Database)) present = false;
+      if (info.Engine == deSQLite && !fs::exists(info.Database))
+        present = false;
       else {
         probe.Source->SetTable("ticks");
         probe.Source->SetQuery("");
