@@ -179,6 +179,12 @@ int Pyramid(const Options& O) {
 int Save(const Options& O) {
   if (O.Output.empty()) throw UsageError("save needs -o OUT.json");
   auto Form = LoadForm(O);
+  // Saved into a file, the form lives in the file's folder: the files it names are named from there.
+  std::error_code Ec;
+  const auto Kind = std::filesystem::status(O.Output, Ec).type();
+  const bool Descriptor = O.Output.rfind("/dev/", 0) == 0 || O.Output.rfind("/proc/", 0) == 0;
+  if (!Descriptor && (Kind == std::filesystem::file_type::regular || Kind == std::filesystem::file_type::not_found))
+    Form->SetFolder(qv::FormFolderOfFile(O.Output));
   WriteOutput(O.Output, [&](std::ostream& Out) { qv::WriteForm(*Form, Out); });
   return 0;
 }

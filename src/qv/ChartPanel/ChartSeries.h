@@ -256,6 +256,13 @@ class TQVCustomChart : public TControl {
   virtual double GetAdjOffsetVertical() const;
   // The value dimension that stacking adds up: 1 in the base.
   virtual int32_t GetGroupDimension() const { return 1; }
+  // Whether the series' extremes along Axis are lines across the plot (guides) that should not lie on its
+  // frame: the axis then pads its range by a tenth where they lie outside the other series' data. False in
+  // the base.
+  virtual bool PadsOutsideData(const TQVChartAxis* /*Axis*/) const { return false; }
+  // The room in pixels the series' marks need beyond its extreme values along Axis (half a fixed-size
+  // marker): the axis leaves it at the automatic ends of its window. 0 in the base.
+  virtual float GetAxisPixelMargin(const TQVChartAxis* /*Axis*/) const { return 0; }
   // Values[Index] dimension ValIndex of this series (when of class ChartClass, or any class for null) plus
   // that of the earlier visible series of the same group in the panel, recursively.
   double GetCumulativeValue(int32_t Index, int32_t ValIndex, TClass ChartClass = nullptr) const;
@@ -463,7 +470,6 @@ class TQVCustomChart : public TControl {
                            std::unique_ptr<TStrokeBrush>& Pen);
 
  private:
-  class TStateGuard;
   void BindLocalAxes();
   void LeavePanel();
 

@@ -156,6 +156,12 @@ void TQVCustomPointChart::SetFixedSizePoints(bool Value) {
 float TQVCustomPointChart::GetPointWidth() const { return FPointsInfo->GetWidth(); }
 float TQVCustomPointChart::GetPointHeight() const { return FPointsInfo->GetHeight(); }
 
+float TQVCustomPointChart::GetAxisPixelMargin(const TQVChartAxis* Axis) const {
+  if (!FFixedSizePoints || Axis == nullptr) return 0;
+  const float size = Axis->IsVertical() ? GetPointHeight() : GetPointWidth();
+  return size > 0 ? size / 2 + 1 : 0;
+}
+
 TAlphaColor TQVCustomPointChart::GetColor() const {
   return FPointsInfo != nullptr ? FPointsInfo->GetBrush()->GetColor() : TQVCustomLineChart::GetColor();
 }

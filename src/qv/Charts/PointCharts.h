@@ -116,6 +116,9 @@ class TQVCustomPointChart : public TQVCustomLineChart, public IQVPointChartOwner
   // IQVPointChartOwner: the marker size.
   float GetPointWidth() const override;
   float GetPointHeight() const override;
+  // With FixedSizePoints, half the marker along Axis and a pixel for its outline: markers at the ends of the
+  // range are drawn whole (sizes in axis units widen the range itself instead).
+  float GetAxisPixelMargin(const TQVChartAxis* Axis) const override;
 
   using TQVCustomLineChart::GetColor;
   // The marker brush's colour.

@@ -44,7 +44,7 @@ TAxisMapping::TAxisMapping(const TQVChartAxis& Axis, const TRectF& ChartRect)
   FStart = s;
   FEnd = e;
   // The window the axis itself maps through (an empty window opened around its value).
-  Axis.GetDisplayWindow(FLo, FHi);
+  Axis.GetDisplayWindow(FLo, FHi, ChartRect);
   FMirror = Axis.IsVertical() != Axis.GetOptions().Contains(aoInverted);
   // Logarithmic axes, and windows wider than a double can span, are mapped by the axis' own routine.
   if ((Axis.GetOptions().Contains(aoLogarithmic) && FLo != FHi) || !std::isfinite(FHi - FLo)) FAxis = &Axis;
