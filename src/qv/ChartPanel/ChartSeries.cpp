@@ -8,6 +8,7 @@
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/rtl/Exceptions.h"
 #include "qv/rtl/FormatPatterns.h"
+#include "qv/rtl/Restore.h"
 #include "qv/rtl/Unwinding.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Collection.h"
@@ -26,18 +27,6 @@ static const TClassRegistration CustomChartRegistration(TQVCustomChart::StaticCl
 namespace {
 int32_t GChartColorRotation = 0;
 
-// Restores a flag when the scope ends.
-class TBoolRestore {
- public:
-  TBoolRestore(bool& Flag, bool Value) noexcept : FFlag(Flag), FValue(Value) {}
-  ~TBoolRestore() { FFlag = FValue; }
-  TBoolRestore(const TBoolRestore&) = delete;
-  TBoolRestore& operator=(const TBoolRestore&) = delete;
-
- private:
-  bool& FFlag;
-  bool FValue;
-};
 }  // namespace
 
 int32_t GetChartColorRotation() noexcept { return GChartColorRotation; }
@@ -148,7 +137,7 @@ std::unique_ptr<TQVChartValues> TQVCustomChart::CreateChartValues() {
 void TQVCustomChart::RecreateChartValues() {
   FValues = CreateChartValues();
   if (FPreview) {
-    TBoolRestore preview(FPreview, true);
+    const TRestore preview([this] { FPreview = true; });
     CreatePreviewValues();
   }
 }
@@ -214,7 +203,7 @@ void TQVCustomChart::Assign(const TPersistent* Source) {
   SetGroup(source->FGroup);
   FGroupStyle = source->FGroupStyle;
   {
-    TBoolRestore taking(FTakingFont, false);
+    const TRestore taking([this] { FTakingFont = false; });
     FTakingFont = true;
     FFont->Assign(source->FFont.get());
   }
@@ -286,7 +275,7 @@ void TQVCustomChart::PanelChanged() {
   SetHorizontalAxis(FPanel->GetAxis(FHorizAxis));
   SetVerticalAxis(FPanel->GetAxis(FVertAxis));
   if (FParentFont) {
-    TBoolRestore taking(FTakingFont, false);
+    const TRestore taking([this] { FTakingFont = false; });
     FTakingFont = true;
     FFont->Assign(FPanel->GetFont());
   }
@@ -374,7 +363,7 @@ void TQVCustomChart::SetPreview(bool Value) {
   FPreview = Value;
   if (Value && FValues->Count() == 0) {
     // Adding values clears the flag; preview values are still preview values.
-    TBoolRestore preview(FPreview, true);
+    const TRestore preview([this] { FPreview = true; });
     CreatePreviewValues();
   }
 }
@@ -436,7 +425,7 @@ void TQVCustomChart::SetColorList(const TColorList& Value) {
 
 void TQVCustomChart::UpdateColorScheme() {
   // Recolouring is not a change of data: the preview flag survives the collection's change report.
-  TBoolRestore preview(FPreview, FPreview);
+  const auto preview = RestoreLater(FPreview);
   TCollectionUpdate bracket(*FValues);
   for (int32_t i = 0; i < FValues->Count(); ++i) FValues->GetItem(i)->SetColor(SchemeColor(i));
 }
