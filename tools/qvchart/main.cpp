@@ -4,6 +4,7 @@
 //   qvchart ops FORM [-o OUT.json] [--panel NAME] [--width W] [--height H] [--preview]
 //   qvchart save FORM -o OUT.json
 //   qvchart gallery -o DIR
+//   qvchart pyramid FORM [--source NAME]
 //   qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]
 //   qvchart classes | props CLASS | --version
 //

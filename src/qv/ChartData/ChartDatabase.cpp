@@ -149,11 +149,22 @@ std::string Named(const TComponent& C) { return C.GetName().empty() ? C.ClassNam
 
 // ---- the pyramid
 
+namespace {
+
+std::unique_ptr<TDbConnection> WritableConnection(const TDatabaseConnectionInfo& Connection) {
+  return Connection.Engine == dePostgreSQL ? OpenPostgresConnection(Connection.Database, Connection.Password, true)
+                                           : OpenSqliteConnection(Connection.Database, true);
+}
+
+}  // namespace
+
+void ExecuteDatabaseSql(const TDatabaseConnectionInfo& Connection, const std::string& Sql) {
+  WritableConnection(Connection)->Execute(Sql);
+}
+
 int32_t BuildDatabasePyramid(const TDatabaseConnectionInfo& Connection, const std::string& Table,
                              const std::string& XColumn, const std::vector<std::string>& Columns) {
-  std::unique_ptr<TDbConnection> conn = Connection.Engine == dePostgreSQL
-                                            ? OpenPostgresConnection(Connection.Database, Connection.Password, true)
-                                            : OpenSqliteConnection(Connection.Database, true);
+  std::unique_ptr<TDbConnection> conn = WritableConnection(Connection);
   TDbSourceSpec spec;
   spec.Table = Table;
   spec.XColumn = XColumn;

@@ -324,9 +324,18 @@ void TQVCustomChart::AxisDestroyed(const TQVChartAxis* Axis) {
 void TQVCustomChart::AxisChanged(TQVChartAxis* Axis) {
   if (FSuppressAxesChange) return;
   if (Axis != nullptr && Axis == FVerticalAxis) {
-    // A series joining a value axis takes the stacking of its group there (the last one found).
+    // A series joining a value axis takes the stacking of its group there (the last one found); one that
+    // brings a stacking of its own to a group without one gives it to the group instead, so that a setting
+    // made on any series of a group (the second series of a form, say) is kept.
+    TQVCustomChart* unstyled = nullptr;
     for (TQVCustomChart* chart : *Axis->GetCharts())
-      if (chart != this && chart->GetGroup() == FGroup) FGroupStyle = chart->GetGroupStyle();
+      if (chart != this && chart->GetGroup() == FGroup) {
+        if (FGroupStyle != gsNone && chart->GetGroupStyle() == gsNone)
+          unstyled = chart;
+        else
+          FGroupStyle = chart->GetGroupStyle();
+      }
+    if (unstyled != nullptr && FGroupStyle != gsNone) unstyled->SetGroupStyle(FGroupStyle);
   }
   if (Axis != nullptr) Axis->ValueChanged(this);
   Changed();

@@ -141,6 +141,17 @@ void TQVChartInChartValue::Published(TPropertyList& List) {
   List.Add("TextBoxAlignment", &V::GetTextBoxAlignment, &V::SetTextBoxAlignment).Default(tdaBottomCenter);
   List.Add("SubChartType", &V::GetSubChartType, &V::SetSubChartType);
   List.AddReference("SubChart", &V::GetSubChartReference, &V::SetSubChart).Stored(&V::IsSubChartReferenceStored);
+  // After SubChartType, which makes the owned sub-chart that this fills in place.
+  List.AddObject("OwnedSubChart", &V::GetOwnedSubChart).Stored(&V::IsOwnedSubChartStored);
+}
+
+TQVCustomChart* TQVChartInChartValue::GetOwnedSubChart() const noexcept {
+  return FSubChart != nullptr && FSubChart->GetOwner() == nullptr ? FSubChart : nullptr;
+}
+
+void TQVChartInChartValue::Loaded() {
+  TQVShapeChartValue::Loaded();
+  if (TQVCustomChart* owned = GetOwnedSubChart()) owned->Loaded();
 }
 
 // ---- TQVChartInChartValues
