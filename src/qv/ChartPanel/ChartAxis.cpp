@@ -343,6 +343,7 @@ void TQVChartAxis::Published(TPropertyList& L) {
   L.Add("TitleMargin", &A::GetTitleMargin, &A::SetTitleMargin).Default(3);
   L.Add("CalendarTicks", &A::GetCalendarTicks, &A::SetCalendarTicks).Default(false);
   L.Add("PaddedRange", &A::GetPaddedRange, &A::SetPaddedRange).Default(false);
+  L.Add("LogDecades", &A::GetLogDecades, &A::SetLogDecades).Default(false);
   L.AddObject("Brush", &A::GetBrush);
   L.AddObject("Pen", &A::GetPen);
 }
@@ -883,6 +884,12 @@ double TQVChartAxis::UnboundPixelToAxis(double Value, const TRectF& ChartRect) c
   if (length == 0 || !std::isfinite(length)) return 0;
   const double size = GetSizeZoomed();
   if (!FOptions.Contains(aoLogarithmic) || size == 0) return Value / length * size;
+  if (MapsByDecades()) {
+    // The distance from the window's bottom that the pixel distance covers, by the decade mapping.
+    double lo = FZoomMinimum, hi = FZoomMaximum;
+    DecadeWindow(lo, hi);
+    return lo * std::pow(hi / lo, Value / length) - lo;
+  }
   // The logarithmic inverse of the distance from the start, clamped to the window; the sign is kept so that a
   // pan works both ways.
   const double u = Value / length;
@@ -901,6 +908,7 @@ bool TQVChartAxis::TryGetLogCycles(double Min, double Max, TLogCycles& Cycles) c
 }
 
 float TQVChartAxis::RawPixel(double Value, double Lo, double Hi, float Start, float End) const {
+  if (MapsByDecades() && Lo != Hi) return DecadePixel(Value, Lo, Hi, Start, End);
   if (!FOptions.Contains(aoLogarithmic) || Lo == Hi) {
     double d = Value - Lo;
     if (Hi != Lo) d = std::isfinite(Hi - Lo) ? d / (Hi - Lo) : (Value / 2 - Lo / 2) / (Hi / 2 - Lo / 2);
@@ -927,6 +935,7 @@ float TQVChartAxis::RawPixel(double Value, double Lo, double Hi, float Start, fl
 }
 
 double TQVChartAxis::RawValue(float Pixel, double Lo, double Hi, float Start, float End) const {
+  if (MapsByDecades() && Lo != Hi) return DecadeValue(Pixel, Lo, Hi, Start, End);
   if (!FOptions.Contains(aoLogarithmic) || Lo == Hi) {
     if (Pixel <= Start) return Lo;
     if (Pixel >= End) return Hi;
@@ -1084,6 +1093,7 @@ std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R
   double lo, hi;
   GetDisplayWindow(lo, hi);
   if (CalendarTickPass(Canvas, R, ticks)) return ticks;
+  if (DecadeTickPass(Canvas, R, ticks)) return ticks;
   if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
 
   double step;
@@ -1152,6 +1162,7 @@ void TQVChartAxis::Assign(const TPersistent* Source) {
     FInwardPosition = s->FInwardPosition;
     FCalendarTicks = s->FCalendarTicks;
     FPaddedRange = s->FPaddedRange;
+    FLogDecades = s->FLogDecades;
   }
   TQVChartGraphicArea::Assign(Source);
 }
