@@ -377,6 +377,14 @@ TEST_F(BarFixture, CandleGlyphsAndArrowBodies) {
   candles->DrawGlyph(Canvas, down, TRectF(0, 0, 10, 10));
   ASSERT_EQ(Canvas.CountOf("FillRect"), 1);
   EXPECT_EQ(Canvas.OpsNamed("FillRect")[0]->Color, 0xFFFF0000u);
+  // The series' glyph (in the legend) shows the rising colour on the left and the falling one on the right.
+  Canvas.Clear();
+  candles->DrawGlyph(Canvas, nullptr, TRectF(0, 0, 10, 10));
+  ASSERT_EQ(Canvas.CountOf("FillRect"), 2);
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[0]->Color, 0xFF008000u);
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[0]->Rect, TRectF(0, 0, 5, 10));
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[1]->Color, 0xFFFF0000u);
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[1]->Rect, TRectF(5, 0, 10, 10));
   // Arrow bodies point the way the price went.
   candles->GetUpShape()->SetStyle(bcsArrow);
   candles->GetDownShape()->SetStyle(bcsArrow);

@@ -10,6 +10,7 @@
 #include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartPanel.h"
 #include "qv/rtl.h"
+#include "qv/ui/FormFile.h"
 #include "qv/ui/RecordingCanvas.h"
 
 using namespace qv;
@@ -102,4 +103,53 @@ TEST(DecadeAxis, TheCleanLookChoosesIt) {
   panel.SetLook(clClean);
   EXPECT_TRUE(panel.GetLeftAxis()->GetLogDecades());
   EXPECT_FALSE(panel.GetLeftAxis()->MapsByDecades()) << "only on logarithmic axes";
+}
+
+// An axis over part of the plot has its title beside that part.
+TEST(AxisTitle, IsCentredOnTheAxisOwnBand) {
+  const struct {
+    TQVChartAxisLocation Location;
+    int32_t Start, End;
+    float Centre;  // along the axis, in a 400 x 300 rectangle at (0, 0)
+  } cases[] = {{calLeft, 0, 100, 150}, {calRight, 80, 100, 270}, {calLeft, 0, 70, 105}, {calBottom, 50, 100, 300}};
+  for (const auto& c : cases) {
+    TQVChartAxis axis(nullptr);
+    axis.SetLocation(c.Location);
+    axis.SetMaximum(10);
+    axis.GetTitle()->SetText("Volume");
+    axis.SetEndPosition(c.End);
+    axis.SetStartPosition(c.Start);
+    TRecordingCanvas canvas;
+    const TRectF r(0, 0, 400, 300);
+    axis.CalculateBounds(canvas, r);
+    canvas.Clear();
+    axis.Draw(canvas, r);
+    const TRecordedOp* title = nullptr;
+    for (const TRecordedOp* op : canvas.OpsNamed("FillText"))
+      if (op->Text == "Volume") title = op;
+    ASSERT_NE(title, nullptr);
+    const TRectF& t = title->Rect;
+    const bool vertical = c.Location == calLeft || c.Location == calRight;
+    EXPECT_NEAR(vertical ? (t.Top + t.Bottom) / 2 : (t.Left + t.Right) / 2, c.Centre, 1) << c.Start << ".." << c.End;
+  }
+}
+
+TEST(AxisLabelScale, ShowsThousandsOrMillionsWithASuffix) {
+  TQVChartAxis axis(nullptr);
+  EXPECT_EQ(axis.FormatValue(45000000), "45,000,000");
+  axis.SetLabelScale(1e6);
+  axis.SetLabelSuffix(" M");
+  EXPECT_EQ(axis.FormatValue(45000000), "45 M");
+  EXPECT_EQ(axis.FormatValue(2500000), "2.5 M");
+  axis.SetLabelScale(1000);
+  axis.SetLabelSuffix("k");
+  EXPECT_EQ(axis.FormatValue(1234), "1.234k");
+  for (double bad : {0.0, -5.0, std::nan("")}) {
+    axis.SetLabelScale(bad);
+    EXPECT_EQ(axis.GetLabelScale(), 1) << bad;
+  }
+  auto form = ReadForm(R"({"qvchart": 1, "components": [{"class": "TQVChartPanel", "name": "P",
+    "properties": {"RightAxis": {"LabelScale": 1000000, "LabelSuffix": " M"}}}]})");
+  auto* panel = static_cast<TQVChartPanel*>(form->FindComponent("P"));
+  EXPECT_EQ(panel->GetRightAxis()->FormatValue(3e7), "30 M");
 }

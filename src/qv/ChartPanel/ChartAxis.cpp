@@ -344,6 +344,8 @@ void TQVChartAxis::Published(TPropertyList& L) {
   L.Add("CalendarTicks", &A::GetCalendarTicks, &A::SetCalendarTicks).Default(false);
   L.Add("PaddedRange", &A::GetPaddedRange, &A::SetPaddedRange).Default(false);
   L.Add("LogDecades", &A::GetLogDecades, &A::SetLogDecades).Default(false);
+  L.Add("LabelScale", &A::GetLabelScale, &A::SetLabelScale).Default(1.0);
+  L.Add("LabelSuffix", &A::GetLabelSuffix, &A::SetLabelSuffix).Default("");
   L.AddObject("Brush", &A::GetBrush);
   L.AddObject("Pen", &A::GetPen);
 }
@@ -731,7 +733,21 @@ std::string TQVChartAxis::FormatValue(double Value) const {
     } catch (const Exception&) {
     }
   }
-  return FormatLabelNumber(FFormat, Value);
+  if (FLabelScale == 1) return FormatLabelNumber(FFormat, Value) + FLabelSuffix;
+  return FormatLabelNumber(FFormat, Value / FLabelScale) + FLabelSuffix;
+}
+
+void TQVChartAxis::SetLabelScale(double Value) {
+  if (!(Value > 0) || !std::isfinite(Value)) Value = 1;
+  if (Value == FLabelScale) return;
+  FLabelScale = Value;
+  Changed();
+}
+
+void TQVChartAxis::SetLabelSuffix(const std::string& Value) {
+  if (Value == FLabelSuffix) return;
+  FLabelSuffix = Value;
+  Changed();
 }
 
 std::string FormatLabelNumber(const std::string& Format, double Value) {
@@ -1163,6 +1179,8 @@ void TQVChartAxis::Assign(const TPersistent* Source) {
     FCalendarTicks = s->FCalendarTicks;
     FPaddedRange = s->FPaddedRange;
     FLogDecades = s->FLogDecades;
+    FLabelScale = s->FLabelScale;
+    FLabelSuffix = s->FLabelSuffix;
   }
   TQVChartGraphicArea::Assign(Source);
 }

@@ -170,7 +170,7 @@ using TQVLabelMeasure = std::function<float(const std::string& Text)>;
 // LogBase (10), LogCycles (false), LogarithmicType (ltNormal), Maximum (0), Minimum (0), ZoomMaximum (0),
 // ZoomMinimum (0), MinStepIncrement (0), Options (always written), StartPosition (0), EndPosition (100),
 // InwardPosition (0), MinSeparationPct (10), SnapGrid (true), Title, TitleMargin (3), Brush, Pen, Opacity,
-// Visible, CalendarTicks (false), PaddedRange (false), LogDecades (false).
+// Visible, CalendarTicks (false), PaddedRange (false), LogDecades (false), LabelScale (1), LabelSuffix ("").
 //
 // StartPosition and EndPosition are percentages of the plot's length along the axis, counted from its left
 // edge on horizontal axes and from its top edge on vertical ones (as pixels grow): a vertical axis with
@@ -282,7 +282,8 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // The grid over G (the band after the labels, extended over the plot area); the drawing pass only.
   virtual void DrawGrid(TCanvas& Canvas, const TRectF& G);
   // The title at the outer edge of R; returns R without the title band (text extent plus TitleMargin, on the
-  // bottom axis plus twice TitleMargin).
+  // bottom axis plus twice TitleMargin). Along the axis the title is centred on the part of the plot the axis
+  // spans (StartPosition..EndPosition).
   virtual TRectF DrawTitle(TCanvas& Canvas, const TRectF& R);
   // The tick labels from the top of the zoom window downwards, a label that would overlap the last one drawn
   // left out; returns R without the label band (the widest label on vertical axes, the height of a line of
@@ -416,6 +417,14 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // decade has room for them. Values of 0 or below are not drawn (their pixel is NaN, a gap); a window that
   // reaches down to 0 or below maps as if it began three decades below its top. LogarithmicType and
   // LogCycles do not apply then.
+  // Numbers on the labels in another unit: each label shows the value divided by LabelScale (1; 1000 for
+  // thousands, 1E6 for millions) followed by LabelSuffix ("": " k", " M"), so a volume axis reads "45 M"
+  // rather than "45,000,000". Date-time labels are not scaled. A scale that is not a positive finite number
+  // becomes 1.
+  double GetLabelScale() const noexcept { return FLabelScale; }
+  void SetLabelScale(double Value);
+  const std::string& GetLabelSuffix() const noexcept { return FLabelSuffix; }
+  void SetLabelSuffix(const std::string& Value);
   bool GetLogDecades() const noexcept { return FLogDecades; }
   void SetLogDecades(bool Value);
   // LogDecades and aoLogarithmic are both set.
@@ -527,6 +536,8 @@ class TQVChartAxis : public TQVChartGraphicArea {
   bool FCalendarTicks = false;
   bool FPaddedRange = false;
   bool FLogDecades = false;
+  double FLabelScale = 1;
+  std::string FLabelSuffix;
   std::vector<double> FDecadeTickValues;
   std::vector<double> FDecadeMinorValues;
   std::vector<double> FCalendarTickValues;

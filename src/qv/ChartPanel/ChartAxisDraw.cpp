@@ -233,6 +233,20 @@ TRectF TQVChartAxis::DrawTitle(TCanvas& Canvas, const TRectF& ARect) {
       break;
   }
 
+  // An axis that spans part of the plot (StartPosition..EndPosition) has its title along that part only, so
+  // that it stands beside its own values (a volume pane below prices).
+  if (FStartPosition != 0 || FEndPosition != 100) {
+    float spanStart, spanEnd;
+    GetPixelSpan(ARect, spanStart, spanEnd);
+    if (IsVertical()) {
+      title.Top = spanStart;
+      title.Bottom = spanEnd;
+    } else {
+      title.Left = spanStart;
+      title.Right = spanEnd;
+    }
+  }
+
   // Along a vertical axis the alignment picks the end: the left axis' text starts at the bottom, the right
   // axis' at the top.
   const TAlignment alignment = FTitle->GetAlignment();
