@@ -430,6 +430,10 @@ TValueLook TQVCandleStickChart::GetValueLook(const TQVChartValue* Value) const {
   return {shape->GetBrush(), shape->GetPen(), GetFont(), shape->GetBrush()->GetColor()};
 }
 
+std::vector<TAlphaColor> TQVCandleStickChart::GetLegendColors() const {
+  return {FUpShape->GetBrush()->GetColor(), FDownShape->GetBrush()->GetColor()};
+}
+
 void TQVCandleStickChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
   const TAlphaColor saved = Canvas.Fill()->GetColor();
   TFMXCanvasHelper helper(Canvas);

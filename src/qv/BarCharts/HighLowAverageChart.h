@@ -225,6 +225,8 @@ class TQVCandleStickChart : public TQVHighLowAverageChart {
   TAlphaColor GetColor(const TQVChartValue* Value) const override;
   // With a value: the up or down shape's brush, pen and colour and the series font.
   TValueLook GetValueLook(const TQVChartValue* Value) const override;
+  // The rising and the falling candles' colours.
+  std::vector<TAlphaColor> GetLegendColors() const override;
   using TQVHighLowAverageChart::DrawGlyph;
   // A value: a rectangle in its candle's colour; the series (no value): its left half in the rising candles'
   // colour, its right half in the falling ones'.
