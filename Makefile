@@ -14,7 +14,7 @@ export CCACHE_NOHASHDIR ?= 1
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 2
 
-.PHONY: all deps configure build demo test test-release test-sanitize sanitize-build fuzz bench install docs clean format format-check
+.PHONY: all deps configure build demo package test test-release test-sanitize sanitize-build fuzz bench install docs clean format format-check
 
 all: build
 
@@ -73,6 +73,11 @@ docs: build
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the installed files for the prefix /usr (build/qvchart_VERSION_ARCH.deb), installable
+# with dpkg -i; scripts/test-package.sh installs it into a scratch root and builds a program against it.
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls $(abspath $(BUILD))/qvchart_*.deb
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
