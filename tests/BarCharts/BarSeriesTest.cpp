@@ -587,6 +587,30 @@ TEST(BarValues, EqualizerPeakHoldAndSettings) {
   EXPECT_EQ(eq->GetEQOptions(), DefaultEQOptions);
 }
 
+TEST(BarValues, EqualizerSubdivisionsHaveALimit) {
+  TForm form;
+  auto* eq = new TQVEQChart(&form);
+  eq->SetName("EQ");
+  eq->SetSubdivisions(TQVEQChart::MaxSubdivisions);
+  EXPECT_EQ(eq->GetSubdivisions(), TQVEQChart::MaxSubdivisions);
+  for (int32_t tooMany : {TQVEQChart::MaxSubdivisions + 1, 2000000000}) {
+    try {
+      eq->SetSubdivisions(tooMany);
+      ADD_FAILURE() << "no error for " << tooMany;
+    } catch (const EInvalidArgument& E) {
+      EXPECT_NE(std::string(E.what()).find("EQ.Subdivisions"), std::string::npos) << E.what();
+      EXPECT_NE(std::string(E.what()).find(std::to_string(TQVEQChart::MaxSubdivisions)), std::string::npos);
+    }
+    EXPECT_EQ(eq->GetSubdivisions(), TQVEQChart::MaxSubdivisions);
+  }
+  // A form asking for more is a read error, before anything is drawn.
+  std::string json = WriteForm(form);
+  const std::string written = "\"Subdivisions\": " + std::to_string(TQVEQChart::MaxSubdivisions);
+  ASSERT_NE(json.find(written), std::string::npos);
+  json.replace(json.find(written), written.size(), "\"Subdivisions\": 2000000000");
+  EXPECT_THROW(ReadForm(json), Exception);
+}
+
 // ---- candles, sparse bars and equalizer through the canvas
 
 TEST_F(BarFixture, CandleBodiesAndWicksInTheirShapesColours) {

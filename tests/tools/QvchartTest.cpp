@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../ui/FileSizeLimit.h"
 #include "Commands.h"
 #include "qv/QVChart.h"
 
@@ -99,6 +102,9 @@ TEST(Qvchart, BadInputFailsWithOneClearMessageAndNoOutput) {
       {{"render", Form, "-o", Target, "--width", "-5"}, "out of range"},
       {{"render", Form, "-o", Target, "--height", "20001"}, "out of range"},
       {{"render", Form, "-o", Target, "--width", "abc"}, "needs a number"},
+      {{"render", Form, "-o", Target, "--width", "0x10"}, "needs a number"},
+      {{"render", Form, "-o", Target, "--height", " 12"}, "needs a number"},
+      {{"render", Form, "-o", Target, "--height", "infinity"}, "needs a number"},
       {{"ops", Form, "--width"}, "needs a value"},
       {{"save", Form}, "save needs -o"},
       {{"gallery"}, "gallery needs -o"},
@@ -116,6 +122,28 @@ TEST(Qvchart, BadInputFailsWithOneClearMessageAndNoOutput) {
     EXPECT_FALSE(fs::exists(Target)) << Message;
   }
   EXPECT_FALSE(fs::exists(Out + "/no/such/dir/chart.png"));
+}
+
+TEST(Qvchart, AnOutputThatFailsMidwayNamesTheFileAndTheCause) {
+  // A form of more than the writer's buffer, so that the failure comes while writing.
+  std::string Items;
+  for (int I = 0; I < 40000; ++I) Items += std::string(I ? ", " : "") + R"({"X": )" + std::to_string(I) + "}";
+  const std::string Form =
+      WriteFile("large.json", R"({"qvchart": 1, "components": [{"class": "TQVChartPanel", "name": "Panel1"},)"
+                              R"( {"class": "TQVPointChart", "name": "Points", "properties": {"Panel": "Panel1",)"
+                              R"( "Values": {"items": [)" +
+                                  Items + "]}}}]}");
+  for (const char* Command : {"save", "ops"}) {
+    const std::string Target = Out + "/large-" + Command + ".json";
+    fs::remove(Target);
+    std::string Message;
+    {
+      qvtest::TFileSizeLimit Limit(1 << 16);
+      Message = Failure({Command, Form, "-o", Target});
+    }
+    EXPECT_EQ(Message, "cannot write '" + Target + "': " + std::strerror(EFBIG)) << Command;
+    EXPECT_FALSE(fs::exists(Target));
+  }
 }
 
 TEST(Qvchart, ViewWithoutADisplaySaysSoInOneLine) {

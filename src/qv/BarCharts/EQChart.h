@@ -70,6 +70,9 @@ class TQVEQChart : public TQVCustomBarChart {
   TEQChartStyle GetStyle() const noexcept { return FStyle; }
   void SetStyle(TEQChartStyle Value);
   // Segments per bar, at least 1.
+  // Segments per bar: values below 1 become 1; above MaxSubdivisions (far more than a bar has pixels)
+  // raise EInvalidArgument and keep the current number.
+  static constexpr int32_t MaxSubdivisions = 10000;
   int32_t GetSubdivisions() const noexcept { return FSubdivisions; }
   void SetSubdivisions(int32_t Value);
   // Percent of a segment left empty, at least 0 (100 or more leaves nothing to paint).

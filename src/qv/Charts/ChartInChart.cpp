@@ -140,6 +140,17 @@ void TQVChartInChartValue::Published(TPropertyList& List) {
   List.Add("TextBoxAlignment", &V::GetTextBoxAlignment, &V::SetTextBoxAlignment).Default(tdaBottomCenter);
   List.Add("SubChartType", &V::GetSubChartType, &V::SetSubChartType);
   List.AddReference("SubChart", &V::GetSubChartReference, &V::SetSubChart).Stored(&V::IsSubChartReferenceStored);
+  // After SubChartType, which makes the owned sub-chart that this fills in place.
+  List.AddObject("OwnedSubChart", &V::GetOwnedSubChart).Stored(&V::IsOwnedSubChartStored);
+}
+
+TQVCustomChart* TQVChartInChartValue::GetOwnedSubChart() const noexcept {
+  return FSubChart != nullptr && FSubChart->GetOwner() == nullptr ? FSubChart : nullptr;
+}
+
+void TQVChartInChartValue::Loaded() {
+  TQVShapeChartValue::Loaded();
+  if (TQVCustomChart* owned = GetOwnedSubChart()) owned->Loaded();
 }
 
 // ---- TQVChartInChartValues
@@ -298,7 +309,7 @@ bool TQVChartInChart::DrawShape(TSeriesPass& Pass, const TSeriesLayer& Layer, in
   if (Layer.Shadow || value->GetSubChart() == nullptr) return framed;
   const TRectD d = ShapeRect(Layer, value);
   TRectF r = CanvasRect(d.Left, d.Top, d.Right, d.Bottom);
-  if (style.Scale != 1) r = ScaleRect(r, r.Width() * (style.Scale - 1), r.Height() * (style.Scale - 1));
+  r = ScaledRect(r, style.Scale);
   // Inside the frame when it was drawn, else over the whole shape.
   if (framed) r = ShapeContentRect(r, value->GetStyle(), TQVCustomChartPointInfo::FrameWidthFor(r.Width()));
   DrawSubChart(Pass.Canvas(), r, *value);

@@ -148,7 +148,8 @@ class TQVGraphChartValue : public TQVShapeChartValue {
   void SetLinks(const TQVGraphChartLinks* Source);
 
   // A new node in the same collection, one level deeper, with Caption, linked from this one (its connection
-  // points facing down the series' orientation); null when this node is in no collection.
+  // points facing down the series' orientation); null when this node is in no collection. A node at the
+  // deepest level (the largest int32_t) raises EInvalidArgument.
   TQVGraphChartValue* AddChild(const std::string& Caption);
   // Deletes the links to nodes not deeper than this one, then tells the series.
   virtual void LevelChanged();
