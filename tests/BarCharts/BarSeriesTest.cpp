@@ -484,12 +484,12 @@ TEST(BarValues, SparseAddsGapsAndSharedPositions) {
   EXPECT_DOUBLE_EQ(values->GetDiff(0), 2);
   values->Clear();
   values->Add(4, 1);
-  EXPECT_EQ(values->GetDiff(0), 0);
+  EXPECT_TRUE(std::isinf(values->GetDiff(0)));  // one value is sized as values at one X
   values->Add(4, 2);
   EXPECT_TRUE(std::isinf(values->GetDiff(0)));
-  // All at one X: bars of half width 0.35 and a margin of the same.
-  EXPECT_NEAR(values->GetAxisMinimum(0), 3.65, 1e-12);
-  EXPECT_NEAR(values->GetAxisMaximum(0), 4.35, 1e-12);
+  // All at one X: bars of half width 0.35 and a margin of twice that, as for gaps.
+  EXPECT_NEAR(values->GetAxisMinimum(0), 3.3, 1e-12);
+  EXPECT_NEAR(values->GetAxisMaximum(0), 4.7, 1e-12);
   TQVSparseBarChartValue loose(nullptr);
   EXPECT_EQ(loose.GetValueCount(), 2);
   loose.SetDefValue(3);
@@ -626,6 +626,41 @@ TEST_F(BarFixture, SparseBarsTakeTheirWidthFromTheSmallestGap) {
   EXPECT_TRUE(Near(fills[0], TRectF(4, 50, 16, 100)));
   EXPECT_TRUE(Near(fills[2], TRectF(64, 70, 76, 100)));
   EXPECT_EQ(sparse->GetBarSize(), 12);
+}
+
+// One value of a sparse bar or candle series gets the margin of values all at one X: a bar as wide as the
+// bar size says, inside the plot, whatever its X.
+TEST(BarValues, ASparseSeriesOfOneValueHasTheMarginOfValuesAtOneX) {
+  for (double x : {0.01, 5.0, 45000.0}) {
+    SCOPED_TRACE(x);
+    TForm form;
+    auto* panel = new TQVChartPanel(&form);
+    panel->SetBounds(0, 0, 400, 300);
+    panel->GetChartShadow()->SetVisible(false);
+    auto* one = new TQVSparseBarChart(&form);
+    one->SetPanel(panel);
+    one->SetOptions(one->GetOptions() - coValueLabels);
+    one->GetValues()->Add(x, 20);
+    auto* same = new TQVSparseBarChart(&form);
+    same->GetValues()->Add(x, 20);
+    same->GetValues()->Add(x, 30);
+    EXPECT_DOUBLE_EQ(one->GetValues()->GetAxisMinimum(0), same->GetValues()->GetAxisMinimum(0));
+    EXPECT_DOUBLE_EQ(one->GetValues()->GetAxisMaximum(0), same->GetValues()->GetAxisMaximum(0));
+    auto* candle = new TQVCandleStickChart(&form);
+    candle->GetValues()->Add(x, 40, 60, 70, 30);
+    EXPECT_NEAR(candle->GetValues()->GetAxisMaximum(0) - candle->GetValues()->GetAxisMinimum(0),
+                2 * SparseMargin(Infinity, candle->GetBarSizePct()), 1E-9);
+    // Drawn, the bar lies inside the plot and is more than a column of pixels wide.
+    TOffscreenHost host(panel);
+    TRecordingCanvas canvas(400, 300);
+    host.PaintTo(canvas);
+    const TRectF plot = panel->GetChartRect();
+    const TRectF bar = one->GetBarRect(plot, one->GetValues()->GetItem(0));
+    EXPECT_GE(bar.Left, plot.Left - 0.5f);
+    EXPECT_LE(bar.Right, plot.Right + 0.5f);
+    EXPECT_GT(bar.Width(), 50);
+    host.SetRoot(static_cast<TControl*>(nullptr));
+  }
 }
 
 TEST_F(BarFixture, EqualizerSegmentsStepTheirColours) {
