@@ -325,6 +325,28 @@ TEST_F(BarFixture, ManyBarsGoInOnePathAndThinOnesMergePerColumn) {
   EXPECT_TRUE(Near(wide[1], TRectF(6, 98, 9, 100))) << testing::PrintToString(wide[1]);
 }
 
+// Dense bars and candles look the same with value labels switched on when no value prints one: merged per
+// pixel column. A value that prints a label draws the bars one by one again.
+TEST_F(BarFixture, DenseBarsWithoutPrintedLabelsMergeAsWithoutLabels) {
+  auto* bars = Make<TQVBarChart>({});
+  auto* candles = new TQVCandleStickChart(&Form);
+  candles->SetPanel(Panel);
+  SetRange(Panel->GetBottomAxis(), -0.5, 1999.5);
+  for (int i = 0; i < 2000; ++i) {
+    bars->GetValues()->Add(1 + i % 97);
+    candles->GetValues()->Add(i, 40, 60, 70, 30);
+  }
+  for (TQVCustomChart* chart : std::initializer_list<TQVCustomChart*>{bars, candles}) {
+    chart->SetOptions(chart->GetOptions() - coValueLabels);
+    const std::string without = (Fills(chart), Canvas.ToJson());
+    chart->SetOptions(chart->GetOptions() + coValueLabels);
+    EXPECT_EQ((Fills(chart), Canvas.ToJson()), without) << chart->ClassName();
+  }
+  bars->GetValues()->GetItem(5)->SetCaption("five");
+  Fills(bars);
+  EXPECT_EQ(Canvas.CountOf("FillText"), 1);
+}
+
 TEST_F(BarFixture, TheChartShadowIsTheSameBarsOffset) {
   auto* bars = Make<TQVBarChart>({40});
   bars->SetOptions(bars->GetOptions() - coValueColors);
