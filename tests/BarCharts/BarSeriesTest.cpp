@@ -713,6 +713,38 @@ TEST_F(BarFixture, EqualizerSegmentsStepTheirColours) {
   EXPECT_TRUE(Near(marked.back(), TRectF(-5, 40, 5, 41)));
 }
 
+// A segment is painted whole beyond the value it holds: the label sits above the last painted segment, and
+// a click on that segment above the value hits the bar.
+TEST_F(BarFixture, EqualizerLabelsAndHitsFollowThePaintedSegments) {
+  auto* eq = new TQVEQChart(&Form);
+  eq->SetPanel(Panel);
+  eq->SetOptions(eq->GetOptions() - coValueColors);
+  eq->GetValues()->Add(37, "eq");  // segments of 5 at 20 subdivisions: the last one painted 35..39.5 (y 61..65)
+  for (TEQChartStyle style : {eqsSegments, eqsTopSegment}) {
+    eq->SetStyle(style);
+    Fills(eq);
+    const auto texts = Canvas.OpsNamed("FillText");
+    ASSERT_EQ(texts.size(), 1u) << style;
+    EXPECT_LE(texts[0]->Rect.Bottom, 61.5f) << style;
+  }
+  // Hits go through the panel's plot rectangle of the last paint.
+  Panel->SetBounds(0, 0, 300, 200);
+  TRecordingCanvas canvas(300, 200);
+  TOffscreenHost host(Panel);
+  for (TEQChartStyle style : {eqsSegments, eqsTopSegment}) {
+    eq->SetStyle(style);
+    host.PaintTo(canvas);
+    const float x = Panel->GetBottomAxis()->AxisToPixel(0);
+    const auto at = [&](double V) {
+      const float y = Panel->GetLeftAxis()->AxisToPixel(V);
+      return TRectF(x - 1, y, x + 1, y);
+    };
+    EXPECT_TRUE(eq->IsSelectable(at(38.5))) << style;  // painted, above the value
+    EXPECT_FALSE(eq->IsSelectable(at(45))) << style;   // above the painted end
+  }
+  host.SetRoot(static_cast<TControl*>(nullptr));
+}
+
 // ---- form files
 
 TEST(BarForms, EveryKindReadsBackTheSameAndDrawsTheSame) {
