@@ -10,6 +10,7 @@
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Graphics.h"
@@ -28,23 +29,14 @@ namespace {
 constexpr const char* LabelSample = "W";
 
 // Keeps a series' preview flag across a change that is not a change of its values.
-class TPreviewKeeper {
- public:
-  explicit TPreviewKeeper(TQVCustomChart& AChart) noexcept : FChart(AChart), FPreview(AChart.GetPreview()) {}
-  ~TPreviewKeeper() {
-    if (FChart.GetPreview() != FPreview) {
-      // Only the flag: the values are there already.
-      if (FPreview && FChart.GetValues()->Count() == 0) return;
-      FChart.SetPreview(FPreview);
-    }
-  }
-  TPreviewKeeper(const TPreviewKeeper&) = delete;
-  TPreviewKeeper& operator=(const TPreviewKeeper&) = delete;
-
- private:
-  TQVCustomChart& FChart;
-  bool FPreview;
-};
+auto KeepPreview(TQVCustomChart& Chart) {
+  return TRestore([&Chart, preview = Chart.GetPreview()] {
+    if (Chart.GetPreview() == preview) return;
+    // Only the flag: the values are there already.
+    if (preview && Chart.GetValues()->Count() == 0) return;
+    Chart.SetPreview(preview);
+  });
+}
 
 }  // namespace
 
@@ -211,7 +203,7 @@ void TQVCustomBarChart::SetBarStyle(TBarChartStyle Value) {
 
 void TQVCustomBarChart::SetOrientation(TBarOrientation Value) {
   if (Value == FOrientation) return;
-  TPreviewKeeper keep(*this);
+  const auto keep = KeepPreview(*this);
   FOrientation = Value;
   if (GetPanel() != nullptr && GetGroupStyle() != gsNone) {
     for (TQVCustomChart* chart : *GetPanel()->GetCharts()) {
@@ -225,7 +217,7 @@ void TQVCustomBarChart::SetOrientation(TBarOrientation Value) {
 
 void TQVCustomBarChart::SetUseOrigin(bool Value) {
   if (Value == FUseOrigin) return;
-  TPreviewKeeper keep(*this);
+  const auto keep = KeepPreview(*this);
   FUseOrigin = Value;
   GetValues()->SetNeedMetaUpdate();
   Changed(nullptr);
@@ -414,19 +406,8 @@ TPointF TQVCustomBarChart::LabelPoint(TCanvas& Canvas, const TRectF& R, const st
   return CanvasCenterPoint(r);
 }
 
-TQVCustomBarChart::TCanvasResourcesKeeper::TCanvasResourcesKeeper(TQVCustomBarChart& Chart, TCanvas& ACanvas)
-    : FCanvas(ACanvas) {
-  Chart.SaveCanvasResources(ACanvas, FBrush, FFont, FPen);
-}
-
-TQVCustomBarChart::TCanvasResourcesKeeper::~TCanvasResourcesKeeper() {
-  FCanvas.SetFill(FBrush.get());
-  FCanvas.SetStroke(FPen.get());
-  FCanvas.SetFont(FFont.get());
-}
-
 void TQVCustomBarChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
-  TCanvasResourcesKeeper keep(*this, Canvas);
+  TCanvasStateGuard state(Canvas);
   SetCanvasResources(Canvas, Value, false, false);
   TRectF r = ARect;
   PaintValue(Canvas, r, dynamic_cast<const TQVBarChartValue*>(Value), TSeriesLayer(*this, ARect));

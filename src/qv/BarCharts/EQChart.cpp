@@ -311,7 +311,7 @@ TPointF TQVEQChart::LabelPoint(TCanvas& Canvas, const TRectF& R, const std::stri
 }
 
 void TQVEQChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
-  TCanvasResourcesKeeper keep(*this, Canvas);
+  TCanvasStateGuard state(Canvas);
   SetCanvasResources(Canvas, Value, false, false);
   const auto* value = dynamic_cast<const TQVEQChartValue*>(Value);
   if (FStyle == eqsSolid && value != nullptr) {

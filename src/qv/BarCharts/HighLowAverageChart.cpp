@@ -8,6 +8,7 @@
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/DateUtils.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Graphics.h"
@@ -32,18 +33,10 @@ QV_DEFINE_CLASS(TQVCandleStickChart, TQVHighLowAverageChart, (MakeInstance<TQVCa
 
 namespace {
 
-// Puts the canvas stroke colour back when the scope ends.
-class TStrokeColorRestore {
- public:
-  explicit TStrokeColorRestore(TCanvas& ACanvas) noexcept : FCanvas(ACanvas), FColor(ACanvas.Stroke()->GetColor()) {}
-  ~TStrokeColorRestore() { FCanvas.Stroke()->SetColor(FColor); }
-  TStrokeColorRestore(const TStrokeColorRestore&) = delete;
-  TStrokeColorRestore& operator=(const TStrokeColorRestore&) = delete;
-
- private:
-  TCanvas& FCanvas;
-  TAlphaColor FColor;
-};
+// Puts the canvas' stroke colour back when the scope ends.
+auto KeepStrokeColor(TCanvas& Canvas) {
+  return TRestore([&Canvas, c = Canvas.Stroke()->GetColor()] { Canvas.Stroke()->SetColor(c); });
+}
 
 constexpr double Degrees = 3.14159265358979323846 / 180;
 
@@ -261,7 +254,7 @@ void TQVHighLowAverageChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, con
                                         bool IsShadow) {
   if (Value == nullptr || FStyle > hlaCappedLine) return;
   const TRectF r = FixRect(Rect);
-  TStrokeColorRestore restore(Canvas);
+  const auto restore = KeepStrokeColor(Canvas);
   const TBarLines flat = FStyle == hlaBar ? HighLowLines(r, FStyle, GetOrientation()) : TBarLines();
   if (FStyle == hlaBar && flat.Count == 0) {
     DrawBar(Canvas, r, Value);
@@ -275,7 +268,7 @@ void TQVHighLowAverageChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, con
 void TQVHighLowAverageChart::DrawAverageLine(TCanvas& Canvas, const TRectF& R, const TQVHighLowAverageChartValue* Value,
                                              THighLowAverageStyle Style, bool) {
   if (Value == nullptr) return;
-  TStrokeColorRestore restore(Canvas);
+  const auto restore = KeepStrokeColor(Canvas);
   Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
   DrawLines(Canvas,
             AverageMarkLines(R, Value->GetAverage(), Value->GetHigh(), Value->GetLow(), Style, GetOrientation(),
@@ -519,7 +512,7 @@ void TQVCandleStickChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const 
   const auto* candle = dynamic_cast<const TQVCandleStickChartValue*>(Value);
   const TCandleStickStyle style = GetStyle();
   if (candle == nullptr || style > cssTicksAverage) return;
-  TStrokeColorRestore restore(Canvas);
+  const auto restore = KeepStrokeColor(Canvas);
   const bool ticks = style == cssTicks || style == cssTicksAverage;
   if (ticks) Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
   const TRectF r = FixRect(Rect);

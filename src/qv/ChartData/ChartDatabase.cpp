@@ -17,6 +17,7 @@
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/SeriesPass/AxisMapping.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/FormFile.h"
@@ -148,11 +149,22 @@ std::string Named(const TComponent& C) { return C.GetName().empty() ? C.ClassNam
 
 // ---- the pyramid
 
+namespace {
+
+std::unique_ptr<TDbConnection> WritableConnection(const TDatabaseConnectionInfo& Connection) {
+  return Connection.Engine == dePostgreSQL ? OpenPostgresConnection(Connection.Database, Connection.Password, true)
+                                           : OpenSqliteConnection(Connection.Database, true);
+}
+
+}  // namespace
+
+void ExecuteDatabaseSql(const TDatabaseConnectionInfo& Connection, const std::string& Sql) {
+  WritableConnection(Connection)->Execute(Sql);
+}
+
 int32_t BuildDatabasePyramid(const TDatabaseConnectionInfo& Connection, const std::string& Table,
                              const std::string& XColumn, const std::vector<std::string>& Columns) {
-  std::unique_ptr<TDbConnection> conn = Connection.Engine == dePostgreSQL
-                                            ? OpenPostgresConnection(Connection.Database, Connection.Password, true)
-                                            : OpenSqliteConnection(Connection.Database, true);
+  std::unique_ptr<TDbConnection> conn = WritableConnection(Connection);
   TDbSourceSpec spec;
   spec.Table = Table;
   spec.XColumn = XColumn;
@@ -452,11 +464,8 @@ void TQVChartDatabaseSource::Apply(TAnswer& A) {
     return;
   }
   if (FChart == nullptr) return;
-  struct TApplying {
-    bool& Flag;
-    explicit TApplying(bool& F) : Flag(F) { Flag = true; }
-    ~TApplying() { Flag = false; }
-  } applying(FApplying);
+  const TRestore applying([this] { FApplying = false; });
+  FApplying = true;
   FShown.Low = A.Window.Low;
   FShown.High = A.Window.High;
   FShown.Pixels = A.Window.Pixels();
@@ -471,11 +480,8 @@ void TQVChartDatabaseSource::Fail(const std::string& Message) {
   FLastError = Message;
   // Nothing wrong is drawn: the series is empty until a window succeeds.
   if (FChart != nullptr && FChart->GetValues()->Count() > 0) {
-    struct TApplying {
-      bool& Flag;
-      explicit TApplying(bool& F) : Flag(F) { Flag = true; }
-      ~TApplying() { Flag = false; }
-    } applying(FApplying);
+    const TRestore applying([this] { FApplying = false; });
+    FApplying = true;
     FChart->GetValues()->Clear();
   }
   FShown = {};

@@ -92,6 +92,10 @@ struct TDatabaseConnectionInfo {
 int32_t BuildDatabasePyramid(const TDatabaseConnectionInfo& Connection, const std::string& Table,
                              const std::string& XColumn, const std::vector<std::string>& Columns);
 
+// Runs SQL statements that answer nothing (several, separated by semicolons) through a writable connection:
+// for programs that prepare their tables. Raises EDatabaseError.
+void ExecuteDatabaseSql(const TDatabaseConnectionInfo& Connection, const std::string& Sql);
+
 // Fills a series from a database, window by window. Published: Engine (deSQLite), Database, Table, Query,
 // XColumn, Columns, Filter, UsePyramid (true), Chart (a series of the same form).
 class TQVChartDatabaseSource : public TComponent, private IChartValueFeed {

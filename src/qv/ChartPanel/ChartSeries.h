@@ -470,7 +470,6 @@ class TQVCustomChart : public TControl {
                            std::unique_ptr<TStrokeBrush>& Pen);
 
  private:
-  class TStateGuard;
   void BindLocalAxes();
   void LeavePanel();
 

@@ -11,6 +11,7 @@
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Component.h"
 #include "qv/ui/FormFile.h"
@@ -520,13 +521,9 @@ void TQVGraphChart::Arrange() {
   for (TQVGraphChartValue* node : *nodes) cells.push_back({node->GetLevel(), node->GetWidth(), node->GetHeight()});
   ArrangeLevels(cells, FOrientation, FLevelGapPercent);
   // New positions are no new values: preview values stay preview values, also when a change handler raises.
-  struct TPreviewRestore {
-    TQVGraphChart& Chart;
-    bool Preview;
-    ~TPreviewRestore() {
-      if (Preview) Chart.SetPreview(true);
-    }
-  } preview{*this, GetPreview()};
+  const TRestore preview([this, was = GetPreview()] {
+    if (was) SetPreview(true);
+  });
   TCollectionUpdate bracket(*nodes);
   // Positions do not move nodes: the collection is sorted by level, which stays.
   int32_t i = 0;

@@ -1216,12 +1216,16 @@ std::unique_ptr<TForm> ReadFormFile(const std::string& Path, const TFormReadOpti
                        " bytes for a form");
   }
   TSource source(file.Fd, Options.Limits.FileSize);
-  const std::filesystem::path folder = std::filesystem::path(Path).parent_path();
   try {
-    return Read(source, Options, folder.empty() ? std::string(".") : folder.string());
+    return Read(source, Options, FormFolderOfFile(Path));
   } catch (const EReadError& e) {
     throw EReadError(shown + ": " + e.Message());
   }
+}
+
+std::string FormFolderOfFile(const std::string& Path) {
+  const std::filesystem::path folder = std::filesystem::path(Path).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
 }
 
 // ---- single objects

@@ -136,8 +136,11 @@ std::unique_ptr<TForm> ReadFormFile(const std::string& Path, const TFormReadOpti
 std::string WriteForm(const TComponent& Root);
 // The same text written to Out as it is made. Raises EWriteError when Out fails.
 void WriteForm(const TComponent& Root, std::ostream& Out);
-// Raises EWriteError when the file cannot be written; a failed write leaves no file behind.
+// Raises EWriteError when the file cannot be written; a failed write leaves no file behind. A TForm root is
+// written as a form in the file's folder (FormFolderOfFile): the files it names are named from there.
 void WriteFormFile(const TComponent& Root, const std::string& Path);
+// The folder of a form file at Path, from which its file names count ("." for a name without a folder).
+std::string FormFolderOfFile(const std::string& Path);
 
 // Every published property of the components owned by Root that a form could set, whether it differs from its
 // default or not (only what a stored-ness test keeps out is left out), in the layout of WriteForm: the whole

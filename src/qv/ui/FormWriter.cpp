@@ -316,8 +316,11 @@ class TWriter {
       }
       case TPropKind::Object: {
         const TObject* sub = P.GetObject(O);
-        SubObject(P, sub, sub != nullptr && Ref != nullptr ? TReferences::Same(P.GetObject(*Ref), *sub) : nullptr, Path,
-                  Depth);
+        const TObject* ref = sub != nullptr && Ref != nullptr ? TReferences::Same(P.GetObject(*Ref), *sub) : nullptr;
+        // A component held as a sub-object (a sub-chart of its own) compares with a new one of its class.
+        if (sub != nullptr && ref == nullptr && FReferences != nullptr && sub->InheritsFrom(TComponent::StaticClass()))
+          ref = FReferences->Component(static_cast<const TComponent&>(*sub));
+        SubObject(P, sub, ref, Path, Depth);
         return;
       }
     }
@@ -409,6 +412,16 @@ std::string WriteForm(const TComponent& Root) {
 }
 
 void WriteFormFile(const TComponent& Root, const std::string& Path) {
+  // The form is written as one in the file's folder: the files it names are named from there.
+  auto* form = Root.InheritsFrom(TForm::StaticClass()) ? const_cast<TForm*>(static_cast<const TForm*>(&Root)) : nullptr;
+  struct TFolderScope {
+    TForm* Form;
+    std::string Saved;
+    ~TFolderScope() {
+      if (Form != nullptr) Form->SetFolder(Saved);
+    }
+  } folder{form, form != nullptr ? form->GetFolder() : std::string()};
+  if (form != nullptr) form->SetFolder(FormFolderOfFile(Path));
   std::unique_ptr<TAtomicFileWriter> file;
   try {
     file = std::make_unique<TAtomicFileWriter>(Path);
