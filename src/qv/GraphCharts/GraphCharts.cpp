@@ -11,6 +11,7 @@
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Component.h"
 #include "qv/ui/FormFile.h"
@@ -520,13 +521,9 @@ void TQVGraphChart::Arrange() {
   for (TQVGraphChartValue* node : *nodes) cells.push_back({node->GetLevel(), node->GetWidth(), node->GetHeight()});
   ArrangeLevels(cells, FOrientation, FLevelGapPercent);
   // New positions are no new values: preview values stay preview values, also when a change handler raises.
-  struct TPreviewRestore {
-    TQVGraphChart& Chart;
-    bool Preview;
-    ~TPreviewRestore() {
-      if (Preview) Chart.SetPreview(true);
-    }
-  } preview{*this, GetPreview()};
+  const TRestore preview([this, was = GetPreview()] {
+    if (was) SetPreview(true);
+  });
   TCollectionUpdate bracket(*nodes);
   // Positions do not move nodes: the collection is sorted by level, which stays.
   int32_t i = 0;
@@ -562,7 +559,7 @@ TRectF TQVGraphChart::NodeRect(const TSeriesLayer& Layer, const TQVChartValue& N
   const TRectD d = ShapeRect(Layer, &Node);
   TRectF r = CanvasRect(d.Left, d.Top, d.Right, d.Bottom);
   const float scale = Node.GetScale();
-  if (scale != 1) r = ScaleRect(r, r.Width() * (scale - 1), r.Height() * (scale - 1));
+  r = ScaledRect(r, scale);
   return r;
 }
 
