@@ -25,8 +25,8 @@ class TDenseFill {
 
  private:
   struct TEdge {
-    double X;      // the crossing at the current sample row, in sample columns from the left
-    double Step;   // its change per sample row
+    double X;       // the crossing at the current sample row, in sample columns from the left
+    double Step;    // its change per sample row
     int32_t First;  // the first and the last sample row the edge spans
     int32_t Last;
     int32_t Direction;
