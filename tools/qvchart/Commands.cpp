@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@ const char* const UsageText =
     "       qvchart ops FORM [-o OUT.json] [--panel NAME] [--width W] [--height H] [--preview]\n"
     "       qvchart save FORM -o OUT.json\n"
     "       qvchart gallery -o DIR\n"
+    "       qvchart pyramid FORM [--source NAME]\n"
     "       qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]\n"
     "       qvchart classes\n"
     "       qvchart props CLASS\n"
@@ -153,9 +155,36 @@ int Ops(const Options& O) {
   return 0;
 }
 
+// Builds the pyramid of every database source of the form (or of the one named by --source) in its database.
+int Pyramid(const Options& O) {
+  auto Form = LoadForm(O);
+  int Built = 0;
+  for (int32_t i = 0; i < Form->ComponentCount(); ++i) {
+    qv::TComponent* C = Form->GetComponent(i);
+    if (!C->Is<qv::TQVChartDatabaseSource>() || (!O.Source.empty() && C->GetName() != O.Source)) continue;
+    auto* Source = static_cast<qv::TQVChartDatabaseSource*>(C);
+    const auto Start = std::chrono::steady_clock::now();
+    const int32_t Levels = Source->BuildPyramid(Form->GetFolder());
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    std::printf("%s: %d levels over %.0f rows of %s in %.1f s\n", C->GetName().c_str(), Levels, Source->GetRowCount(),
+                Source->GetTable().c_str(), Seconds);
+    ++Built;
+  }
+  if (Built == 0)
+    throw qv::Exception(O.Source.empty() ? "the form '" + O.Form + "' holds no database source"
+                                         : "the form has no database source named '" + O.Source + "'");
+  return 0;
+}
+
 int Save(const Options& O) {
   if (O.Output.empty()) throw UsageError("save needs -o OUT.json");
   auto Form = LoadForm(O);
+  // Saved into a file, the form lives in the file's folder: the files it names are named from there.
+  std::error_code Ec;
+  const auto Kind = std::filesystem::status(O.Output, Ec).type();
+  const bool Descriptor = O.Output.rfind("/dev/", 0) == 0 || O.Output.rfind("/proc/", 0) == 0;
+  if (!Descriptor && (Kind == std::filesystem::file_type::regular || Kind == std::filesystem::file_type::not_found))
+    Form->SetFolder(qv::FormFolderOfFile(O.Output));
   WriteOutput(O.Output, [&](std::ostream& Out) { qv::WriteForm(*Form, Out); });
   return 0;
 }
@@ -221,6 +250,8 @@ Options ParseOptions(const std::string& Command, const std::vector<std::string>&
       O.Scale = ParseScale(Value());
     } else if (Command == "render" && A == "--form") {
       O.WholeForm = true;
+    } else if (Command == "pyramid" && A == "--source") {
+      O.Source = Value();
     } else if (Viewing && A == "--trace") {
       O.Trace = true;
     } else if (!A.empty() && A[0] == '-') {
@@ -260,6 +291,7 @@ int Run(const std::vector<std::string>& Args) {
   if (Command == "render") return Render(ParseOptions(Command, Rest, true));
   if (Command == "ops") return Ops(ParseOptions(Command, Rest, true));
   if (Command == "save") return Save(ParseOptions(Command, Rest, true));
+  if (Command == "pyramid") return Pyramid(ParseOptions(Command, Rest, true));
   if (Command == "view") {
     for (const std::string& A : Rest)
       if (A == "--help" || A == "-h") {

@@ -24,6 +24,7 @@ struct Options {
   std::string Form;        // the form file
   std::string Output;      // -o
   std::string Panel;       // --panel
+  std::string Source;      // --source (pyramid)
   float Width = 0;         // --width, 0 = the panel's own
   float Height = 0;        // --height
   bool Preview = false;    // --preview

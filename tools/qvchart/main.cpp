@@ -4,6 +4,7 @@
 //   qvchart ops FORM [-o OUT.json] [--panel NAME] [--width W] [--height H] [--preview]
 //   qvchart save FORM -o OUT.json
 //   qvchart gallery -o DIR
+//   qvchart pyramid FORM [--source NAME]
 //   qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]
 //   qvchart classes | props CLASS | --version
 //
@@ -16,8 +17,11 @@
 
 #include "Commands.h"
 #include "qv/rtl/SysUtils.h"
+#include "qv/ui/OutputFile.h"
 
 int main(int argc, char** argv) {
+  // Ctrl-C or a kill during a long save ends the program at once and leaves no temporary file behind.
+  qv::RemoveTemporaryFilesOnSignals();
   std::vector<std::string> Args(argv + 1, argv + argc);
   try {
     return qvchart::Run(Args);

@@ -40,14 +40,22 @@ class TQVHighLowAverageChartValue : public TQVSparseBarChartValue {
   void SetHigh(double Value);
   double GetLow() const noexcept { return GetValue(LowDim); }
   void SetLow(double Value);
+  // Value is the average, set through SetAverage.
+  void SetDefValue(double Value) override { SetAverage(Value); }
+  // A value read from a form: High and Low widened to hold the numbers between them.
+  void Loaded() override;
 
   static void Published(TPropertyList& List);
 
  protected:
-  // Stores Number in dimension Index (nothing when unchanged), lets Adjust move the other numbers, and
-  // reports one change.
-  template <class F>
-  void SetNumber(int32_t Index, double Number, F&& Adjust);
+  // Sets dimension Index through the setters' rule (KeepInOrder), reporting one change. While a form is read
+  // the number is stored as written, whatever the order of the keys, and Loaded puts the numbers in order.
+  void SetNumber(int32_t Index, double Number);
+  // After dimension Index took its new number: Average above High raises High and below Low lowers Low;
+  // High below Average or Low lowers them; Low above Average or High raises them.
+  virtual void KeepInOrder(int32_t Index) noexcept;
+  // High widened to the largest and Low to the smallest of the numbers that must lie between them.
+  virtual void WidenRange() noexcept;
   // Writes a number without reporting (part of a larger change).
   void Store(int32_t Index, double Number) noexcept;
 };
@@ -161,6 +169,12 @@ class TQVCandleStickChartValue : public TQVHighLowAverageChartValue {
   bool IsUp() const noexcept { return IsCandleUp(GetOpen(), GetClose()); }
 
   static void Published(TPropertyList& List);
+
+ protected:
+  // Besides the high-low-average order, Low <= Open, Close <= High: Close or Open outside the range widens
+  // it; High or Low moved past Close or Open takes them along.
+  void KeepInOrder(int32_t Index) noexcept override;
+  void WidenRange() noexcept override;
 };
 
 class TQVCandleStickChartValues : public TQVTypedValues<TQVCandleStickChartValue, TQVHighLowAverageChartValues> {

@@ -211,8 +211,6 @@ class TQVBubbleChart : public TQVChart {
   // ones for hit tests.
   TRectD BubbleRect(const TSeriesLayer& Layer, const TQVChartValue& Value, double Radius, bool Exact) const;
 
-  std::vector<TBubble> FOrder;  // reused from draw to draw
-
   TQVBubbleChartValueDrawEvent FOnCustomDrawValue;
   static constexpr TAlphaColor DefaultNegativeSizeColor = 0xFFFFFFFF;
   TAlphaColor FNegativeSizeColor = DefaultNegativeSizeColor;

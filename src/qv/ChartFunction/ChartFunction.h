@@ -178,7 +178,6 @@ class TQVFMXCustomChartFunction : public TComponent, public IChartPanelListener 
 
  private:
   struct TResume;
-  class TRunGuard;
 
   // The built-in computation for a function type, or null for types without one.
   TQVChartFunctionEvent BuiltInFunction(uint8_t FunctionType);

@@ -12,6 +12,7 @@
 #include "qv/rtl/Exceptions.h"
 #include "qv/rtl/FlagScope.h"
 #include "qv/rtl/MathUtils.h"
+#include "qv/rtl/Restore.h"
 #include "qv/rtl/SysUtils.h"
 #include "qv/rtl/Unwinding.h"
 #include "qv/ui/Properties.h"
@@ -458,24 +459,10 @@ void TQVChartValues::Assign(const TPersistent* Source) {
   TGCollection::Assign(Source);
 }
 
-namespace {
-class TStringsUpdate {
- public:
-  explicit TStringsUpdate(TStrings& S) : FStrings(S) { S.BeginUpdate(); }
-  ~TStringsUpdate() noexcept(false) {
-    FUnwinding.Close([this] { FStrings.EndUpdate(); });
-  }
-  TStringsUpdate(const TStringsUpdate&) = delete;
-  TStringsUpdate& operator=(const TStringsUpdate&) = delete;
-
- private:
-  TStrings& FStrings;
-  TUnwindingCheck FUnwinding;
-};
-}  // namespace
+namespace {}  // namespace
 
 void TQVChartValues::AssignTo(TStrings& Dest) const {
-  TStringsUpdate bracket(Dest);
+  const auto bracket = UpdateBracket(Dest);
   Dest.Clear();
   for (TQVChartValue* value : *this) Dest.AddObject(value->GetDisplayName(), value);
 }
@@ -806,10 +793,14 @@ void TQVChartValues::SettleOrder() {
     MoveIntoOrder(only);
     return;
   }
-  const int32_t d = GetSortByDimension();
-  const bool ascending = FSortOrder == soAscending;
   // The sort is part of the changes that closed the bracket, not a change of its own.
   TFlagScope quiet(FDoNotNotify);
+  SortStably();
+}
+
+void TQVChartValues::SortStably() {
+  const int32_t d = GetSortByDimension();
+  const bool ascending = FSortOrder == soAscending;
   TCollection::Sort([d, ascending](const TCollectionItem* A, const TCollectionItem* B) {
     const double a = static_cast<const TQVChartValue*>(A)->GetValue(d);
     const double b = static_cast<const TQVChartValue*>(B)->GetValue(d);
@@ -818,6 +809,38 @@ void TQVChartValues::SettleOrder() {
 }
 
 void TQVChartValues::Sort() { CustomSort(&CompareChartValues); }
+
+void TQVChartValues::KeepSorted() {
+  FUnordered = 0;
+  FUnorderedValue = nullptr;
+  if (!FSorted) return;
+  const int32_t d = GetSortByDimension();
+  const bool ascending = FSortOrder == soAscending;
+  for (int32_t i = 1; i < Count(); ++i) {
+    const double a = GetItem(i - 1)->GetValue(d), b = GetItem(i)->GetValue(d);
+    if (ascending ? NumLess(b, a) : NumLess(a, b)) {
+      // Moving the values is part of this change, reported once.
+      {
+        TFlagScope quiet(FDoNotNotify);
+        SortStably();
+      }
+      Changed();
+      return;
+    }
+  }
+}
+
+void TQVChartValues::SetSorted(bool Value) {
+  if (Value == FSorted) return;
+  FSorted = Value;
+  KeepSorted();
+}
+
+void TQVChartValues::SetSortOrder(TSortOrder Value) {
+  if (Value == FSortOrder) return;
+  FSortOrder = Value;
+  KeepSorted();
+}
 
 void TQVChartValues::CustomSort(TValuesSortCompare SCompare) {
   if (FSorted || Count() < 2) return;

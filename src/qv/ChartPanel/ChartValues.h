@@ -341,13 +341,12 @@ class TQVChartValues : public TGCollection {
   // 0 is unlimited; negative counts as 0. A limit below Count deletes values from the end.
   void SetLimit(int32_t Value);
   bool GetSorted() const noexcept { return FSorted; }
-  // Stores only: setting true assumes the values are in order already (Sort orders them).
-  void SetSorted(bool Value) {
-    FSorted = Value;
-    FUnordered = 0;
-  }
+  // Setting true puts values that are not in order in order (a stable sort), as a form reading them would;
+  // values in order stay as they are.
+  void SetSorted(bool Value);
   TSortOrder GetSortOrder() const noexcept { return FSortOrder; }
-  void SetSortOrder(TSortOrder Value) { FSortOrder = Value; }
+  // A sorted collection whose values are not in the new order is sorted.
+  void SetSortOrder(TSortOrder Value);
   virtual int32_t GetSortByDimension() const { return FSortByDimension; }
   // Clamped to 0..DimensionCount-1; a sorted collection is re-sorted by the new dimension.
   void SetSortByDimension(int32_t Value);
@@ -409,6 +408,10 @@ class TQVChartValues : public TGCollection {
   void MoveIntoOrder(TQVChartValue* Value);
   // Puts the values left out of order inside an update bracket in order (see Sort above).
   void SettleOrder();
+  // Orders the values by SortByDimension in SortOrder, keeping the order of equal ones, without reporting.
+  void SortStably();
+  // With Sorted, sorts values that are out of order (and reports the change); nothing otherwise.
+  void KeepSorted();
   int32_t InsertionIndex(int32_t Position, double V) const;
   void QuickSort(int32_t L, int32_t R, TValuesSortCompare SCompare);
   void ExchangeValues(int32_t I, int32_t J);

@@ -53,6 +53,11 @@ void TQVChart::Published(TPropertyList& List) {
   List.Find("SelectionColor")->StoredTest = [](const TObject& Chart) {
     return !static_cast<const TQVCustomChart&>(Chart).GetParentSelectionColor();
   };
+  // On a panel the series is laid out by the panel (aligned to its plot, without hit test): its place and
+  // size are the panel's, not settings of its own.
+  for (const char* name : {"Align", "HitTest", "Position", "Width", "Height"})
+    List.Find(name)->StoredOnlyIf(
+        [](const TObject& Chart) { return static_cast<const TQVCustomChart&>(Chart).GetPanel() == nullptr; });
 }
 
 void TQVChart::DrawAlignedLabel(TCanvas& Canvas, const std::string& Text, const TRectF& ARect,

@@ -11,6 +11,7 @@
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Component.h"
 #include "qv/ui/FormFile.h"
@@ -60,6 +61,12 @@ TQVGraphChartValue* TQVGraphChartLink::GetSource() const noexcept {
 
 void TQVGraphChartLink::SetValue(TQVGraphChartValue* Value) {
   if (Value == FValue) return;
+  const TQVGraphChartValue* source = GetSource();
+  if (Value != nullptr && source != nullptr && Value->GetCollection() != source->GetCollection())
+    throw EInvalidArgument(
+        GetNamePath() + ": a link leads to a node of its own graph (" +
+        (source->GetCollection() != nullptr ? source->GetCollection()->GetNamePath() : std::string("no graph")) +
+        "), not to " + Value->GetNamePath());
   if (FValue != nullptr) RemoveFreeNotification(FValue);
   FValue = Value;
   if (FValue != nullptr) FreeNotification(FValue);
@@ -520,13 +527,9 @@ void TQVGraphChart::Arrange() {
   for (TQVGraphChartValue* node : *nodes) cells.push_back({node->GetLevel(), node->GetWidth(), node->GetHeight()});
   ArrangeLevels(cells, FOrientation, FLevelGapPercent);
   // New positions are no new values: preview values stay preview values, also when a change handler raises.
-  struct TPreviewRestore {
-    TQVGraphChart& Chart;
-    bool Preview;
-    ~TPreviewRestore() {
-      if (Preview) Chart.SetPreview(true);
-    }
-  } preview{*this, GetPreview()};
+  const TRestore preview([this, was = GetPreview()] {
+    if (was) SetPreview(true);
+  });
   TCollectionUpdate bracket(*nodes);
   // Positions do not move nodes: the collection is sorted by level, which stays.
   int32_t i = 0;
@@ -562,7 +565,7 @@ TRectF TQVGraphChart::NodeRect(const TSeriesLayer& Layer, const TQVChartValue& N
   const TRectD d = ShapeRect(Layer, &Node);
   TRectF r = CanvasRect(d.Left, d.Top, d.Right, d.Bottom);
   const float scale = Node.GetScale();
-  if (scale != 1) r = ScaleRect(r, r.Width() * (scale - 1), r.Height() * (scale - 1));
+  r = ScaledRect(r, scale);
   return r;
 }
 

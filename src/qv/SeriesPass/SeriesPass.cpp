@@ -34,7 +34,6 @@ TQVChartShadow* VisibleShadow(const TQVCustomChart& Series) {
 TSeriesLayer::TSeriesLayer(const TQVCustomChart& Series, const TRectF& ARect)
     : Rect(ARect),
       Mapping(Series.GetHorizontalAxis(), Series.GetVerticalAxis(), ARect),
-      Polar(TPolarMapping::Inscribed(ARect)),
       FValues(Series.GetValues()),
       FOffset(Series.GetAdjOffsetVertical()) {}
 
@@ -278,7 +277,7 @@ bool TSeriesPass::BeginShadow() {
   return true;
 }
 
-void TSeriesPass::BeginMain() { FSeries.SetCanvasResources(FCanvas, nullptr, true, true); }
+void TSeriesPass::BeginMain() { FSeries.SetCanvasResources(FCanvas, FLook.Brush, FLook.Pen, FLook.Font, true, true); }
 
 bool TSeriesPass::LabelText(int32_t Index, std::string& Text) const {
   if (!FLabelsOn) return false;
@@ -298,31 +297,11 @@ float TSeriesPass::LabelHeight() {
   return FLabelHeight;
 }
 
-void TSeriesPass::DrawLabel(int32_t Index, TLabelAnchor Anchor, TPointD At, const TRectD& Rect, double Angle) {
-  if (!LabelText(Index, FText)) return;
-  const float opacity = Value(Index).GetOpacity();
-  switch (Anchor) {
-    case TLabelAnchor::Above:
-      if (!At.IsFinite()) return;
-      FSeries.DrawLabel(FCanvas, FText, static_cast<float>(At.X), static_cast<float>(At.Y) - LabelHeight(), opacity);
-      return;
-    case TLabelAnchor::Centre:
-      if (!At.IsFinite()) return;
-      FSeries.DrawLabel(FCanvas, FText, static_cast<float>(At.X), static_cast<float>(At.Y), opacity);
-      return;
-    case TLabelAnchor::InRect:
-      FSeries.DrawLabel(FCanvas, FText, Rect.ToRectF(), opacity);
-      return;
-    case TLabelAnchor::OutsideAngle: {
-      if (!At.IsFinite()) return;
-      // Half the text's extent further out along the ray, so the text clears the slice whatever its angle.
-      const double a = Angle * std::numbers::pi / 180;
-      const double w = FCanvas.TextWidth(FText) / 2, h = LabelHeight() / 2;
-      const double x = At.X + std::cos(a) * w, y = At.Y - std::sin(a) * h;
-      FSeries.DrawLabel(FCanvas, FText, static_cast<float>(x), static_cast<float>(y), opacity);
-      return;
-    }
-  }
+void TSeriesPass::DrawLabel(int32_t Index, TLabelAnchor Anchor, TPointD At) {
+  if (!At.IsFinite() || !LabelText(Index, FText)) return;
+  const float lift = Anchor == TLabelAnchor::Above ? LabelHeight() : 0;
+  FSeries.DrawLabel(FCanvas, FText, static_cast<float>(At.X), static_cast<float>(At.Y) - lift,
+                    Value(Index).GetOpacity());
 }
 
 void TSeriesPass::DrawLabel(int32_t Index, const TRectD& Rect, T2DTextAlignment Alignment, bool GrowToFit) {

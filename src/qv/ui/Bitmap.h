@@ -10,6 +10,7 @@
 
 #include "qv/rtl/Classes.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/ui/OutputFile.h"
 #include "qv/ui/Persistent.h"
 #include "qv/ui/Types.h"
 
@@ -89,31 +90,5 @@ class TBitmap : public TPersistent {
 };
 
 QV_EXCEPTION_CLASS(EBitmapError, Exception)
-
-// Writes Size bytes to Path through a temporary file in the same directory, renamed over Path at the end, so
-// that a failed write leaves no partial file. Raises Exception with the system's reason on failure.
-void WriteFileAtomically(const std::string& Path, const void* Data, size_t Size);
-
-// The same for output written piece by piece: Stream() writes to a temporary file beside Path (buffered),
-// Commit() flushes it and renames it over Path; a writer destroyed without a successful Commit removes the
-// temporary file, so an error while writing leaves neither a partial file nor a stray temporary one.
-// Write errors (a full disk) are raised by Commit, naming Path.
-class TAtomicFileWriter {
- public:
-  explicit TAtomicFileWriter(const std::string& Path);
-  ~TAtomicFileWriter();
-  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
-  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
-
-  std::ostream& Stream() noexcept;
-  void Commit();
-  // After writing to Stream failed (a full disk, say): raises the file's error, "cannot write 'PATH': reason",
-  // which a writer that only sees the stream cannot tell; nothing while the stream is good.
-  void CheckStream() const;
-
- private:
-  struct TImpl;
-  std::unique_ptr<TImpl> FImpl;
-};
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include "qv/rtl/Exceptions.h"
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/CairoCanvas.h"
+#include "qv/ui/UiThread.h"
 
 namespace qv {
 
@@ -84,6 +85,8 @@ TControl* TOffscreenHost::CheckedRoot() const {
 // ---- frames
 
 bool TOffscreenHost::ProcessFrame() {
+  // Work handed back by other threads (a query's result, say) lands before the frame is painted.
+  RunPostedTasks();
   if (!IsDirty()) return false;
   TControl* root = Root();
   if (root == nullptr || !(root->GetWidth() >= 1) || !(root->GetHeight() >= 1)) {

@@ -35,7 +35,8 @@ class TOffscreenHost : public TControlHost {
   void SetScale(float Value);
 
   // ---- frames
-  // When dirty and a root of at least 1 x 1 pixel is hosted: paints the tree into the frame image and answers
+  // Runs the tasks posted to the user-interface thread (qv/ui/UiThread.h), then, when dirty and a root of at
+  // least 1 x 1 pixel is hosted: paints the tree into the frame image and answers
   // true; otherwise false. The host is clean afterwards either way.
   bool ProcessFrame();
   // The last painted frame, or null before the first.
