@@ -41,18 +41,6 @@ TObject* MakeLegend(TObject* AOwner) {
   return new TQVChartLegend(panel);
 }
 
-// Holds a string list in an update bracket.
-class TStringsUpdate {
- public:
-  explicit TStringsUpdate(TStrings& ALines) : FLines(ALines) { FLines.BeginUpdate(); }
-  ~TStringsUpdate() { FLines.EndUpdate(); }
-  TStringsUpdate(const TStringsUpdate&) = delete;
-  TStringsUpdate& operator=(const TStringsUpdate&) = delete;
-
- private:
-  TStrings& FLines;
-};
-
 TQVCustomChart* OwnerChartOf(const TQVChartValue* Value) {
   const TQVChartValues* values = Value->GetCollection();
   return values != nullptr ? values->GetOwnerChart() : nullptr;
@@ -154,7 +142,7 @@ void TQVChartLegend::GetLegendStrings() {
   if (FRebuilding) return;
   const TRestore rebuilt([this] { FRebuilding = false; });
   FRebuilding = true;
-  TStringsUpdate update(*FLines);
+  const auto update = UpdateBracket(*FLines);
   FLines->Clear();
   FUsableObjects.reset();
   if (FOnGetLegendStrings) FOnGetLegendStrings(this, FLines.get());

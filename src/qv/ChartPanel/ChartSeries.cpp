@@ -173,23 +173,12 @@ void TQVCustomChart::Assign(const TPersistent* Source) {
   auto* source = static_cast<const TQVCustomChart*>(Source);
   if (source == this) return;
   // One change for the whole assignment: the settings' own changes are held back, EndUpdate reports it.
-  class TFinish {
-   public:
-    explicit TFinish(TQVCustomChart& AChart) : FChart(AChart) {
-      AChart.BeginUpdate();
-      AChart.FAssigning = true;
-    }
-    ~TFinish() noexcept(false) {
-      FChart.FAssigning = false;
-      FUnwinding.Close([this] { FChart.EndUpdate(); });
-    }
-    TFinish(const TFinish&) = delete;
-    TFinish& operator=(const TFinish&) = delete;
-
-   private:
-    TQVCustomChart& FChart;
-    TUnwindingCheck FUnwinding;
-  } finish(*this);
+  BeginUpdate();
+  const TRestore finish([this] {
+    FAssigning = false;
+    EndUpdate();
+  });
+  FAssigning = true;
   SetCaption(source->FCaption);
   FCursor = source->FCursor;
   FAxesHints = source->FAxesHints;
