@@ -12,6 +12,7 @@
 #include "qv/rtl/Exceptions.h"
 #include "qv/rtl/FlagScope.h"
 #include "qv/rtl/MathUtils.h"
+#include "qv/rtl/Restore.h"
 #include "qv/rtl/SysUtils.h"
 #include "qv/rtl/Unwinding.h"
 #include "qv/ui/Properties.h"
@@ -458,24 +459,10 @@ void TQVChartValues::Assign(const TPersistent* Source) {
   TGCollection::Assign(Source);
 }
 
-namespace {
-class TStringsUpdate {
- public:
-  explicit TStringsUpdate(TStrings& S) : FStrings(S) { S.BeginUpdate(); }
-  ~TStringsUpdate() noexcept(false) {
-    FUnwinding.Close([this] { FStrings.EndUpdate(); });
-  }
-  TStringsUpdate(const TStringsUpdate&) = delete;
-  TStringsUpdate& operator=(const TStringsUpdate&) = delete;
-
- private:
-  TStrings& FStrings;
-  TUnwindingCheck FUnwinding;
-};
-}  // namespace
+namespace {}  // namespace
 
 void TQVChartValues::AssignTo(TStrings& Dest) const {
-  TStringsUpdate bracket(Dest);
+  const auto bracket = UpdateBracket(Dest);
   Dest.Clear();
   for (TQVChartValue* value : *this) Dest.AddObject(value->GetDisplayName(), value);
 }
