@@ -55,11 +55,15 @@ TEST(FormRoundTrip, SavingAReadFormAgainGivesTheSameText) {
                         std::filesystem::copy_options::recursive);
   for (const std::filesystem::path& path : forms) {
     SCOPED_TRACE(path.filename().string());
-    const std::string once = WriteForm(*ReadFormFile(path.string()));
+    const std::unique_ptr<TForm> first = ReadFormFile(path.string());
+    const std::string once = WriteForm(*first);
     const std::filesystem::path copy = scratch / path.filename();
     std::ofstream(copy) << once;
-    const std::string twice = WriteForm(*ReadFormFile(copy.string()));
+    const std::unique_ptr<TForm> second = ReadFormFile(copy.string());
+    const std::string twice = WriteForm(*second);
     EXPECT_EQ(twice, once);
+    // Nothing the form sets is lost, whether written or left at its default.
+    EXPECT_EQ(WritePublishedState(*second), WritePublishedState(*first));
   }
 }
 

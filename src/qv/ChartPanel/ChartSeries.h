@@ -212,6 +212,9 @@ class TQVCustomChart : public TControl {
   virtual void SetColor(TAlphaColor Value);
   // Value's own colour with coValueColors, else the series colour.
   virtual TAlphaColor GetColor(const TQVChartValue* Value) const;
+  // The colours a legend's box for the whole series shows side by side: the series colour (candles: the
+  // rising and the falling colour).
+  virtual std::vector<TAlphaColor> GetLegendColors() const { return {GetColor()}; }
   // The colour for a new value: the panel's next chart colour when the series follows the panel's scheme,
   // else the next colour of the series' own list.
   TAlphaColor GetValueColor();
