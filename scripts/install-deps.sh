@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev fonts-dejavu-core fontconfig
   libcsv-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgtk-4-dev xvfb xdotool x11-utils
+  libgtk-4-dev xvfb xdotool x11-utils libxtst-dev libxdamage-dev
   qt6-base-dev
 )
 if [ "${1:-}" = docs ]; then
