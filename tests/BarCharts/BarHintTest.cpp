@@ -28,8 +28,7 @@ struct BarHintFixture : testing::Test {
   // The hint with the mouse at the pixel of (X, Y) on the bottom and left axes.
   std::string HintAt(double X, double Y) {
     Paint();
-    return Panel->DataHintText(
-        TPointF(Panel->GetBottomAxis()->AxisToPixel(X), Panel->GetLeftAxis()->AxisToPixel(Y)));
+    return Panel->DataHintText(TPointF(Panel->GetBottomAxis()->AxisToPixel(X), Panel->GetLeftAxis()->AxisToPixel(Y)));
   }
 };
 
