@@ -13,6 +13,8 @@ export CCACHE_NOHASHDIR ?= 1
 # make fuzz: seconds per fuzz target and how many run at once.
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 2
+# make bench: rows of the database benchmark's table (its own default, 10^8, takes minutes to make).
+QV_BENCH_ROWS ?= 1000000
 
 .PHONY: all deps configure build demo test test-release test-sanitize sanitize-build fuzz bench install docs clean format format-check
 
@@ -58,15 +60,18 @@ fuzz: sanitize-build
 bench: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_BENCH=ON $(QV_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-	@for b in $(BUILD)/bench/qv_bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@for b in $(BUILD)/bench/qv_bench_*; do [ -x "$$b" ] && QV_BENCH_ROWS=$(QV_BENCH_ROWS) "$$b"; done; true
 
 # The API reference from the headers, with Doxygen (installed here only, so that building and testing never
 # need it).
-docs:
+# Also the published properties of every class a form may name (qvchart props), as text.
+docs: build
 	@./scripts/install-deps.sh docs
 	@mkdir -p $(BUILD)/docs
 	@QV_DOCS_DIR=$(abspath $(BUILD))/docs doxygen docs/Doxyfile
-	@echo "docs: API reference written to $(BUILD)/docs/html/index.html"
+	@for c in $$($(BUILD)/tools/qvchart/qvchart classes | cut -d' ' -f1); do \
+	  $(BUILD)/tools/qvchart/qvchart props $$c; echo; done > $(BUILD)/docs/properties.txt
+	@echo "docs: API reference written to $(BUILD)/docs/html/index.html, properties to $(BUILD)/docs/properties.txt"
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)

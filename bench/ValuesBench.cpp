@@ -1,6 +1,7 @@
 // Value collections: appending (sorted, unsorted, rolling window, through a line series with and without an
-// update bracket; bubbles of random sizes in a bracket), changing a value of a large sorted collection and reading its
-// metadata, and the memory a stored two-dimensional value takes (resident bytes per value at 1M and 10M values).
+// update bracket, or as columns in one call; bubbles of random sizes in a bracket), changing a value of a
+// large sorted collection and reading its metadata, and the memory a stored two-dimensional value takes
+// (resident bytes per value at 1M and 10M values).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "qv/BubbleCharts/BubbleCharts.h"
 #include "qv/ChartPanel/ChartValues.h"
@@ -82,6 +84,28 @@ void BM_AddToLineSeries1M(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * Million);
 }
 BENCHMARK(BM_AddToLineSeries1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same values given as two columns in one call (one notification of the series); State.range(0) values.
+void BM_AddColumnsToLineSeries(benchmark::State& State) {
+  const auto count = static_cast<int32_t>(State.range(0));
+  std::vector<double> x(static_cast<size_t>(count)), y(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    x[static_cast<size_t>(i)] = i;
+    y[static_cast<size_t>(i)] = i % 1000;
+  }
+  for (auto _ : State) {
+    auto series = std::make_unique<TQVLineChart>(nullptr);
+    TQV2DChartValues* values = series->GetValues();
+    values->SetSorted(true);
+    values->Add(x, y);
+    benchmark::DoNotOptimize(values->Count());
+    State.PauseTiming();
+    series.reset();
+    State.ResumeTiming();
+  }
+  State.SetItemsProcessed(State.iterations() * count);
+}
+BENCHMARK(BM_AddColumnsToLineSeries)->Arg(Million)->Arg(10 * Million)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FreeLineSeries1M(benchmark::State& State) {
   for (auto _ : State) {

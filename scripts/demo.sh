@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders the demonstration outputs into BUILD/demo and prints their paths: the drawing and axes sheets, the
 # gallery of series kinds (one picture per kind, with its preview values), every form in examples/forms (as
-# PNG, SVG and PDF) and the example chart programs of examples/charts and examples/quickstart.
+# PNG, SVG and PDF), a chart of a million-row SQLite table and the example chart programs of examples/charts and examples/quickstart.
 set -euo pipefail
 build=${1:-build}
 out="$build/demo"
@@ -26,6 +26,13 @@ for form in examples/forms/*.json; do
   "$qvchart" render "$form" --form -o "$out/$name.svg"
   "$qvchart" render "$form" --form -o "$out/$name.pdf"
 done
+# The database demonstration: a million rows in SQLite, drawn per pixel column, whole and zoomed; then the
+# same after building the table's pyramid.
+for form in ticks ticks_zoomed; do
+  "$qvchart" render "$out/database/$form.json" -o "$out/database/$form.png"
+done
+"$qvchart" pyramid "$out/database/ticks.json"
+"$qvchart" render "$out/database/ticks.json" -o "$out/database/ticks_pyramid.png"
 data=examples/forms/data
 "$examples/price_line" "$data/goog_daily_ohlc.csv" "$out/examples/price_line.png"
 "$examples/degree_shares" "$data/percent_bachelors_degrees_women_usa.csv" "$out/examples/degree_shares.png"

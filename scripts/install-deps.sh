@@ -9,6 +9,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libpng-dev zlib1g-dev
   nlohmann-json3-dev fonts-dejavu-core fontconfig
   libcsv-dev
+  libsqlite3-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-4-dev xvfb xdotool x11-utils libxtst-dev libxdamage-dev
   qt6-base-dev

@@ -3,6 +3,7 @@
 #include "qv/BarCharts.h"
 #include "qv/BubbleCharts.h"
 #include "qv/ChartBasics.h"
+#include "qv/ChartData.h"
 #include "qv/ChartFunction.h"
 #include "qv/ChartLegends.h"
 #include "qv/ChartPanel.h"

@@ -21,3 +21,4 @@
 #include "qv/ui/RecordingCanvas.h"
 #include "qv/ui/StdControls.h"
 #include "qv/ui/Types.h"
+#include "qv/ui/UiThread.h"

@@ -148,10 +148,10 @@ TEST(BarGeometry, SparseGapsWidthsAndMargins) {
   struct {
     double Gap, Half, Margin;
   } cases[] = {
-      {1, 0.35, 0.7},     // the preview: bars 0.7 wide, the axis -0.7 .. 9.7
-      {2, 0.7, 1.4},      //
-      {0, 0.35, 0},       // one value: the bar is BarSizePct / 100 wide, no margin
-      {Inf, 0.35, 0.35},  // every value at one X
+      {1, 0.35, 0.7},    // the preview: bars 0.7 wide, the axis -0.7 .. 9.7
+      {2, 0.7, 1.4},     //
+      {0, 0.35, 0},      // one value: the bar is BarSizePct / 100 wide, no margin
+      {Inf, 0.35, 0.7},  // every value at one X (and one value): twice the half width, as for gaps
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(SparseHalfWidth(c.Gap, 70), c.Half) << c.Gap;
@@ -227,6 +227,12 @@ TEST(BarGeometry, HighLowLines) {
   EXPECT_EQ(Segments(HighLowLines(r, hlaCappedLine, boHorizontal)),
             (std::vector<Seg>{{{30, 20}, {30, 80}}, {{10, 50}, {30, 50}}, {{10, 20}, {10, 80}}}));
   EXPECT_EQ(HighLowLines(r, hlaBar, boVertical).Count, 0);
+  // High = Low: the range of no length is a line across the slot, in every style.
+  const TRectF flat(10, 50, 30, 50);
+  for (THighLowAverageStyle style : {hlaLine, hlaCappedLine, hlaBar})
+    EXPECT_EQ(Segments(HighLowLines(flat, style, boVertical)), (std::vector<Seg>{{{10, 50}, {30, 50}}})) << style;
+  EXPECT_EQ(Segments(HighLowLines(TRectF(40, 10, 40, 30), hlaLine, boHorizontal)),
+            (std::vector<Seg>{{{40, 10}, {40, 30}}}));
 }
 
 // ---- candles
@@ -244,7 +250,9 @@ TEST(BarGeometry, CandleBodiesAndWicks) {
   } cases[] = {
       {"up body", 12, 16, cssBody, true, {0, 40, 20, 80}, {}},
       {"down body is exchanged", 16, 12, cssBody, true, {0, 80, 20, 40}, {}},
-      {"equal counts as down", 12, 12, cssBody, true, {0, 80, 20, 80}, {}},
+      // A doji: the body of no height is a line across the slot.
+      {"equal is a line across", 12, 12, cssBody, false, {}, {{{0, 80}, {20, 80}}}},
+      {"doji candle", 12, 12, cssCandle, false, {}, {{{10, 0}, {10, 80}}, {{10, 100}, {10, 80}}, {{0, 80}, {20, 80}}}},
       {"up candle", 12, 16, cssCandle, true, {0, 40, 20, 80}, {{{10, 0}, {10, 40}}, {{10, 100}, {10, 80}}}},
       {"down candle wicks from the ordered body",
        16,
@@ -296,8 +304,10 @@ TEST(BarGeometry, HorizontalCandlesMirror) {
   EXPECT_EQ(CandleGeometry(r, 16, 12, 20, 10, cssBody, boHorizontal).Body, TRectF(60, 0, 20, 20));
   EXPECT_EQ(Segments(CandleGeometry(r, 10, 14, 20, 10, cssTicks, boHorizontal).Lines),
             (std::vector<Seg>{{{0, 10}, {100, 10}}, {{40, 0}, {40, 10}}, {{0, 10}, {0, 20}}}));
-  // High = Low: everything on the high end.
-  EXPECT_EQ(CandleGeometry(r, 5, 5, 5, 5, cssBody, boHorizontal).Body, TRectF(100, 0, 100, 20));
+  // High = Low: everything on the high end, the body a line across the slot.
+  const TCandleGeometry flat = CandleGeometry(r, 5, 5, 5, 5, cssBody, boHorizontal);
+  EXPECT_FALSE(flat.HasBody);
+  EXPECT_EQ(Segments(flat.Lines), (std::vector<Seg>{{{100, 0}, {100, 20}}}));
 }
 
 // ---- equalizer

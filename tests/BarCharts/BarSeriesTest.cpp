@@ -157,6 +157,37 @@ TEST_F(BarFixture, BarRectanglesPerOrientationAndGroupStyle) {
   }
 }
 
+// A stack sums the series that have a value at an index: a NaN in a lower series leaves the bars above it
+// standing on the others, and a 100 % stack shares out the values there are.
+TEST_F(BarFixture, StacksSumOnlyTheValuesThereAre) {
+  struct Case {
+    TQVGroupStyle Style;
+    TRectF Expected;  // the third series' bar at index 1 (values 10, NaN, 30)
+  } cases[] = {{gsStacked, {7, 60, 13, 90}}, {gsStacked100, {7, 0, 13, 75}}};
+  for (const Case& c : cases) {
+    TForm form;
+    auto* panel = new TQVChartPanel(&form);
+    panel->GetChartShadow()->SetVisible(false);
+    SetRange(panel->GetBottomAxis(), 0, 10);
+    SetRange(panel->GetLeftAxis(), 0, 100);
+    TQVBarChart* charts[3];
+    for (int s = 0; s < 3; ++s) {
+      charts[s] = new TQVBarChart(&form);
+      charts[s]->SetPanel(panel);
+      charts[s]->SetGroup(1);
+      charts[s]->SetBarSizePct(60);
+      charts[s]->GetValues()->Add(5);
+      charts[s]->GetValues()->Add(s == 1 ? NaN : 10.0 * (s + 1));
+    }
+    charts[0]->SetGroupStyle(c.Style);
+    const TRectF r = charts[2]->GetBarRect(Plot, charts[2]->GetValues()->GetItem(1));
+    EXPECT_TRUE(Near(r, c.Expected)) << int(c.Style) << ": " << testing::PrintToString(r);
+    // The first series' bar there stands too.
+    const TRectF first = charts[0]->GetBarRect(Plot, charts[0]->GetValues()->GetItem(1));
+    EXPECT_TRUE(std::isfinite(first.Top) && first.Bottom > first.Top) << testing::PrintToString(first);
+  }
+}
+
 TEST_F(BarFixture, BarsDrawTheirRectanglesInTheirColours) {
   auto* bars = Make<TQVBarChart>({40, 70});
   const std::vector<TRectF> fills = Fills(bars);
@@ -294,6 +325,28 @@ TEST_F(BarFixture, ManyBarsGoInOnePathAndThinOnesMergePerColumn) {
   EXPECT_TRUE(Near(wide[1], TRectF(6, 98, 9, 100))) << testing::PrintToString(wide[1]);
 }
 
+// Dense bars and candles look the same with value labels switched on when no value prints one: merged per
+// pixel column. A value that prints a label draws the bars one by one again.
+TEST_F(BarFixture, DenseBarsWithoutPrintedLabelsMergeAsWithoutLabels) {
+  auto* bars = Make<TQVBarChart>({});
+  auto* candles = new TQVCandleStickChart(&Form);
+  candles->SetPanel(Panel);
+  SetRange(Panel->GetBottomAxis(), -0.5, 1999.5);
+  for (int i = 0; i < 2000; ++i) {
+    bars->GetValues()->Add(1 + i % 97);
+    candles->GetValues()->Add(i, 40, 60, 70, 30);
+  }
+  for (TQVCustomChart* chart : std::initializer_list<TQVCustomChart*>{bars, candles}) {
+    chart->SetOptions(chart->GetOptions() - coValueLabels);
+    const std::string without = (Fills(chart), Canvas.ToJson());
+    chart->SetOptions(chart->GetOptions() + coValueLabels);
+    EXPECT_EQ((Fills(chart), Canvas.ToJson()), without) << chart->ClassName();
+  }
+  bars->GetValues()->GetItem(5)->SetCaption("five");
+  Fills(bars);
+  EXPECT_EQ(Canvas.CountOf("FillText"), 1);
+}
+
 TEST_F(BarFixture, TheChartShadowIsTheSameBarsOffset) {
   auto* bars = Make<TQVBarChart>({40});
   bars->SetOptions(bars->GetOptions() - coValueColors);
@@ -423,6 +476,23 @@ TEST(BarValues, AxisRangesPerKind) {
   EXPECT_DOUBLE_EQ(eq->GetValues()->GetAxisMinimum(1), 0);
 }
 
+// An infinite value leaves the value axis of a bar to the finite values (and the origin), in either
+// orientation.
+TEST(BarValues, AnInfiniteValueLeavesTheValueAxisFinite) {
+  for (TBarOrientation orientation : {boVertical, boHorizontal}) {
+    TForm form;
+    auto* panel = new TQVChartPanel(&form);
+    auto* bars = new TQVBarChart(&form);
+    bars->SetPanel(panel);
+    bars->SetOrientation(orientation);
+    for (double v : {10.0, Infinity, 30.0}) bars->GetValues()->Add(v);
+    TQVChartAxis* valueAxis = orientation == boVertical ? panel->GetLeftAxis() : panel->GetBottomAxis();
+    valueAxis->UpdateAxisValues();
+    EXPECT_DOUBLE_EQ(valueAxis->GetMinimum(), 0) << int(orientation);
+    EXPECT_DOUBLE_EQ(valueAxis->GetMaximum(), 30) << int(orientation);
+  }
+}
+
 TEST(BarValues, SparseAddsGapsAndSharedPositions) {
   TForm form;
   auto* sparse = new TQVSparseBarChart(&form);
@@ -436,12 +506,12 @@ TEST(BarValues, SparseAddsGapsAndSharedPositions) {
   EXPECT_DOUBLE_EQ(values->GetDiff(0), 2);
   values->Clear();
   values->Add(4, 1);
-  EXPECT_EQ(values->GetDiff(0), 0);
+  EXPECT_TRUE(std::isinf(values->GetDiff(0)));  // one value is sized as values at one X
   values->Add(4, 2);
   EXPECT_TRUE(std::isinf(values->GetDiff(0)));
-  // All at one X: bars of half width 0.35 and a margin of the same.
-  EXPECT_NEAR(values->GetAxisMinimum(0), 3.65, 1e-12);
-  EXPECT_NEAR(values->GetAxisMaximum(0), 4.35, 1e-12);
+  // All at one X: bars of half width 0.35 and a margin of twice that, as for gaps.
+  EXPECT_NEAR(values->GetAxisMinimum(0), 3.3, 1e-12);
+  EXPECT_NEAR(values->GetAxisMaximum(0), 4.7, 1e-12);
   TQVSparseBarChartValue loose(nullptr);
   EXPECT_EQ(loose.GetValueCount(), 2);
   loose.SetDefValue(3);
@@ -511,6 +581,30 @@ TEST(BarValues, EqualizerPeakHoldAndSettings) {
   EXPECT_EQ(eq->GetEQOptions(), DefaultEQOptions);
 }
 
+TEST(BarValues, EqualizerSubdivisionsHaveALimit) {
+  TForm form;
+  auto* eq = new TQVEQChart(&form);
+  eq->SetName("EQ");
+  eq->SetSubdivisions(TQVEQChart::MaxSubdivisions);
+  EXPECT_EQ(eq->GetSubdivisions(), TQVEQChart::MaxSubdivisions);
+  for (int32_t tooMany : {TQVEQChart::MaxSubdivisions + 1, 2000000000}) {
+    try {
+      eq->SetSubdivisions(tooMany);
+      ADD_FAILURE() << "no error for " << tooMany;
+    } catch (const EInvalidArgument& E) {
+      EXPECT_NE(std::string(E.what()).find("EQ.Subdivisions"), std::string::npos) << E.what();
+      EXPECT_NE(std::string(E.what()).find(std::to_string(TQVEQChart::MaxSubdivisions)), std::string::npos);
+    }
+    EXPECT_EQ(eq->GetSubdivisions(), TQVEQChart::MaxSubdivisions);
+  }
+  // A form asking for more is a read error, before anything is drawn.
+  std::string json = WriteForm(form);
+  const std::string written = "\"Subdivisions\": " + std::to_string(TQVEQChart::MaxSubdivisions);
+  ASSERT_NE(json.find(written), std::string::npos);
+  json.replace(json.find(written), written.size(), "\"Subdivisions\": 2000000000");
+  EXPECT_THROW(ReadForm(json), Exception);
+}
+
 // ---- candles, sparse bars and equalizer through the canvas
 
 TEST_F(BarFixture, CandleBodiesAndWicksInTheirShapesColours) {
@@ -556,6 +650,41 @@ TEST_F(BarFixture, SparseBarsTakeTheirWidthFromTheSmallestGap) {
   EXPECT_EQ(sparse->GetBarSize(), 12);
 }
 
+// One value of a sparse bar or candle series gets the margin of values all at one X: a bar as wide as the
+// bar size says, inside the plot, whatever its X.
+TEST(BarValues, ASparseSeriesOfOneValueHasTheMarginOfValuesAtOneX) {
+  for (double x : {0.01, 5.0, 45000.0}) {
+    SCOPED_TRACE(x);
+    TForm form;
+    auto* panel = new TQVChartPanel(&form);
+    panel->SetBounds(0, 0, 400, 300);
+    panel->GetChartShadow()->SetVisible(false);
+    auto* one = new TQVSparseBarChart(&form);
+    one->SetPanel(panel);
+    one->SetOptions(one->GetOptions() - coValueLabels);
+    one->GetValues()->Add(x, 20);
+    auto* same = new TQVSparseBarChart(&form);
+    same->GetValues()->Add(x, 20);
+    same->GetValues()->Add(x, 30);
+    EXPECT_DOUBLE_EQ(one->GetValues()->GetAxisMinimum(0), same->GetValues()->GetAxisMinimum(0));
+    EXPECT_DOUBLE_EQ(one->GetValues()->GetAxisMaximum(0), same->GetValues()->GetAxisMaximum(0));
+    auto* candle = new TQVCandleStickChart(&form);
+    candle->GetValues()->Add(x, 40, 60, 70, 30);
+    EXPECT_NEAR(candle->GetValues()->GetAxisMaximum(0) - candle->GetValues()->GetAxisMinimum(0),
+                2 * SparseMargin(Infinity, candle->GetBarSizePct()), 1E-9);
+    // Drawn, the bar lies inside the plot and is more than a column of pixels wide.
+    TOffscreenHost host(panel);
+    TRecordingCanvas canvas(400, 300);
+    host.PaintTo(canvas);
+    const TRectF plot = panel->GetChartRect();
+    const TRectF bar = one->GetBarRect(plot, one->GetValues()->GetItem(0));
+    EXPECT_GE(bar.Left, plot.Left - 0.5f);
+    EXPECT_LE(bar.Right, plot.Right + 0.5f);
+    EXPECT_GT(bar.Width(), 50);
+    host.SetRoot(static_cast<TControl*>(nullptr));
+  }
+}
+
 TEST_F(BarFixture, EqualizerSegmentsStepTheirColours) {
   auto* eq = new TQVEQChart(&Form);
   eq->SetPanel(Panel);
@@ -582,6 +711,38 @@ TEST_F(BarFixture, EqualizerSegmentsStepTheirColours) {
   const std::vector<TRectF> marked = Fills(eq);
   ASSERT_EQ(marked.size(), 9u);
   EXPECT_TRUE(Near(marked.back(), TRectF(-5, 40, 5, 41)));
+}
+
+// A segment is painted whole beyond the value it holds: the label sits above the last painted segment, and
+// a click on that segment above the value hits the bar.
+TEST_F(BarFixture, EqualizerLabelsAndHitsFollowThePaintedSegments) {
+  auto* eq = new TQVEQChart(&Form);
+  eq->SetPanel(Panel);
+  eq->SetOptions(eq->GetOptions() - coValueColors);
+  eq->GetValues()->Add(37, "eq");  // segments of 5 at 20 subdivisions: the last one painted 35..39.5 (y 61..65)
+  for (TEQChartStyle style : {eqsSegments, eqsTopSegment}) {
+    eq->SetStyle(style);
+    Fills(eq);
+    const auto texts = Canvas.OpsNamed("FillText");
+    ASSERT_EQ(texts.size(), 1u) << style;
+    EXPECT_LE(texts[0]->Rect.Bottom, 61.5f) << style;
+  }
+  // Hits go through the panel's plot rectangle of the last paint.
+  Panel->SetBounds(0, 0, 300, 200);
+  TRecordingCanvas canvas(300, 200);
+  TOffscreenHost host(Panel);
+  for (TEQChartStyle style : {eqsSegments, eqsTopSegment}) {
+    eq->SetStyle(style);
+    host.PaintTo(canvas);
+    const float x = Panel->GetBottomAxis()->AxisToPixel(0);
+    const auto at = [&](double V) {
+      const float y = Panel->GetLeftAxis()->AxisToPixel(V);
+      return TRectF(x - 1, y, x + 1, y);
+    };
+    EXPECT_TRUE(eq->IsSelectable(at(38.5))) << style;  // painted, above the value
+    EXPECT_FALSE(eq->IsSelectable(at(45))) << style;   // above the painted end
+  }
+  host.SetRoot(static_cast<TControl*>(nullptr));
 }
 
 // ---- form files

@@ -135,6 +135,17 @@ TEST_F(BubbleFixture, NegativeSizesAreHiddenOrShownInTheNegativeColourInOrderOfT
   EXPECT_EQ(Fills(), (std::vector<TAlphaColor>{0xFFEEEEEE, 0xFF112233, 0xFF112233}));
 }
 
+// Shown negative bubbles keep the series' colours unless a negative colour was set.
+TEST_F(BubbleFixture, NegativeBubblesKeepTheirColoursByDefault) {
+  Chart->SetOptions(Chart->GetOptions() - coValueColors);
+  Chart->SetColor(0xFF112233);
+  Chart->SetNegativeSizeVisible(true);
+  Chart->GetValues()->Add(20, 20, 20);
+  Chart->GetValues()->Add(50, 50, -40);
+  Draw();
+  EXPECT_EQ(Fills(), (std::vector<TAlphaColor>{0xFF112233, 0xFF112233}));
+}
+
 TEST_F(BubbleFixture, ALongLabelIsWidenedOverItsBubbleAndAligned) {
   Chart->GetValues()->Add(50, 50, 10, "A long caption");
   Chart->GetValues()->Add(20, 20, 20, "B");
@@ -147,6 +158,8 @@ TEST_F(BubbleFixture, ALongLabelIsWidenedOverItsBubbleAndAligned) {
   const TRecordedOp* label = texts[0]->Text == "A long caption" ? texts[0] : texts[1];
   const float width = Canvas.TextWidth("A long caption");
   EXPECT_GE(label->Rect.Width(), width - 0.01f);
+  // A pixel to spare, so that a real font's rounding does not wrap the last word.
+  EXPECT_GE(label->Rect.Width(), width + 1);
   EXPECT_NEAR(label->Rect.CenterPoint().X, 50, 0.5);
   EXPECT_EQ(label->Lines.size(), 1u);
 }

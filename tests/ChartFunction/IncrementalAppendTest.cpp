@@ -21,11 +21,13 @@ struct IncrementalCase {
   TQVChartFunctionType Type;
   TQVChartFunctionPeriod Period;
   double PeriodValue;
+  bool Rolling = false;
 };
 
 std::string CaseName(const testing::TestParamInfo<IncrementalCase>& I) {
   std::string name = EnumName(I.param.Type) + "_" + EnumName(I.param.Period);
   if (I.param.Period == cfpValueCount) name += I.param.PeriodValue == 3 ? "3" : "2_5";
+  if (I.param.Rolling) name += "_rolling";
   return name;
 }
 
@@ -38,6 +40,11 @@ std::vector<IncrementalCase> IncrementalCases() {
     for (auto [period, value] : periods)
       if (type == cftSum || type == cftCopy || type == cftMedian || period == cfpDay)
         cases.push_back({static_cast<TQVChartFunctionType>(type), period, value});
+  // Rolling windows: one window per appended value.
+  for (TQVChartFunctionType type : {cftAverage, cftCopy, cftMedian}) {
+    cases.push_back({type, cfpValueCount, 3, true});
+    cases.push_back({type, cfpXInterval, 0.75, true});
+  }
   return cases;
 }
 
@@ -63,6 +70,7 @@ struct Incremental : testing::TestWithParam<IncrementalCase> {
     F->SetPeriod(GetParam().Period);
     F->SetPeriodValue(GetParam().PeriodValue);
     F->SetIncrementalAppend(Fast_);
+    F->SetRolling(GetParam().Rolling);
     F->SetSourceChart(Source);
     F->SetTargetChart(Target);
     F->SetEnabled(true);

@@ -330,6 +330,39 @@ TEST(CsvValues, AFormReadsAFileBesideIt) {
   EXPECT_TRUE(line->GetValues()->GetDateTimeAxes().Contains(xyX));
 }
 
+// A form saved into another folder reads back: its file named from the new folder when it lies inside it,
+// else the values kept without the file.
+TEST(CsvValues, AFormSavedIntoAnotherFolderReadsBack) {
+  const fs::path dir = Folder("moved");
+  fs::create_directories(dir / "a" / "data");
+  fs::create_directories(dir / "elsewhere");
+  Write(dir / "a" / "data" / "p.csv", "Day,Value\n2024-01-01,3\n2024-01-02,5\n");
+  Write(dir / "a" / "chart.json", R"({"qvchart": 1, "components": [
+    {"class": "TQVChartPanel", "name": "P", "properties": {}},
+    {"class": "TQVLineChart", "name": "L", "properties": {"Panel": "P"}},
+    {"class": "TQVChartCsvSource", "name": "S",
+     "properties": {"FileName": "data/p.csv", "Chart": "L", "Columns": "Day, Value"}}]})");
+  const struct {
+    fs::path Saved;
+    const char* FileName;
+  } cases[] = {{dir / "a" / "same.json", "data/p.csv"},
+               {dir / "up.json", "a/data/p.csv"},
+               {dir / "elsewhere" / "chart.json", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Saved.string());
+    auto form = ReadFormFile((dir / "a" / "chart.json").string());
+    WriteFormFile(*form, c.Saved.string());
+    EXPECT_EQ(form->GetFolder(), (dir / "a").string());  // the form read stays where it was
+    auto again = ReadFormFile(c.Saved.string());
+    const auto* source = static_cast<TQVChartCsvSource*>(again->FindComponent("S"));
+    EXPECT_EQ(source->GetFileName(), c.FileName);
+    const auto* line = static_cast<TQVLineChart*>(again->FindComponent("L"));
+    ASSERT_EQ(line->GetValues()->Count(), 2);
+    EXPECT_EQ(line->GetValues()->GetItem(1)->GetY(), 5);
+    EXPECT_EQ(WritePublishedState(*again), WritePublishedState(*ReadFormFile(c.Saved.string())));
+  }
+}
+
 TEST(CsvValues, FormsMayOnlyNameFilesInTheirFolder) {
   const fs::path dir = Folder("policy");
   fs::create_directories(dir / "form" / "sub");

@@ -97,8 +97,9 @@ TEST(TQVGuideChart, HoveringAGuideShowsTheCursorForTheWayItRuns) {
     double X, Y;
     TCursor Cursor;
   } cases[] = {
-      {"horizontal", 3.5, 2, crVSplit},     {"vertical", 8, 4, crHSplit},   {"cross-hair", 5, 9, crCross},
-      {"cross-hair line", 2.5, 9, crCross}, {"nothing", 3.5, 4, crDefault},
+      // The bottom axis spans the vertical guides (X 5..8, padded): the horizontal ones have no X of their own.
+      {"horizontal", 6.5, 2, crVSplit},   {"vertical", 8, 4, crHSplit},   {"cross-hair", 5, 9, crCross},
+      {"cross-hair line", 7, 9, crCross}, {"nothing", 6.5, 4, crDefault},
   };
   for (const TCase& c : cases) {
     OffscreenCursorService().Reset();
@@ -107,6 +108,52 @@ TEST(TQVGuideChart, HoveringAGuideShowsTheCursorForTheWayItRuns) {
     EXPECT_EQ(OffscreenCursorService().GetCursor(), c.Cursor) << c.Name;
   }
   host.SetRoot(static_cast<TControl*>(nullptr));
+}
+
+// A guide pads the range only along its own coordinate and only where it lies outside the other series'
+// data: a mean line inside the data leaves their range alone; guides beyond the data, or alone, keep a tenth
+// of the range between them and the plot's frame.
+TEST(TQVGuideChart, GuidesPadOnlyTheirOwnCoordinateOutsideTheData) {
+  struct Case {
+    const char* Name;
+    double GuideX, GuideY;
+    TLineOrientations Orientation;
+    bool WithData;
+    double Left[2], Bottom[2];  // the ranges of the left and bottom axes
+  };
+  const Case cases[] = {
+      {"a mean line inside the data", 5, 0.002, {loHorizontal}, true, {0.001, 0.003}, {2, 8}},
+      {"a line above the data", 5, 0.005, {loHorizontal}, true, {0.001, 0.005 + 0.0004}, {2, 8}},
+      {"a vertical line right of the data", 10, 0.002, {loVertical}, true, {0.001, 0.003}, {2, 10.8}},
+      {"two guides alone", 0, 0, {}, false, {9, 21}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TComponent form(nullptr);
+    auto* panel = new TQVChartPanel(&form);
+    if (c.WithData) {
+      auto* line = new TQVLineChart(&form);
+      line->SetPanel(panel);
+      line->GetValues()->Add(2, 0.001);
+      line->GetValues()->Add(8, 0.003);
+    }
+    auto* guide = new TQVGuideChart(&form);
+    guide->SetPanel(panel);
+    if (c.WithData) {
+      guide->GetValues()->Add(c.GuideX, c.GuideY, "", 0, c.Orientation);
+    } else {
+      guide->GetValues()->Add(0, 10, "", 0, {loHorizontal});
+      guide->GetValues()->Add(0, 20, "", 0, {loHorizontal});
+    }
+    panel->GetLeftAxis()->UpdateAxisValues();
+    EXPECT_NEAR(panel->GetLeftAxis()->GetMinimum(), c.Left[0], 1E-12);
+    EXPECT_NEAR(panel->GetLeftAxis()->GetMaximum(), c.Left[1], 1E-12);
+    if (c.WithData) {
+      panel->GetBottomAxis()->UpdateAxisValues();
+      EXPECT_NEAR(panel->GetBottomAxis()->GetMinimum(), c.Bottom[0], 1E-12);
+      EXPECT_NEAR(panel->GetBottomAxis()->GetMaximum(), c.Bottom[1], 1E-12);
+    }
+  }
 }
 
 TEST(TQVGuideChart, FormsRoundTrip) {
@@ -137,7 +184,8 @@ TEST(TQVPathChart, PathsAreFittedIntoTheirBoxes) {
   } cases[] = {
       {"square stretched", "M0,0 L10,0 L10,10 L0,10 Z", {1, 2, 4, 2}, false, {10, 60, 50, 80}},
       {"square kept square", "M0,0 L10,0 L10,10 L0,10 Z", {1, 2, 4, 2}, true, {20, 60, 40, 80}},
-      {"a line keeps its zero height", "M0,0 L10,0", {1, 2, 4, 2}, false, {10, 70, 50, 70}},
+      // A path without area is drawn at its own coordinates, unscaled.
+      {"a line stays unscaled", "M0,0 L10,0", {1, 2, 4, 2}, false, {0, 0, 10, 0}},
   };
   for (const TCase& c : cases) {
     TComponent form(nullptr);
@@ -184,6 +232,20 @@ TEST(TQVPathChart, AddTakesThePathsBoundsAndPathsAreFittedAgainOnlyWhenNeeded) {
   const TRectF fitted = a->GetCurrent()->GetBounds();
   chart->DrawGlyph(canvas, a, TRectF(0, 0, 8, 8));
   EXPECT_TRUE(EqualsRect(a->GetCurrent()->GetBounds(), fitted));  // the glyph does not take the chart's fit
+}
+
+// A path without area (a straight line) is drawn at its own coordinates, neither moved nor stretched.
+TEST(TQVPathChart, APathWithoutAreaStaysUnscaled) {
+  TComponent form(nullptr);
+  auto* chart = MakeSeries<TQVPathChart>(form);
+  for (const char* line : {"M3,2 L3,12", "M3,2 L13,2"}) {
+    chart->GetValues()->Clear();
+    TQVPathChartValue* v = chart->GetValues()->Add(TRectF(1, 4, 5, 8), line);
+    for (bool keep : {false, true}) {
+      const TQVPathData fitted = v->FittedPath(TRectF(10, 20, 50, 60), keep);
+      EXPECT_TRUE(EqualsRect(fitted.GetBounds(), v->GetData()->GetBounds())) << line << " " << keep;
+    }
+  }
 }
 
 TEST(TQVPathChart, ClicksHitThePathWhereItIsDrawn) {

@@ -212,6 +212,42 @@ TEST(TQVPointChart, StampedMarkersPaintWhatDrawnShapesPaint) {
   EXPECT_LE(worst, 6);  // rounding of the composited levels only
 }
 
+// Fixed-size markers at the ends of automatic ranges keep their whole size inside the plot: the axes leave
+// half a marker (and its outline) in pixels at each automatic end; fixed ends and zoomed windows stay as set.
+TEST(TQVPointChart, FixedSizeMarkersAtThePlotEdgesAreDrawnWhole) {
+  TComponent form(nullptr);
+  auto* panel = new TQVChartPanel(&form);
+  panel->SetBounds(0, 0, 400, 300);
+  auto* chart = new TQVPointChart(&form);
+  chart->SetPanel(panel);
+  chart->SetFixedSizePoints(true);
+  chart->GetPointsInfo()->SetWidth(12);
+  chart->GetPointsInfo()->SetHeight(8);
+  chart->GetValues()->Add(0, 0);
+  chart->GetValues()->Add(10, 5);
+  TOffscreenHost host(panel);
+  TRecordingCanvas canvas(400, 300);
+  host.PaintTo(canvas);
+  const TRectF plot = panel->GetChartRect();
+  TQVChartAxis* bottom = panel->GetBottomAxis();
+  TQVChartAxis* left = panel->GetLeftAxis();
+  EXPECT_GE(bottom->AxisToPixel(0), plot.Left + 6);
+  EXPECT_LE(bottom->AxisToPixel(10), plot.Right - 6);
+  EXPECT_LE(left->AxisToPixel(0), plot.Bottom - 4);
+  EXPECT_GE(left->AxisToPixel(5), plot.Top + 4);
+  // Not far inside either: a few pixels, not a tenth of the plot.
+  EXPECT_LE(bottom->AxisToPixel(0), plot.Left + 9);
+  // Clicks find the marker where it is drawn.
+  EXPECT_TRUE(chart->IsSelectable(TRectF(bottom->AxisToPixel(0) - 1, left->AxisToPixel(0) - 1,
+                                         bottom->AxisToPixel(0) + 1, left->AxisToPixel(0) + 1)));
+  // A fixed range end gets no margin.
+  bottom->SetOptions(bottom->GetOptions() - aoAutoMinimum);
+  bottom->SetMinimum(0);
+  host.PaintTo(canvas);
+  EXPECT_NEAR(bottom->AxisToPixel(0), panel->GetChartRect().Left, 1);
+  host.SetRoot(static_cast<TControl*>(nullptr));
+}
+
 TEST(TQVPointChart, SettingsDefaultsAndAssignment) {
   TComponent form(nullptr);
   auto* chart = new TQVPointChart(&form);

@@ -351,7 +351,6 @@ TEST(SeriesPassLabels, AnchorsPlaceTheLabelAndValuesWithoutTextDrawNone) {
   TSeriesPass pass(*line, canvas, TRectF(0, 0, 100, 100));
   pass.DrawLayers([](const TSeriesLayer&) {});  // sets the series' font
   const float size = line->GetFont()->GetSize();
-  const TSizeF text = TRecordingCanvas::MeasureFixed("abcd", size);
   const float lift = TRecordingCanvas::MeasureFixed("W", size).Height;
   const TPointD p = pass.Main().Pixel(0);
   EXPECT_EQ(p, (TPointD{20, 50}));
@@ -359,25 +358,20 @@ TEST(SeriesPassLabels, AnchorsPlaceTheLabelAndValuesWithoutTextDrawNone) {
   struct TCase {
     const char* Name;
     TLabelAnchor Anchor;
-    TRectD Rect;
-    double Angle;
     TPointF Centre;
   } cases[] = {
-      {"above", TLabelAnchor::Above, {}, 0, {20, 50 - lift}},
-      {"centre", TLabelAnchor::Centre, {}, 0, {20, 50}},
-      {"in a rectangle", TLabelAnchor::InRect, {10, 60, 50, 90}, 0, {30, 75}},
-      {"outside at 0 degrees", TLabelAnchor::OutsideAngle, {}, 0, {20 + text.Width / 2, 50}},
-      {"outside at 90 degrees", TLabelAnchor::OutsideAngle, {}, 90, {20, 50 - lift / 2}},
+      {"above", TLabelAnchor::Above, {20, 50 - lift}},
+      {"centre", TLabelAnchor::Centre, {20, 50}},
   };
   for (const TCase& c : cases) {
     canvas.Clear();
-    pass.DrawLabel(0, c.Anchor, p, c.Rect, c.Angle);
+    pass.DrawLabel(0, c.Anchor, p);
     const auto texts = canvas.OpsNamed("FillText");
     ASSERT_EQ(texts.size(), 1u) << c.Name;
     EXPECT_NEAR(texts[0]->Rect.CenterPoint().X, c.Centre.X, 1e-3) << c.Name;
     EXPECT_NEAR(texts[0]->Rect.CenterPoint().Y, c.Centre.Y, 1e-3) << c.Name;
     canvas.Clear();
-    pass.DrawLabel(1, c.Anchor, pass.Main().Pixel(1), c.Rect, c.Angle);
+    pass.DrawLabel(1, c.Anchor, pass.Main().Pixel(1));
     EXPECT_EQ(canvas.Ops().size(), 0u) << c.Name;
   }
 }

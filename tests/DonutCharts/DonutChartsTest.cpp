@@ -108,6 +108,25 @@ TEST_F(DonutFixture, AddOpensANewRingWhenTheTurnIsFull) {
   }
 }
 
+// Turns that end exactly at 360 degrees are full: the next segment opens the next ring.
+TEST_F(DonutFixture, AFullTurnEndingAt360OpensTheNextRing) {
+  auto* ex = Make<TQVDonutChartEx>();
+  TQVDonutChartExValues* values = ex->GetValues();
+  values->Add(200, "a");
+  values->Add(160, "b");
+  values->Add(50, "c");
+  values->Add(310, "d");
+  values->Add(10, "e");
+  struct Expected {
+    double Start, Inner;
+  } expected[] = {{0, 0.8}, {200, 0.8}, {0, 0.6}, {50, 0.6}, {0, 0.4}};
+  ASSERT_EQ(values->Count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_DOUBLE_EQ(values->GetItem(i)->GetStartAngle(), expected[i].Start) << i;
+    EXPECT_NEAR(values->GetItem(i)->GetInnerRadius(), expected[i].Inner, 1e-12) << i;
+  }
+}
+
 TEST_F(DonutFixture, RingSegmentsDrawTheirOwnAnglesAndRadii) {
   auto* ex = Make<TQVDonutChartEx>();
   TQVDonutChartExValues* values = ex->GetValues();
@@ -188,6 +207,31 @@ TEST(DonutForms, PreviewValuesAndRoundTrips) {
   EXPECT_DOUBLE_EQ(rings->GetValues()->GetItem(1)->GetInnerRadius(), 0.9);
   EXPECT_FLOAT_EQ(rings->GetValues()->GetItem(1)->GetExplode(), 4);
   EXPECT_EQ(WriteForm(*read), json);
+}
+
+// Radii a form gives the wrong way round or beyond 0..1 are put in order once the form is read, so that
+// the ring drawn, the one saved and the one read back are the same.
+TEST(DonutForms, RingRadiiFromAFormAreOrdered) {
+  const struct {
+    const char* Radii;
+    double Inner, Outer;
+  } cases[] = {{R"("InnerRadius": 1.2, "OuterRadius": 1)", 1, 1},
+               {R"("InnerRadius": 0.8, "OuterRadius": 0.5)", 0.5, 0.8},
+               {R"("OuterRadius": 0.5, "InnerRadius": 0.8)", 0.5, 0.8},
+               {R"("InnerRadius": 0.2, "OuterRadius": 0.7)", 0.2, 0.7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Radii);
+    const std::string json = std::string(R"({"qvchart": 1, "components": [
+      {"class": "TQVDonutChartEx", "name": "Rings", "properties": {"Values": {"items": [
+        {"StartAngle": 0, "SweepAngle": 90, )") +
+                             c.Radii + "}]}}}]}";
+    auto form = ReadForm(json);
+    const auto* value = static_cast<TQVDonutChartEx*>(form->FindComponent("Rings"))->GetValues()->GetItem(0);
+    EXPECT_DOUBLE_EQ(value->GetInnerRadius(), c.Inner);
+    EXPECT_DOUBLE_EQ(value->GetOuterRadius(), c.Outer);
+    const std::string saved = WriteForm(*form);
+    EXPECT_EQ(WriteForm(*ReadForm(saved)), saved);
+  }
 }
 
 TEST(DonutRegistry, ChartTypes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -84,6 +85,20 @@ struct GraphFixture : testing::Test {
     return n;
   }
 };
+
+TEST_F(GraphFixture, ANodeAtTheDeepestLevelHasNoRoomForAChild) {
+  TQVGraphChartValue* deepest = Node("deepest", 0, 0, std::numeric_limits<int32_t>::max());
+  try {
+    deepest->AddChild("child");
+    ADD_FAILURE() << "no error";
+  } catch (const EInvalidArgument& E) {
+    EXPECT_NE(std::string(E.what()).find("2147483647"), std::string::npos) << E.what();
+  }
+  EXPECT_EQ(Graph->GetValues()->Count(), 1);
+  EXPECT_EQ(deepest->GetLinks()->Count(), 0);
+  TQVGraphChartValue* child = Node("above", 0, 0, std::numeric_limits<int32_t>::max() - 1)->AddChild("child");
+  EXPECT_EQ(child->GetLevel(), std::numeric_limits<int32_t>::max());
+}
 
 TEST_F(GraphFixture, ArrangeInEachOrientationPlacesNodesAndTurnsConnections) {
   TQVGraphChartValue* root = Graph->GetValues()->Add();
@@ -283,3 +298,20 @@ TEST(TQVGraphChart, ACopiedGraphLinksItsOwnNodes) {
 }
 
 }  // namespace
+
+// A link leads only to a node of its own graph: a node of another graph would come back from a form as the
+// node at the same index of the link's own graph.
+TEST(TQVGraphChart, ALinkIntoAnotherGraphIsRefused) {
+  TForm form;
+  auto* first = new TQVGraphChart(&form);
+  auto* second = new TQVGraphChart(&form);
+  TQVGraphChartValue* a = first->GetValues()->Add();
+  TQVGraphChartValue* b = second->GetValues()->Add();
+  b->AddChild("b child");
+  TQVGraphChartLink* link = a->GetLinks()->Add();
+  EXPECT_THROW(link->SetValue(second->GetValues()->GetItem(1)), EInvalidArgument);
+  EXPECT_EQ(link->GetValue(), nullptr);
+  TQVGraphChartValue* own = a->AddChild("a child");
+  link->SetValue(own);
+  EXPECT_EQ(link->GetValue(), own);
+}

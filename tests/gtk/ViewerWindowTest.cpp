@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "WindowSupport.h"
+#include "qv/ChartData.h"
+#include "qv/ui/Bitmap.h"
 
 using namespace qvtest;
 
@@ -249,6 +251,56 @@ TEST_F(ViewerWindow, LegendListBoxBesideThePanelHidesASeries) {
 
   x.RequestClose(window);
   EXPECT_EQ(viewer.Wait(5000), 0);
+}
+
+// A form whose line comes from a SQLite table: the viewer asks off its user-interface thread, the answer
+// arrives through the GTK host's idle source and is drawn; the wheel zooms, and the zoomed window's values
+// arrive and are drawn in turn.
+TEST_F(ViewerWindow, ADatabaseSourceIsDrawnAndFollowsTheZoom) {
+  TVirtualDisplay& x = *X;
+  const std::filesystem::path folder = OutputPath("viewer_database");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  qv::ExecuteDatabaseSql({qv::deSQLite, (folder / "ticks.sqlite").string(), {}},
+                         "CREATE TABLE ticks (t INTEGER PRIMARY KEY, value REAL); INSERT INTO ticks WITH RECURSIVE "
+                         "c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 199999) "
+                         "SELECT i, (i % 20000) * 0.005 FROM c");
+  std::ofstream(folder / "ticks.json") << R"({"qvchart": 1, "components": [
+    {"class": "TQVChartPanel", "name": "Panel1", "properties": {"Width": 600, "Height": 360,
+      "Legend": {"Visible": false}, "Gradient": {"Visible": false}, "ChartShadow": {"Visible": false}}},
+    {"class": "TQVLineChart", "name": "Line1", "properties": {"Panel": "Panel1",
+      "Options": ["coLegend"], "Color": "#FF1F77B4"}},
+    {"class": "TQVChartDatabaseSource", "name": "Ticks", "properties": {"Database": "ticks.sqlite",
+      "Table": "ticks", "XColumn": "t", "Columns": "value", "Chart": "Line1"}}]})";
+  ASSERT_NO_FATAL_FAILURE(Open((folder / "ticks.json").string()));
+  // Pixels of the line's colour.
+  const auto ink = [](const qv::TBitmap& B) {
+    int n = 0;
+    for (int py = 0; py < B.Height(); ++py)
+      for (int px = 0; px < B.Width(); ++px) n += (B.Pixel(px, py) & 0xFFFFFF) == 0x1F77B4;
+    return n;
+  };
+  std::unique_ptr<qv::TBitmap> whole;
+  for (int i = 0; i < 50 && (whole == nullptr || ink(*whole) < 500); ++i) whole = SettledShot(x, Left, Top, W, H);
+  whole->SaveToFile(OutputPath("viewer_database.png"));
+  EXPECT_GT(ink(*whole), 500) << "the table's line is drawn";
+
+  bool bad = false;
+  std::vector<std::string> trace;
+  for (int notch = 0; notch < 6; ++notch) {
+    x.Run("xdotool mousemove --window " + std::to_string(Window) + " " + std::to_string(W / 2) + " " +
+              std::to_string(H / 2) + " click 4",
+          bad);
+    ASSERT_FALSE(WaitForLine(*Viewer, "wheel ", trace).empty()) << testing::PrintToString(trace);
+  }
+  std::unique_ptr<qv::TBitmap> zoomed;
+  for (int i = 0; i < 50 && (zoomed == nullptr || DifferentShare(*whole, *zoomed, 0, 0, W, H) < 0.01); ++i)
+    zoomed = SettledShot(x, Left, Top, W, H);
+  zoomed->SaveToFile(OutputPath("viewer_database_zoomed.png"));
+  EXPECT_GT(DifferentShare(*whole, *zoomed, 0, 0, W, H), 0.01);
+  EXPECT_GT(ink(*zoomed), 500) << "the zoomed window's values are drawn";
+  x.RequestClose(Window);
+  EXPECT_EQ(Viewer->Wait(5000), 0);
 }
 
 TEST_F(ViewerWindow, TheWheelZoomsACleanPanelAndCtrlSSavesTheView) {

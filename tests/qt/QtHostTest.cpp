@@ -12,12 +12,14 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "qv/ChartBasics/HintWindow.h"
+#include "qv/ChartData.h"
 #include "qv/ChartPanel.h"
 #include "qv/Charts.h"
 #include "qv/qt/QtHost.h"
@@ -462,4 +464,51 @@ TEST(TQtHost, AtPixelRatioTwoTheGrabHasTwiceThePixelsAndTheSamePicture) {
   // differently, but every 5 x 5 square of the picture has the same colour within a few steps.
   EXPECT_EQ(DifferentShare(Shrunk(two, 10), Shrunk(one, 5), 40), 0);
   EXPECT_LT(DifferentShare(Shrunk(two, 10), Shrunk(one, 5), 12), 0.05);
+}
+
+// A database source under the Qt widget asks off the user-interface thread: its answers come back through
+// the widget's wake-up (a queued call on the application), the picture follows, and a zoom asks again.
+TEST(TQtHost, ADatabaseSourceAnswersThroughTheEventLoop) {
+  App();
+  const std::string file = std::string(QV_TEST_OUTPUT_DIR) + "/qt-ticks.sqlite";
+  std::remove(file.c_str());
+  ExecuteDatabaseSql({deSQLite, file, {}},
+                     "CREATE TABLE ticks (t INTEGER PRIMARY KEY, value REAL); INSERT INTO ticks WITH RECURSIVE "
+                     "c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 99999) SELECT i, i % 1000 FROM c");
+  TComponent form(nullptr);
+  TQVChartPanel* panel = MakePanel(form);
+  auto* line = static_cast<TQVCustomChart*>(panel->GetCharts()->GetItem(0));
+  line->GetValues()->Clear();
+  auto* source = new TQVChartDatabaseSource(&form);
+  source->SetDatabase(file);
+  source->SetTable("ticks");
+  source->SetXColumn("t");
+  source->SetColumns("value");
+  source->SetChart(line);
+  source->Open();
+  EXPECT_FALSE(HasUiWakeUp());
+  {
+    TQtHost host(panel);
+    EXPECT_TRUE(HasUiWakeUp()) << "the widget runs posted work";
+    host.resize(500, 300);
+    host.show();
+    const auto waitFor = [&](int64_t Answers) {
+      for (int i = 0; i < 2000 && source->GetAnswerCount() < Answers; ++i) QTest::qWait(5);
+      Settle();
+    };
+    waitFor(1);
+    const int64_t answers = source->GetAnswerCount();
+    EXPECT_GE(answers, 1);
+    EXPECT_GT(line->GetValues()->Count(), 100);
+    const QImage whole = host.grab().toImage();
+    panel->GetBottomAxis()->SetZoomMaximum(2000);
+    Settle();
+    waitFor(answers + 1);
+    EXPECT_GT(source->GetAnswerCount(), answers);
+    EXPECT_LE(source->GetShownWindow().High, 2000);
+    EXPECT_GT(DifferentShare(whole, host.grab().toImage(), 48), 0.01) << "the zoomed picture is drawn";
+    host.hide();
+    source->Close();
+  }
+  EXPECT_FALSE(HasUiWakeUp());
 }

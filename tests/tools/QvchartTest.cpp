@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../ui/FileSizeLimit.h"
 #include "Commands.h"
 #include "qv/QVChart.h"
 
@@ -99,6 +102,9 @@ TEST(Qvchart, BadInputFailsWithOneClearMessageAndNoOutput) {
       {{"render", Form, "-o", Target, "--width", "-5"}, "out of range"},
       {{"render", Form, "-o", Target, "--height", "20001"}, "out of range"},
       {{"render", Form, "-o", Target, "--width", "abc"}, "needs a number"},
+      {{"render", Form, "-o", Target, "--width", "0x10"}, "needs a number"},
+      {{"render", Form, "-o", Target, "--height", " 12"}, "needs a number"},
+      {{"render", Form, "-o", Target, "--height", "infinity"}, "needs a number"},
       {{"ops", Form, "--width"}, "needs a value"},
       {{"save", Form}, "save needs -o"},
       {{"gallery"}, "gallery needs -o"},
@@ -116,6 +122,28 @@ TEST(Qvchart, BadInputFailsWithOneClearMessageAndNoOutput) {
     EXPECT_FALSE(fs::exists(Target)) << Message;
   }
   EXPECT_FALSE(fs::exists(Out + "/no/such/dir/chart.png"));
+}
+
+TEST(Qvchart, AnOutputThatFailsMidwayNamesTheFileAndTheCause) {
+  // A form of more than the writer's buffer, so that the failure comes while writing.
+  std::string Items;
+  for (int I = 0; I < 40000; ++I) Items += std::string(I ? ", " : "") + R"({"X": )" + std::to_string(I) + "}";
+  const std::string Form =
+      WriteFile("large.json", R"({"qvchart": 1, "components": [{"class": "TQVChartPanel", "name": "Panel1"},)"
+                              R"( {"class": "TQVPointChart", "name": "Points", "properties": {"Panel": "Panel1",)"
+                              R"( "Values": {"items": [)" +
+                                  Items + "]}}}]}");
+  for (const char* Command : {"save", "ops"}) {
+    const std::string Target = Out + "/large-" + Command + ".json";
+    fs::remove(Target);
+    std::string Message;
+    {
+      qvtest::TFileSizeLimit Limit(1 << 16);
+      Message = Failure({Command, Form, "-o", Target});
+    }
+    EXPECT_EQ(Message, "cannot write '" + Target + "': " + std::strerror(EFBIG)) << Command;
+    EXPECT_FALSE(fs::exists(Target));
+  }
 }
 
 TEST(Qvchart, ViewWithoutADisplaySaysSoInOneLine) {
@@ -228,3 +256,50 @@ TEST(Qvchart, FailedSaveLeavesNothing) {
 }
 
 }  // namespace
+
+TEST(Qvchart, ListsClassesAndTheirPublishedProperties) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunCli({"classes"}), 0);
+  const std::string Classes = testing::internal::GetCapturedStdout();
+  EXPECT_NE(Classes.find("TQVCandleStickChart (TQVHighLowAverageChart)\n"), std::string::npos) << Classes;
+  EXPECT_NE(Classes.find("TQVChartCsvSource (TComponent)\n"), std::string::npos);
+  // Every registered class describes itself.
+  std::istringstream Lines(Classes);
+  for (std::string Line; std::getline(Lines, Line);) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunCli({"props", Line.substr(0, Line.find(' '))}), 0) << Line;
+    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty()) << Line;
+  }
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunCli({"props", "TQVChartAxis"}), 0);
+  const std::string Axis = testing::internal::GetCapturedStdout();
+  EXPECT_NE(Axis.find("TQVChartAxis < TQVChartGraphicArea"), std::string::npos) << Axis;
+  EXPECT_NE(Axis.find("  Format            string"), std::string::npos) << Axis;
+  EXPECT_NE(Axis.find("\"#,##0.###\""), std::string::npos) << Axis;
+  EXPECT_NE(Axis.find("LogarithmicType   TQVLogarithmicType"), std::string::npos) << Axis;
+  EXPECT_NE(Axis.find("members: ltNormal, ltReversed"), std::string::npos) << Axis;
+  EXPECT_NE(Axis.find("Options           set of TAxisOption            (always written)  members: aoAutoMinimum"),
+            std::string::npos)
+      << Axis;
+  EXPECT_NE(Axis.find("Title             object TQVChartLabel"), std::string::npos) << Axis;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunCli({"props", "TQVCandleStickChartValue"}), 0) << "the classes of values are found too";
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("  Open "), std::string::npos);
+  EXPECT_NE(Failure({"props", "TQVLineCart"}).find("TQVLineCart not found"), std::string::npos);
+  EXPECT_NE(Failure({"props"}).find("props needs one class name"), std::string::npos);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunCli({"--version"}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("qvchart 0.", 0), 0u);
+}
+
+TEST(Qvchart, RenderScalesThePicture) {
+  const std::string Form = WriteFile("scaled.json", SimpleForm);
+  const std::string Target = Out + "/scaled.png";
+  EXPECT_EQ(RunCli({"render", Form, "-o", Target, "--scale", "2"}), 0);
+  qv::TBitmap Picture;
+  Picture.LoadFromFile(Target);
+  EXPECT_EQ(Picture.Width(), 800);
+  EXPECT_EQ(Picture.Height(), 600);
+  EXPECT_NE(Failure({"render", Form, "-o", Target, "--scale", "0"}).find("--scale needs a number from 0.1 to 8"),
+            std::string::npos);
+}

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "qv/ui.h"
 
 using namespace qv;
@@ -634,6 +638,23 @@ TEST(FormFile, PositionsInLargeFilesAreExact) {
     EXPECT_EQ(fromMemory.find(c.Expected), 0u) << fromMemory;
     EXPECT_EQ(fromFile, path + ": " + fromMemory);
   }
+}
+
+TEST(FormFile, AWriteThatFailsMidwayNamesTheFileAndTheCause) {
+  TForm form;
+  auto* s = new TSample(&form);
+  s->SetName("S");
+  s->SetCaption(std::string(3 << 20, 'x'));  // written in more than one piece
+  const std::string path = std::string(QV_TEST_OUTPUT_DIR) + "/FormFileTooLarge.json";
+  std::filesystem::remove(path);
+  try {
+    qvtest::TFileSizeLimit limit(1 << 16);
+    WriteFormFile(form, path);
+    ADD_FAILURE() << "no error";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), "cannot write '" + path + "': " + std::strerror(EFBIG));
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(FormFile, WritingToAStreamGivesTheSameTextAndReportsFailure) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "qv/ui.h"
 
@@ -129,6 +130,38 @@ TEST(OffscreenHost, BadRendersRaiseAndLeaveNoFile) {
   TOffscreenHost empty;
   EXPECT_THROW(empty.RenderToBitmap(), EInvalidArgument);
   EXPECT_THROW(empty.SetScale(0), EInvalidArgument);
+}
+
+TEST(OffscreenHost, AnImageTooLargeForABitmapIsRefusedBeforeItIsPainted) {
+  int paints = 0;
+  class TCountingControl : public TControl {
+   public:
+    TCountingControl(int& APaints) : TControl(nullptr), FPaints(APaints) { SetBounds(0, 0, 10, 10); }
+
+   protected:
+    void Paint() override { ++FPaints; }
+
+   private:
+    int& FPaints;
+  };
+  TOffscreenHost host(std::make_unique<TCountingControl>(paints));
+  const std::string path = OutputPath("host-huge.png");
+  fs::remove(path);
+  // 20000 x 20000 and 12000 x 12000 hold more pixels than a bitmap; 8000 x 8000 at scale 2 as well.
+  for (auto [w, h, scale] : {std::tuple{20000.0f, 20000.0f, 1.0f}, {12000, 12000, 1}, {8000, 8000, 2}}) {
+    try {
+      host.RenderToFile(path, w, h, scale);
+      ADD_FAILURE() << "no error for " << w << " x " << h;
+    } catch (const EInvalidArgument& e) {
+      EXPECT_NE(std::string(e.what()).find("'" + path + "'"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(std::to_string(int(w * scale)) + " x "), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(host.RenderToBitmap(w, h, scale), EInvalidArgument);
+  }
+  EXPECT_EQ(paints, 0);
+  EXPECT_FALSE(fs::exists(path));
+  host.RenderToFile(path, 100, 50, 2);
+  EXPECT_EQ(paints, 1);
 }
 
 TEST(OffscreenHost, FailedWritesNameTheOutputFile) {

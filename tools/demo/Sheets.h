@@ -34,4 +34,9 @@ qv::TRectF DrawSampleAxes(qv::TCanvas& Canvas, const qv::TRectF& R, qv::TQVChart
 // The three samples side by side, written to Path as PNG.
 void RenderAxesSheet(const std::string& Path);
 
+// A SQLite table of Rows rows (ticks: t, value; a simulated series) in Folder/ticks.sqlite and two forms that draw
+// it through a database source: Folder/ticks.json (the whole table) and Folder/ticks_zoomed.json (a
+// thousandth of it).
+void WriteDatabaseDemo(const std::string& Folder, long long Rows);
+
 }  // namespace qvdemo

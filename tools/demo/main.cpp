@@ -1,4 +1,5 @@
-// Writes the demonstration sheets into the folder given on the command line.
+// Writes the demonstration sheets into the folder given on the command line, and the database demonstration
+// (a SQLite table of a million rows and two forms over it) into its database folder.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     auto Sheet = qvdemo::MakeDrawingSheet();
     qvdemo::RenderSheet(*Sheet, Dir + "/drawing.png");
     qvdemo::RenderAxesSheet(Dir + "/axes.png");
+    qvdemo::WriteDatabaseDemo(Dir + "/database", 1000000);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "qv_demo: %s\n", E.what());
     return 1;

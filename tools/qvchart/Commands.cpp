@@ -1,8 +1,10 @@
 #include "Commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 
 #include "FormView.h"
 #include "Gallery.h"
+#include "Props.h"
 #include "qv/QVChart.h"
 
 namespace qvchart {
@@ -23,11 +26,27 @@ const float MaxSide = static_cast<float>(qv::TFormLimits{}.PixelSize);
 
 const char* const UsageText =
     "usage: qvchart render FORM -o OUT.png|OUT.svg|OUT.pdf [--panel NAME] [--width W] [--height H] [--preview]\n"
-    "                     [--form]\n"
+    "                     [--form] [--scale S]\n"
     "       qvchart ops FORM [-o OUT.json] [--panel NAME] [--width W] [--height H] [--preview]\n"
     "       qvchart save FORM -o OUT.json\n"
     "       qvchart gallery -o DIR\n"
-    "       qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]\n";
+    "       qvchart pyramid FORM [--source NAME]\n"
+    "       qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]\n"
+    "       qvchart classes\n"
+    "       qvchart props CLASS\n"
+    "       qvchart --version\n";
+
+// The largest --scale: a picture of at most MaxSide x MaxScale pixels a side.
+constexpr float MaxScale = 8;
+
+float ParseScale(const std::string& Text) {
+  char* End = nullptr;
+  errno = 0;
+  const double V = std::strtod(Text.c_str(), &End);
+  if (Text.empty() || End == nullptr || *End != '\0' || errno != 0 || !std::isfinite(V) || V < 0.1 || V > MaxScale)
+    throw UsageError("--scale needs a number from 0.1 to 8, not '" + Text + "'");
+  return static_cast<float>(V);
+}
 
 const char* const ViewHelpText =
     "usage: qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]\n"
@@ -55,11 +74,12 @@ const char* const ViewHelpText =
     "  Ctrl+S                     save the current view as PNG next to the form and print its name\n"
     "  --trace                    print one line per zoom, unzoom, pan, wheel, selection change and resize\n";
 
+// A decimal number of pixels, nothing around it (no hexadecimal, no spaces, no infinity).
 float ParseSide(const std::string& Option, const std::string& Text) {
-  char* End = nullptr;
-  errno = 0;
-  const double V = std::strtod(Text.c_str(), &End);
-  if (Text.empty() || End == nullptr || *End != '\0' || errno != 0 || !std::isfinite(V))
+  double V = 0;
+  const char* const End = Text.data() + Text.size();
+  const auto [Ptr, Error] = std::from_chars(Text.data(), End, V, std::chars_format::general);
+  if (Text.empty() || Error != std::errc() || Ptr != End || !std::isfinite(V))
     throw UsageError(Option + " needs a number of pixels, not '" + Text + "'");
   if (V < 1 || V > MaxSide)
     throw UsageError(Option + " " + Text + " is out of range (1 to " + std::to_string(static_cast<int>(MaxSide)) +
@@ -91,7 +111,12 @@ void WriteOutput(const std::string& Path, const std::function<void(std::ostream&
     return;
   }
   qv::TAtomicFileWriter File(Path);
-  Write(File.Stream());
+  try {
+    Write(File.Stream());
+  } catch (const qv::Exception&) {
+    File.CheckStream();  // a failed file says which and why
+    throw;
+  }
   File.Commit();
 }
 
@@ -106,7 +131,11 @@ int Render(const Options& O) {
   std::unique_ptr<TFormView> View = O.WholeForm ? ViewForm(*Form, O, Panel) : nullptr;
   qv::TControl* Root = View != nullptr ? static_cast<qv::TControl*>(View.get()) : FindPanel(*Form, O);
   qv::TOffscreenHost Host(Root);
-  Host.RenderToFile(O.Output, Root->GetWidth(), Root->GetHeight());
+  const float Scaled = std::max(Root->GetWidth(), Root->GetHeight()) * O.Scale;
+  if (Scaled > MaxSide * 2)
+    throw UsageError("--scale " + Pixels(O.Scale) + " makes a picture of " + Pixels(Scaled) +
+                     " pixels a side (at most " + Pixels(MaxSide * 2) + ")");
+  Host.RenderToFile(O.Output, Root->GetWidth(), Root->GetHeight(), O.Scale);
   Host.SetRoot(static_cast<qv::TControl*>(nullptr));
   return 0;
 }
@@ -126,9 +155,36 @@ int Ops(const Options& O) {
   return 0;
 }
 
+// Builds the pyramid of every database source of the form (or of the one named by --source) in its database.
+int Pyramid(const Options& O) {
+  auto Form = LoadForm(O);
+  int Built = 0;
+  for (int32_t i = 0; i < Form->ComponentCount(); ++i) {
+    qv::TComponent* C = Form->GetComponent(i);
+    if (!C->Is<qv::TQVChartDatabaseSource>() || (!O.Source.empty() && C->GetName() != O.Source)) continue;
+    auto* Source = static_cast<qv::TQVChartDatabaseSource*>(C);
+    const auto Start = std::chrono::steady_clock::now();
+    const int32_t Levels = Source->BuildPyramid(Form->GetFolder());
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    std::printf("%s: %d levels over %.0f rows of %s in %.1f s\n", C->GetName().c_str(), Levels, Source->GetRowCount(),
+                Source->GetTable().c_str(), Seconds);
+    ++Built;
+  }
+  if (Built == 0)
+    throw qv::Exception(O.Source.empty() ? "the form '" + O.Form + "' holds no database source"
+                                         : "the form has no database source named '" + O.Source + "'");
+  return 0;
+}
+
 int Save(const Options& O) {
   if (O.Output.empty()) throw UsageError("save needs -o OUT.json");
   auto Form = LoadForm(O);
+  // Saved into a file, the form lives in the file's folder: the files it names are named from there.
+  std::error_code Ec;
+  const auto Kind = std::filesystem::status(O.Output, Ec).type();
+  const bool Descriptor = O.Output.rfind("/dev/", 0) == 0 || O.Output.rfind("/proc/", 0) == 0;
+  if (!Descriptor && (Kind == std::filesystem::file_type::regular || Kind == std::filesystem::file_type::not_found))
+    Form->SetFolder(qv::FormFolderOfFile(O.Output));
   WriteOutput(O.Output, [&](std::ostream& Out) { qv::WriteForm(*Form, Out); });
   return 0;
 }
@@ -190,8 +246,12 @@ Options ParseOptions(const std::string& Command, const std::vector<std::string>&
       O.HasHeight = true;
     } else if (Drawing && !Viewing && A == "--preview") {
       O.Preview = true;
+    } else if (Command == "render" && A == "--scale") {
+      O.Scale = ParseScale(Value());
     } else if (Command == "render" && A == "--form") {
       O.WholeForm = true;
+    } else if (Command == "pyramid" && A == "--source") {
+      O.Source = Value();
     } else if (Viewing && A == "--trace") {
       O.Trace = true;
     } else if (!A.empty() && A[0] == '-') {
@@ -217,9 +277,21 @@ int Run(const std::vector<std::string>& Args) {
     std::fputs(UsageText, stdout);
     return 0;
   }
+  if (Command == "--version") {
+    std::printf("qvchart %s\n", QV_VERSION);
+    return 0;
+  }
+  if (Command == "classes" || Command == "props") {
+    if (Command == "classes" && !Rest.empty()) throw UsageError("classes takes no arguments");
+    if (Command == "props" && Rest.size() != 1) throw UsageError("props needs one class name (see qvchart classes)");
+    const std::string Text = Command == "classes" ? ListClasses() : DescribeClass(Rest[0]);
+    std::fputs(Text.c_str(), stdout);
+    return 0;
+  }
   if (Command == "render") return Render(ParseOptions(Command, Rest, true));
   if (Command == "ops") return Ops(ParseOptions(Command, Rest, true));
   if (Command == "save") return Save(ParseOptions(Command, Rest, true));
+  if (Command == "pyramid") return Pyramid(ParseOptions(Command, Rest, true));
   if (Command == "view") {
     for (const std::string& A : Rest)
       if (A == "--help" || A == "-h") {

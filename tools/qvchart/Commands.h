@@ -24,11 +24,13 @@ struct Options {
   std::string Form;        // the form file
   std::string Output;      // -o
   std::string Panel;       // --panel
+  std::string Source;      // --source (pyramid)
   float Width = 0;         // --width, 0 = the panel's own
   float Height = 0;        // --height
   bool Preview = false;    // --preview
   bool Trace = false;      // --trace (view)
   bool WholeForm = false;  // --form (render): every top-level control of the form, not just the panel
+  float Scale = 1;         // --scale (render): pixels per unit, 2 for a picture twice as large
   bool HasWidth = false, HasHeight = false;
 };
 

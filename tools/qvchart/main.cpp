@@ -1,10 +1,12 @@
 // qvchart: renders, inspects and normalises chart form files.
 //
-//   qvchart render FORM -o OUT.png|OUT.svg|OUT.pdf [--panel NAME] [--width W] [--height H] [--preview]
+//   qvchart render FORM -o OUT.png|OUT.svg|OUT.pdf [--panel NAME] [--width W] [--height H] [--preview] [--scale S]
 //   qvchart ops FORM [-o OUT.json] [--panel NAME] [--width W] [--height H] [--preview]
 //   qvchart save FORM -o OUT.json
 //   qvchart gallery -o DIR
+//   qvchart pyramid FORM [--source NAME]
 //   qvchart view FORM [--panel NAME] [--width W] [--height H] [--trace]
+//   qvchart classes | props CLASS | --version
 //
 // Every failure is one line on standard error and exit status 1; no partial output file is left behind.
 
@@ -15,8 +17,11 @@
 
 #include "Commands.h"
 #include "qv/rtl/SysUtils.h"
+#include "qv/ui/OutputFile.h"
 
 int main(int argc, char** argv) {
+  // Ctrl-C or a kill during a long save ends the program at once and leaves no temporary file behind.
+  qv::RemoveTemporaryFilesOnSignals();
   std::vector<std::string> Args(argv + 1, argv + argc);
   try {
     return qvchart::Run(Args);

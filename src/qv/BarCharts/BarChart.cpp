@@ -10,6 +10,7 @@
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Graphics.h"
@@ -28,23 +29,14 @@ namespace {
 constexpr const char* LabelSample = "W";
 
 // Keeps a series' preview flag across a change that is not a change of its values.
-class TPreviewKeeper {
- public:
-  explicit TPreviewKeeper(TQVCustomChart& AChart) noexcept : FChart(AChart), FPreview(AChart.GetPreview()) {}
-  ~TPreviewKeeper() {
-    if (FChart.GetPreview() != FPreview) {
-      // Only the flag: the values are there already.
-      if (FPreview && FChart.GetValues()->Count() == 0) return;
-      FChart.SetPreview(FPreview);
-    }
-  }
-  TPreviewKeeper(const TPreviewKeeper&) = delete;
-  TPreviewKeeper& operator=(const TPreviewKeeper&) = delete;
-
- private:
-  TQVCustomChart& FChart;
-  bool FPreview;
-};
+auto KeepPreview(TQVCustomChart& Chart) {
+  return TRestore([&Chart, preview = Chart.GetPreview()] {
+    if (Chart.GetPreview() == preview) return;
+    // Only the flag: the values are there already.
+    if (preview && Chart.GetValues()->Count() == 0) return;
+    Chart.SetPreview(preview);
+  });
+}
 
 }  // namespace
 
@@ -142,12 +134,21 @@ double TQVBarChartValues::AxisLimit(int32_t Dimension, bool Maximum) const {
   if (Dimension == categoryDim)
     r = base(GetDimensionCount()) + (Maximum ? 0.5 : -0.5);
   else if (Dimension == valueDim)
-    r = base(0);
+    r = std::isfinite(base(0)) ? base(0) : FiniteExtreme(Maximum);
   else
     r = base(Dimension);
   if (owner->GetGroupStyle() == gsStacked100 || Dimension != valueDim) return r;
   const double origin = owner->GetAdjOrigin();
   return Maximum ? std::max(origin, r) : std::min(origin, r);
+}
+
+double TQVBarChartValues::FiniteExtreme(bool Maximum) const {
+  double r = Maximum ? -HUGE_VAL : HUGE_VAL;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const double v = GetItem(i)->GetValue(0);
+    if (std::isfinite(v)) r = Maximum ? std::max(r, v) : std::min(r, v);
+  }
+  return r;
 }
 
 double TQVBarChartValues::GetAxisMaximum(int32_t Dimension) const { return AxisLimit(Dimension, true); }
@@ -202,7 +203,7 @@ void TQVCustomBarChart::SetBarStyle(TBarChartStyle Value) {
 
 void TQVCustomBarChart::SetOrientation(TBarOrientation Value) {
   if (Value == FOrientation) return;
-  TPreviewKeeper keep(*this);
+  const auto keep = KeepPreview(*this);
   FOrientation = Value;
   if (GetPanel() != nullptr && GetGroupStyle() != gsNone) {
     for (TQVCustomChart* chart : *GetPanel()->GetCharts()) {
@@ -216,7 +217,7 @@ void TQVCustomBarChart::SetOrientation(TBarOrientation Value) {
 
 void TQVCustomBarChart::SetUseOrigin(bool Value) {
   if (Value == FUseOrigin) return;
-  TPreviewKeeper keep(*this);
+  const auto keep = KeepPreview(*this);
   FUseOrigin = Value;
   GetValues()->SetNeedMetaUpdate();
   Changed(nullptr);
@@ -405,19 +406,8 @@ TPointF TQVCustomBarChart::LabelPoint(TCanvas& Canvas, const TRectF& R, const st
   return CanvasCenterPoint(r);
 }
 
-TQVCustomBarChart::TCanvasResourcesKeeper::TCanvasResourcesKeeper(TQVCustomBarChart& Chart, TCanvas& ACanvas)
-    : FCanvas(ACanvas) {
-  Chart.SaveCanvasResources(ACanvas, FBrush, FFont, FPen);
-}
-
-TQVCustomBarChart::TCanvasResourcesKeeper::~TCanvasResourcesKeeper() {
-  FCanvas.SetFill(FBrush.get());
-  FCanvas.SetStroke(FPen.get());
-  FCanvas.SetFont(FFont.get());
-}
-
 void TQVCustomBarChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
-  TCanvasResourcesKeeper keep(*this, Canvas);
+  TCanvasStateGuard state(Canvas);
   SetCanvasResources(Canvas, Value, false, false);
   TRectF r = ARect;
   PaintValue(Canvas, r, dynamic_cast<const TQVBarChartValue*>(Value), TSeriesLayer(*this, ARect));
@@ -465,7 +455,7 @@ void TQVCustomBarChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
 struct TQVCustomBarChart::TDrawContext {
   double Slot = 0, Half = 0, Origin = 0, Offset = 0;
   const TQVCustomChart* Previous = nullptr;
-  // Bars narrower than a pixel, nothing asked of each bar and no label: one bar per pixel column.
+  // Bars narrower than a pixel, nothing asked of each bar and no label printed: one bar per pixel column.
   bool Merge = false;
 };
 
@@ -516,10 +506,7 @@ void TQVCustomBarChart::DrawLayer(TSeriesPass& Pass, const TSeriesLayer& Layer, 
     if (!style.Drawn) continue;
     const auto* value = static_cast<const TQVBarChartValue*>(values->GetItem(i));
     TRectF r = PaintRect(Layer.Mapping, value, Context.Previous, Context.Half, Context.Origin, Context.Offset);
-    if (style.Scale != 1) {
-      const double grow = style.Scale - 1.0;
-      r = ScaleRect(r, std::fabs(r.Right - r.Left) * grow, std::fabs(r.Bottom - r.Top) * grow);
-    }
+    r = ScaledRect(r, style.Scale);
     TRectRunStyle look;
     if (RunStyle(value, style, Layer, layerLook, look)) {
       if (Context.Merge)
@@ -549,13 +536,22 @@ void TQVCustomBarChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   if (TQVChart::GetValues()->Count() == 0) return;
   TDrawContext context;
   context.Slot = SlotPixels(pass.Main().Mapping);
+  // The one result a paint leaves on the series: BarSize is the last paint's bar width, by definition.
   FBarSize = BarSizePixels(FBarSizePct, context.Slot);
   if (pass.Empty()) return;
   context.Half = HalfWidth();
   context.Origin = GetAdjOrigin();
   context.Offset = GetAdjOffsetVertical();
   context.Previous = GetGroupPrevious();
-  context.Merge = !FOnCustomDrawValue && !pass.LabelsOn() && std::fabs(context.Slot * FBarSizePct / 100.0) < 1;
+  // Labels switched on keep the bars apart only when a value of the window prints one.
+  const auto printsLabel = [&pass] {
+    std::string text;
+    for (int32_t i = pass.First(); i <= pass.Last(); ++i)
+      if (pass.LabelText(i, text)) return true;
+    return false;
+  };
+  context.Merge =
+      !FOnCustomDrawValue && std::fabs(context.Slot * FBarSizePct / 100.0) < 1 && !(pass.LabelsOn() && printsLabel());
   pass.DrawLayers([&](const TSeriesLayer& Layer) { DrawLayer(pass, Layer, context); });
   if (!pass.LabelsOn()) return;
   std::string text;

@@ -132,6 +132,9 @@ class TQVBarChartValues : public TQVTypedValues<TQVBarChartValue, TQVChartValues
 
  private:
   double AxisLimit(int32_t Dimension, bool Maximum) const;
+  // The largest (smallest) finite value of dimension 0 (-/+ infinity without any), for a range an infinite
+  // value would make infinite.
+  double FiniteExtreme(bool Maximum) const;
 };
 
 // ---- TQVCustomBarChart
@@ -261,20 +264,6 @@ class TQVCustomBarChart : public TQVChart {
 
   void SetBarSize(float Value) noexcept { FBarSize = Value; }
 
-  // Keeps copies of a canvas' fill, stroke and font for a scope and puts them back (legend glyphs).
-  class TCanvasResourcesKeeper {
-   public:
-    TCanvasResourcesKeeper(TQVCustomBarChart& Chart, TCanvas& ACanvas);
-    ~TCanvasResourcesKeeper();
-    TCanvasResourcesKeeper(const TCanvasResourcesKeeper&) = delete;
-    TCanvasResourcesKeeper& operator=(const TCanvasResourcesKeeper&) = delete;
-
-   private:
-    TCanvas& FCanvas;
-    std::unique_ptr<TBrush> FBrush;
-    std::unique_ptr<TFont> FFont;
-    std::unique_ptr<TStrokeBrush> FPen;
-  };
   // FillPreviewValues, then DateTime marks the positions as date-times (still preview values).
   void FillPreview(const std::function<void()>& Fill, bool DateTime = false);
 

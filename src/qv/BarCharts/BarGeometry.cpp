@@ -98,7 +98,7 @@ double SparseHalfWidth(double Gap, int32_t BarSizePct) noexcept {
 }
 
 double SparseMargin(double Gap, int32_t BarSizePct) noexcept {
-  if (std::isinf(Gap)) return BarSizePct / 200.0;
+  if (std::isinf(Gap)) return BarSizePct / 100.0;
   return std::isnan(Gap) ? 0.0 : Gap * BarSizePct / 100.0;
 }
 
@@ -208,7 +208,12 @@ TBarLines AverageMarkLines(const TRectF& R, double Average, double High, double 
 
 TBarLines HighLowLines(const TRectF& R, THighLowAverageStyle Style, TBarOrientation Orientation) {
   TBarLines lines;
-  if (Style != hlaLine && Style != hlaCappedLine) return lines;
+  if (Style > hlaCappedLine) return lines;
+  if (Orientation != boHorizontal ? R.Top == R.Bottom : R.Left == R.Right) {
+    lines.Add({R.Left, R.Top}, Orientation != boHorizontal ? TPointF(R.Right, R.Top) : TPointF(R.Left, R.Bottom));
+    return lines;
+  }
+  if (Style == hlaBar) return lines;
   const bool capped = Style == hlaCappedLine;
   if (Orientation != boHorizontal) {
     const float mx = R.Left + CanvasDiv(R.Right - R.Left, 2);
@@ -243,14 +248,17 @@ TCandleGeometry CandleGeometry(const TRectF& R, double Open, double Close, doubl
       g.Lines.Add({mx, y2}, {R.Right, y2});
       return g;
     }
-    g.HasBody = true;
+    // A body of no height (a doji, Open = Close) is a line across the slot, after the wicks.
+    g.HasBody = y1 != y2;
     g.Body = up ? TRectF(R.Left, y1, R.Right, y2) : TRectF(R.Left, y2, R.Right, y1);
-    if (kind == 0) return g;
-    const bool capped = kind == 2;
-    if (capped) g.Lines.Add({R.Left, R.Top}, {R.Right, R.Top});
-    g.Lines.Add({mx, R.Top}, {mx, y1});
-    if (capped) g.Lines.Add({R.Left, R.Bottom}, {R.Right, R.Bottom});
-    g.Lines.Add({mx, R.Bottom}, {mx, y2});
+    if (kind != 0) {
+      const bool capped = kind == 2;
+      if (capped) g.Lines.Add({R.Left, R.Top}, {R.Right, R.Top});
+      g.Lines.Add({mx, R.Top}, {mx, y1});
+      if (capped) g.Lines.Add({R.Left, R.Bottom}, {R.Right, R.Bottom});
+      g.Lines.Add({mx, R.Bottom}, {mx, y2});
+    }
+    if (!g.HasBody) g.Lines.Add({R.Left, y1}, {R.Right, y1});
   } else {
     const float x1 = R.Right - FromHigh(R.Width(), High, upper, Low);
     const float x2 = R.Right - FromHigh(R.Width(), High, lower, Low);
@@ -261,14 +269,16 @@ TCandleGeometry CandleGeometry(const TRectF& R, double Open, double Close, doubl
       g.Lines.Add({x2, my}, {x2, R.Bottom});
       return g;
     }
-    g.HasBody = true;
+    g.HasBody = x1 != x2;
     g.Body = up ? TRectF(x2, R.Top, x1, R.Bottom) : TRectF(x1, R.Top, x2, R.Bottom);
-    if (kind == 0) return g;
-    const bool capped = kind == 2;
-    if (capped) g.Lines.Add({R.Right, R.Top}, {R.Right, R.Bottom});
-    g.Lines.Add({R.Right, my}, {x1, my});
-    if (capped) g.Lines.Add({R.Left, R.Top}, {R.Left, R.Bottom});
-    g.Lines.Add({R.Left, my}, {x2, my});
+    if (kind != 0) {
+      const bool capped = kind == 2;
+      if (capped) g.Lines.Add({R.Right, R.Top}, {R.Right, R.Bottom});
+      g.Lines.Add({R.Right, my}, {x1, my});
+      if (capped) g.Lines.Add({R.Left, R.Top}, {R.Left, R.Bottom});
+      g.Lines.Add({R.Left, my}, {x2, my});
+    }
+    if (!g.HasBody) g.Lines.Add({x1, R.Top}, {x1, R.Bottom});
   }
   return g;
 }

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartBasics/Painters.h"
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/SeriesPass/SeriesPass.h"
+#include "qv/rtl/Exceptions.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Graphics.h"
@@ -115,6 +117,10 @@ void TQVEQChart::SetStyle(TEQChartStyle Value) {
 }
 
 void TQVEQChart::SetSubdivisions(int32_t Value) {
+  // Every segment is drawn on its own: a number beyond any bar's pixels would only take time and memory.
+  if (Value > MaxSubdivisions)
+    throw EInvalidArgument(GetNamePath() + ".Subdivisions: " + std::to_string(Value) + " is more than the " +
+                           std::to_string(MaxSubdivisions) + " segments a bar can have");
   Value = std::max(Value, 1);
   if (Value == FSubdivisions) return;
   FSubdivisions = Value;
@@ -177,19 +183,26 @@ void TQVEQChart::Assign(const TPersistent* Source) {
 
 // ---- geometry
 
+double TQVEQChart::PaintedLevel(const TQVBarChartValue* Value) const {
+  const double level = Value->GetValue(TQVEQChartValue::ValueDim);
+  const std::vector<TEQSegment> segments =
+      EQSegments(level, FMin, FMax, FSubdivisions, FSpacing, FStyle, FEQOptions.Contains(eqoPartialSegment));
+  return segments.empty() ? level : std::max(level, segments.back().End);
+}
+
 TRectF TQVEQChart::PaintRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart*,
                              double HalfWidth, double Origin, double Offset) const {
   if (Value == nullptr) return {};
-  const TBarExtent e = EQBarExtent(CategoryOf(Value), HalfWidth, Value->GetValue(TQVEQChartValue::ValueDim), Origin,
-                                   Offset, GetGroupStyle(), GetOrientation());
+  const TBarExtent e =
+      EQBarExtent(CategoryOf(Value), HalfWidth, PaintedLevel(Value), Origin, Offset, GetGroupStyle(), GetOrientation());
   return MapBar(Mapping, e, GetOrientation(), false);
 }
 
 TRectF TQVEQChart::GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart*,
                               double HalfWidth, double Origin, double Offset, bool Exact) const {
   if (Value == nullptr) return {};
-  const TBarExtent e = EQBarExtent(CategoryOf(Value), HalfWidth, Value->GetValue(TQVEQChartValue::ValueDim), Origin,
-                                   Offset, GetGroupStyle(), GetOrientation());
+  const TBarExtent e =
+      EQBarExtent(CategoryOf(Value), HalfWidth, PaintedLevel(Value), Origin, Offset, GetGroupStyle(), GetOrientation());
   const TRectF bar = MapBar(Mapping, e, GetOrientation(), Exact);
   if (FStyle != eqsTopSegment) return bar;
   const TAxisMapping& axis = GetOrientation() == boHorizontal ? Mapping.X : Mapping.Y;
@@ -298,7 +311,7 @@ TPointF TQVEQChart::LabelPoint(TCanvas& Canvas, const TRectF& R, const std::stri
 }
 
 void TQVEQChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
-  TCanvasResourcesKeeper keep(*this, Canvas);
+  TCanvasStateGuard state(Canvas);
   SetCanvasResources(Canvas, Value, false, false);
   const auto* value = dynamic_cast<const TQVEQChartValue*>(Value);
   if (FStyle == eqsSolid && value != nullptr) {

@@ -70,6 +70,9 @@ class TQVEQChart : public TQVCustomBarChart {
   TEQChartStyle GetStyle() const noexcept { return FStyle; }
   void SetStyle(TEQChartStyle Value);
   // Segments per bar, at least 1.
+  // Segments per bar: values below 1 become 1; above MaxSubdivisions (far more than a bar has pixels)
+  // raise EInvalidArgument and keep the current number.
+  static constexpr int32_t MaxSubdivisions = 10000;
   int32_t GetSubdivisions() const noexcept { return FSubdivisions; }
   void SetSubdivisions(int32_t Value);
   // Percent of a segment left empty, at least 0 (100 or more leaves nothing to paint).
@@ -87,8 +90,8 @@ class TQVEQChart : public TQVCustomBarChart {
   TEQOptions GetEQOptions() const noexcept { return FEQOptions; }
   void SetEQOptions(TEQOptions Value);
 
-  // The bar as painted (the origin shifts grouped bars, nothing stacks); for eqsTopSegment only its end
-  // segment.
+  // The bar as painted (the origin shifts grouped bars, nothing stacks), to the end of its last painted
+  // segment; for eqsTopSegment only its end segment.
   TRectF GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
                     double HalfWidth, double Origin, double Offset, bool Exact = false) const override;
   using TQVCustomBarChart::GetBarRect;
@@ -128,6 +131,10 @@ class TQVEQChart : public TQVCustomBarChart {
   void CreatePreviewValues() override;
 
  private:
+  // The level a bar of Value is painted to: the end of its last segment, which is painted whole beyond the
+  // value it holds (without eqoPartialSegment); the value itself for solid bars or when no segment shows.
+  double PaintedLevel(const TQVBarChartValue* Value) const;
+
   TEQChartStyle FStyle = eqsSegments;
   int32_t FSubdivisions = 20;
   int32_t FSpacing = 10;

@@ -8,6 +8,7 @@
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/DateUtils.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/Graphics.h"
@@ -32,18 +33,10 @@ QV_DEFINE_CLASS(TQVCandleStickChart, TQVHighLowAverageChart, (MakeInstance<TQVCa
 
 namespace {
 
-// Puts the canvas stroke colour back when the scope ends.
-class TStrokeColorRestore {
- public:
-  explicit TStrokeColorRestore(TCanvas& ACanvas) noexcept : FCanvas(ACanvas), FColor(ACanvas.Stroke()->GetColor()) {}
-  ~TStrokeColorRestore() { FCanvas.Stroke()->SetColor(FColor); }
-  TStrokeColorRestore(const TStrokeColorRestore&) = delete;
-  TStrokeColorRestore& operator=(const TStrokeColorRestore&) = delete;
-
- private:
-  TCanvas& FCanvas;
-  TAlphaColor FColor;
-};
+// Puts the canvas' stroke colour back when the scope ends.
+auto KeepStrokeColor(TCanvas& Canvas) {
+  return TRestore([&Canvas, c = Canvas.Stroke()->GetColor()] { Canvas.Stroke()->SetColor(c); });
+}
 
 constexpr double Degrees = 3.14159265358979323846 / 180;
 
@@ -59,41 +52,68 @@ void TQVHighLowAverageChartValue::Store(int32_t Index, double Number) noexcept {
   if (Index >= 0 && Index < Dimensions().Count()) Dimensions().Data()[Index] = Number;
 }
 
-template <class F>
-void TQVHighLowAverageChartValue::SetNumber(int32_t Index, double Number, F&& Adjust) {
+void TQVHighLowAverageChartValue::SetNumber(int32_t Index, double Number) {
   if (Index >= GetValueCount()) return;
   const double old = GetValue(Index);
   if (old == Number || (std::isnan(old) && std::isnan(Number))) return;
   Store(Index, Number);
-  Adjust(Number);
+  const TQVChartValues* values = GetCollection();
+  const TQVCustomChart* chart = values != nullptr ? values->GetOwnerChart() : nullptr;
+  if (chart == nullptr || !chart->ComponentState().Contains(csLoading)) KeepInOrder(Index);
   ValueChanged(Index);
 }
 
-void TQVHighLowAverageChartValue::SetAverage(double Value) {
-  SetNumber(AverageDim, Value, [this](double X) {
-    if (X > GetHigh()) Store(HighDim, X);
-    if (X < GetLow()) Store(LowDim, X);
-  });
+void TQVHighLowAverageChartValue::WidenRange() noexcept {
+  const double a = GetAverage();
+  if (a > GetHigh()) Store(HighDim, a);
+  if (a < GetLow()) Store(LowDim, a);
+  if (GetLow() > GetHigh()) {
+    const double low = GetHigh();
+    Store(HighDim, GetLow());
+    Store(LowDim, low);
+  }
 }
 
-void TQVHighLowAverageChartValue::SetHigh(double Value) {
-  SetNumber(HighDim, Value, [this](double X) {
-    if (X < GetAverage()) Store(AverageDim, X);
-    if (X < GetLow()) Store(LowDim, X);
-  });
+void TQVHighLowAverageChartValue::Loaded() {
+  const double high = GetHigh(), low = GetLow();
+  WidenRange();
+  if (GetHigh() != high || GetLow() != low) ValueChanged(HighDim);
 }
 
-void TQVHighLowAverageChartValue::SetLow(double Value) {
-  SetNumber(LowDim, Value, [this](double X) {
-    if (X > GetAverage()) Store(AverageDim, X);
-    if (X > GetHigh()) Store(HighDim, X);
-  });
+void TQVHighLowAverageChartValue::KeepInOrder(int32_t Index) noexcept {
+  const double x = GetValue(Index);
+  switch (Index) {
+    case AverageDim:
+      if (x > GetHigh()) Store(HighDim, x);
+      if (x < GetLow()) Store(LowDim, x);
+      break;
+    case HighDim:
+      if (x < GetAverage()) Store(AverageDim, x);
+      if (x < GetLow()) Store(LowDim, x);
+      break;
+    case LowDim:
+      if (x > GetAverage()) Store(AverageDim, x);
+      if (x > GetHigh()) Store(HighDim, x);
+      break;
+    default:
+      break;
+  }
 }
+
+void TQVHighLowAverageChartValue::SetAverage(double Value) { SetNumber(AverageDim, Value); }
+
+void TQVHighLowAverageChartValue::SetHigh(double Value) { SetNumber(HighDim, Value); }
+
+void TQVHighLowAverageChartValue::SetLow(double Value) { SetNumber(LowDim, Value); }
 
 void TQVHighLowAverageChartValue::Published(TPropertyList& List) {
   using V = TQVHighLowAverageChartValue;
-  // Value is the average, written as Average.
+  // Value is the average, written as Average; YAsDateTime sets it through the same rule.
   List.Find("Value")->Stored(false);
+  List.AddFn<V>(
+          "YAsDateTime", [](const V& Value) { return Value.GetAverage(); },
+          [](V& Value, double D) { Value.SetAverage(D); })
+      .Stored(false);
   List.Add("Average", &V::GetAverage, &V::SetAverage).Default(0.0);
   List.Add("High", &V::GetHigh, &V::SetHigh).Default(0.0);
   List.Add("Low", &V::GetLow, &V::SetLow).Default(0.0);
@@ -126,6 +146,19 @@ TQVHighLowAverageChartValue* TQVHighLowAverageChartValues::Add(double X, double 
 TQVHighLowAverageChartValue* TQVHighLowAverageChartValues::Add(double X, double Average, double High, double Low,
                                                                const std::string& Caption, TAlphaColor Color) {
   return AddNumbers({X, Average, std::max(High, Average), std::min(Average, Low)}, Caption, Color);
+}
+
+void TQVHighLowAverageChartValues::Add(std::span<const double> Xs, std::span<const double> Averages,
+                                       std::span<const double> Highs, std::span<const double> Lows) {
+  CheckColumns({Xs.size(), Averages.size(), Highs.size(), Lows.size()}, "X, Average, High and Low");
+  using V = TQVHighLowAverageChartValue;
+  AddRows(Xs.size(), [&](size_t Row, double* Numbers) {
+    const double average = Averages[Row];
+    Numbers[0] = Xs[Row];
+    Numbers[V::AverageDim] = average;
+    Numbers[V::HighDim] = std::max(Highs[Row], average);
+    Numbers[V::LowDim] = std::min(average, Lows[Row]);
+  });
 }
 
 void TQVHighLowAverageChartValues::CalculateMetaData() const {
@@ -221,8 +254,9 @@ void TQVHighLowAverageChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, con
                                         bool IsShadow) {
   if (Value == nullptr || FStyle > hlaCappedLine) return;
   const TRectF r = FixRect(Rect);
-  TStrokeColorRestore restore(Canvas);
-  if (FStyle == hlaBar) {
+  const auto restore = KeepStrokeColor(Canvas);
+  const TBarLines flat = FStyle == hlaBar ? HighLowLines(r, FStyle, GetOrientation()) : TBarLines();
+  if (FStyle == hlaBar && flat.Count == 0) {
     DrawBar(Canvas, r, Value);
   } else {
     Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
@@ -234,7 +268,7 @@ void TQVHighLowAverageChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, con
 void TQVHighLowAverageChart::DrawAverageLine(TCanvas& Canvas, const TRectF& R, const TQVHighLowAverageChartValue* Value,
                                              THighLowAverageStyle Style, bool) {
   if (Value == nullptr) return;
-  TStrokeColorRestore restore(Canvas);
+  const auto restore = KeepStrokeColor(Canvas);
   Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
   DrawLines(Canvas,
             AverageMarkLines(R, Value->GetAverage(), Value->GetHigh(), Value->GetLow(), Style, GetOrientation(),
@@ -255,18 +289,38 @@ TQVCandleStickChartValue::TQVCandleStickChartValue(TCollection* Collection) : TQ
   if (GetCollection() == nullptr) Dimensions().Resize(6);
 }
 
-void TQVCandleStickChartValue::SetClose(double Value) {
-  SetNumber(CloseDim, Value, [this](double X) {
-    if (X > GetHigh()) Store(HighDim, X);
-    if (X < GetLow()) Store(LowDim, X);
-  });
+void TQVCandleStickChartValue::SetClose(double Value) { SetNumber(CloseDim, Value); }
+
+void TQVCandleStickChartValue::SetOpen(double Value) { SetNumber(OpenDim, Value); }
+
+void TQVCandleStickChartValue::WidenRange() noexcept {
+  TQVHighLowAverageChartValue::WidenRange();
+  for (int32_t d : {CloseDim, OpenDim}) {
+    if (GetValue(d) > GetHigh()) Store(HighDim, GetValue(d));
+    if (GetValue(d) < GetLow()) Store(LowDim, GetValue(d));
+  }
 }
 
-void TQVCandleStickChartValue::SetOpen(double Value) {
-  SetNumber(OpenDim, Value, [this](double X) {
-    if (X > GetHigh()) Store(HighDim, X);
-    if (X < GetLow()) Store(LowDim, X);
-  });
+void TQVCandleStickChartValue::KeepInOrder(int32_t Index) noexcept {
+  TQVHighLowAverageChartValue::KeepInOrder(Index);
+  const double x = GetValue(Index);
+  switch (Index) {
+    case CloseDim:
+    case OpenDim:
+      if (x > GetHigh()) Store(HighDim, x);
+      if (x < GetLow()) Store(LowDim, x);
+      break;
+    case HighDim:
+    case LowDim:
+      // The high-low-average order has moved Low or High along already.
+      for (int32_t d : {CloseDim, OpenDim}) {
+        if (GetValue(d) > GetHigh()) Store(d, GetHigh());
+        if (GetValue(d) < GetLow()) Store(d, GetLow());
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 void TQVCandleStickChartValue::Published(TPropertyList& List) {
@@ -291,6 +345,23 @@ TQVCandleStickChartValue* TQVCandleStickChartValues::AddCandle(double X, double 
 }
 
 TQVCandleStickChartValue* TQVCandleStickChartValues::Add() { return Add(0.0, std::string(), 0); }
+
+void TQVCandleStickChartValues::Add(std::span<const double> Xs, std::span<const double> Opens,
+                                    std::span<const double> Closes, std::span<const double> Highs,
+                                    std::span<const double> Lows) {
+  CheckColumns({Xs.size(), Opens.size(), Closes.size(), Highs.size(), Lows.size()}, "X, Open, Close, High and Low");
+  using V = TQVCandleStickChartValue;
+  AddRows(Xs.size(), [&](size_t Row, double* Numbers) {
+    const double open = Opens[Row], close = Closes[Row];
+    const double high = std::max({Highs[Row], close, open}), low = std::min({Lows[Row], close, open});
+    Numbers[0] = Xs[Row];
+    Numbers[V::AverageDim] = Lows[Row] + (Highs[Row] - Lows[Row]) / 2;
+    Numbers[V::HighDim] = high;
+    Numbers[V::LowDim] = low;
+    Numbers[V::CloseDim] = close;
+    Numbers[V::OpenDim] = open;
+  });
+}
 
 TQVCandleStickChartValue* TQVCandleStickChartValues::Add(double Close, const std::string& Caption, TAlphaColor Color) {
   const double average = Count() == 0 ? Close : GetItem(Count() - 1)->GetClose();
@@ -441,7 +512,7 @@ void TQVCandleStickChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const 
   const auto* candle = dynamic_cast<const TQVCandleStickChartValue*>(Value);
   const TCandleStickStyle style = GetStyle();
   if (candle == nullptr || style > cssTicksAverage) return;
-  TStrokeColorRestore restore(Canvas);
+  const auto restore = KeepStrokeColor(Canvas);
   const bool ticks = style == cssTicks || style == cssTicksAverage;
   if (ticks) Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
   const TRectF r = FixRect(Rect);

@@ -40,14 +40,22 @@ class TQVHighLowAverageChartValue : public TQVSparseBarChartValue {
   void SetHigh(double Value);
   double GetLow() const noexcept { return GetValue(LowDim); }
   void SetLow(double Value);
+  // Value is the average, set through SetAverage.
+  void SetDefValue(double Value) override { SetAverage(Value); }
+  // A value read from a form: High and Low widened to hold the numbers between them.
+  void Loaded() override;
 
   static void Published(TPropertyList& List);
 
  protected:
-  // Stores Number in dimension Index (nothing when unchanged), lets Adjust move the other numbers, and
-  // reports one change.
-  template <class F>
-  void SetNumber(int32_t Index, double Number, F&& Adjust);
+  // Sets dimension Index through the setters' rule (KeepInOrder), reporting one change. While a form is read
+  // the number is stored as written, whatever the order of the keys, and Loaded puts the numbers in order.
+  void SetNumber(int32_t Index, double Number);
+  // After dimension Index took its new number: Average above High raises High and below Low lowers Low;
+  // High below Average or Low lowers them; Low above Average or High raises them.
+  virtual void KeepInOrder(int32_t Index) noexcept;
+  // High widened to the largest and Low to the smallest of the numbers that must lie between them.
+  virtual void WidenRange() noexcept;
   // Writes a number without reporting (part of a larger change).
   void Store(int32_t Index, double Number) noexcept;
 };
@@ -68,6 +76,10 @@ class TQVHighLowAverageChartValues : public TQVTypedValues<TQVHighLowAverageChar
   // High and Low widened to include Average.
   TQVHighLowAverageChartValue* Add(double X, double Average, double High, double Low, const std::string& Caption = {},
                                    TAlphaColor Color = 0);
+  // A value (Xs[i], Averages[i], Highs[i], Lows[i]) for each i, each as the form above makes it, in one
+  // update bracket (see TQVChartValues::AddRows). The columns must be of equal length, else EInvalidArgument.
+  void Add(std::span<const double> Xs, std::span<const double> Averages, std::span<const double> Highs,
+           std::span<const double> Lows);
 
   // The sparse bar metadata, then dimension 1's minimum and maximum over every Low and High (and Average).
   void CalculateMetaData() const override;
@@ -157,6 +169,12 @@ class TQVCandleStickChartValue : public TQVHighLowAverageChartValue {
   bool IsUp() const noexcept { return IsCandleUp(GetOpen(), GetClose()); }
 
   static void Published(TPropertyList& List);
+
+ protected:
+  // Besides the high-low-average order, Low <= Open, Close <= High: Close or Open outside the range widens
+  // it; High or Low moved past Close or Open takes them along.
+  void KeepInOrder(int32_t Index) noexcept override;
+  void WidenRange() noexcept override;
 };
 
 class TQVCandleStickChartValues : public TQVTypedValues<TQVCandleStickChartValue, TQVHighLowAverageChartValues> {
@@ -176,6 +194,11 @@ class TQVCandleStickChartValues : public TQVTypedValues<TQVCandleStickChartValue
                                 const std::string& Caption = {}, TAlphaColor Color = 0);
   TQVCandleStickChartValue* Add(double X, double Open, double Close, double High, double Low, double Average,
                                 const std::string& Caption = {}, TAlphaColor Color = 0);
+  // A candle (Xs[i], Opens[i], Closes[i], Highs[i], Lows[i]) for each i, each as the form above without an
+  // average makes it, in one update bracket (see TQVChartValues::AddRows). The columns must be of equal
+  // length, else EInvalidArgument.
+  void Add(std::span<const double> Xs, std::span<const double> Opens, std::span<const double> Closes,
+           std::span<const double> Highs, std::span<const double> Lows);
 
  private:
   TQVCandleStickChartValue* AddCandle(double X, double Open, double Close, double High, double Low, double Average,

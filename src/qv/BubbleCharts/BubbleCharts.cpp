@@ -35,17 +35,6 @@ constexpr float LargestBubbleSize = 10;
 // The largest bubble of values without an owning bubble series, for their axis range.
 constexpr double DefaultMaxBubbleSize = 0.25;
 
-TRectF ToRectF(const TRectD& R) noexcept { return CanvasRect(R.Left, R.Top, R.Right, R.Bottom); }
-
-TRectD ToRectD(const TRectF& R) noexcept { return TRectD::From(R); }
-
-// A value's rectangle scaled about its centre by its Scale.
-TRectD Scaled(const TRectD& R, float Scale) {
-  if (Scale == 1) return R;
-  const double w = R.Right - R.Left, h = R.Bottom - R.Top;
-  return ToRectD(ScaleRect(ToRectF(R), w * (Scale - 1), h * (Scale - 1)));
-}
-
 }  // namespace
 
 double Radius(double Area) noexcept { return std::sqrt(Area / std::numbers::pi); }
@@ -342,31 +331,32 @@ void TQVBubbleChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
 
   // The draw order: the drawn bubbles by descending drawn size (the collection's own order unless negative
   // sizes are shown or the values were left unsorted).
-  FOrder.clear();
+  std::vector<TBubble> order;
   for (int32_t i = pass.First(); i <= pass.Last(); ++i) {
     double size;
     if (!DrawnSize(pass.Value(i), size) || !pass.Style(i, TStyleRole::Fill, true).Drawn) continue;
     const double r = sizing.Radius(size);
-    if (std::isfinite(r)) FOrder.push_back({i, size, r, {}, true});
+    if (std::isfinite(r)) order.push_back({i, size, r, {}, true});
   }
-  std::stable_sort(FOrder.begin(), FOrder.end(), [](const TBubble& A, const TBubble& B) { return A.Size > B.Size; });
+  std::stable_sort(order.begin(), order.end(), [](const TBubble& A, const TBubble& B) { return A.Size > B.Size; });
 
   pass.DrawLayers([&](const TSeriesLayer& Layer) {
-    const float thickness = Canvas.Stroke()->GetThickness();
-    for (TBubble& b : FOrder) {
+    for (TBubble& b : order) {
       if (b.Index > pass.Last()) {  // taken away by a drawing event meanwhile
         b.Labelled = false;
         continue;
       }
       const TQVChartValue& value = pass.Value(b.Index);
-      Canvas.Stroke()->SetThickness(thickness);
       const TValueStyle s = pass.Style(b.Index, TStyleRole::Fill, true);
-      const TRectD r = Scaled(BubbleRect(Layer, value, b.Radius, false), s.Scale);
-      const TRectF rect = ToRectF(r);
+      const TRectD r = BubbleRect(Layer, value, b.Radius, false).Scaled(s.Scale);
+      const TRectF rect = r.ToRectF();
       if (!Layer.Shadow) {
         b.Rect = r;
         Canvas.Stroke()->SetThickness(s.Thickness);
-        const bool negative = value.GetValue(2) < 0 && !value.GetSelected();
+        // The negative colour once one was set; at its default (which is what a form without it reads)
+        // negative bubbles keep the series' colours.
+        const bool negative =
+            value.GetValue(2) < 0 && !value.GetSelected() && FNegativeSizeColor != DefaultNegativeSizeColor;
         Canvas.Fill()->SetColor(negative ? FNegativeSizeColor : s.Fill);
         if (FOnCustomDrawValue) {
           bool defaultDraw = true;
@@ -378,11 +368,10 @@ void TQVBubbleChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
       DrawShape(Canvas, rect, nullptr, FStyle, true, TAlphaColors::LightGray, TAlphaColors::Black,
                 TQVCustomChartPointInfo::FrameWidthFor(std::fabs(rect.Width())), s.Opacity);
     }
-    Canvas.Stroke()->SetThickness(thickness);
   });
   // Labels after all bubbles, so that no later bubble covers a label.
   if (!pass.LabelsOn()) return;
-  for (const TBubble& b : FOrder)
+  for (const TBubble& b : order)
     if (b.Labelled && b.Index <= pass.Last()) pass.DrawLabel(b.Index, b.Rect, FAlignment, true);
 }
 
@@ -398,7 +387,7 @@ bool TQVBubbleChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShap
     Shape = THitShape();
     return true;
   }
-  Shape = THitShape::Rect(Scaled(BubbleRect(Layer, value, r, true), value.GetScale()));
+  Shape = THitShape::Rect(BubbleRect(Layer, value, r, true).Scaled(value.GetScale()));
   return true;
 }
 
@@ -414,7 +403,8 @@ void TQVBubbleChart::Published(TPropertyList& List) {
   using C = TQVBubbleChart;
   List.Add("Alignment", &C::GetAlignment, &C::SetAlignment).Default(tdaMiddleCenter);
   List.Add("SizeOption", &C::GetSizeOption, &C::SetSizeOption).Stored(false);
-  List.AddColor("NegativeSizeColor", &C::GetNegativeSizeColor, &C::SetNegativeSizeColor).Default(0xFFFFFFFFu);
+  List.AddColor("NegativeSizeColor", &C::GetNegativeSizeColor, &C::SetNegativeSizeColor)
+      .Default(DefaultNegativeSizeColor);
   List.Add("NegativeSizeVisible", &C::GetNegativeSizeVisible, &C::SetNegativeSizeVisible).Default(false);
   List.Add("MinBubbleSize", &C::GetMinBubbleSize, &C::SetMinBubbleSize);
   List.Add("MaxBubbleSize", &C::GetMaxBubbleSize, &C::SetMaxBubbleSize);

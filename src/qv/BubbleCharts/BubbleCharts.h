@@ -11,7 +11,8 @@
 // scale differently).
 //
 // Negative sizes are hidden and count as 0 in the size range, unless NegativeSizeVisible: then they are
-// drawn with their absolute size, filled with NegativeSizeColor (white at first) unless selected.
+// drawn with their absolute size, filled with NegativeSizeColor unless selected; at its default (white) they keep
+// the series' colours.
 //
 // Drawing. The largest bubbles are drawn first so that small ones stay visible on top (the values are kept
 // sorted by descending size, and the draw order follows the drawn size also for negative sizes shown). Each
@@ -210,10 +211,9 @@ class TQVBubbleChart : public TQVChart {
   // ones for hit tests.
   TRectD BubbleRect(const TSeriesLayer& Layer, const TQVChartValue& Value, double Radius, bool Exact) const;
 
-  std::vector<TBubble> FOrder;  // reused from draw to draw
-
   TQVBubbleChartValueDrawEvent FOnCustomDrawValue;
-  TAlphaColor FNegativeSizeColor = 0xFFFFFFFF;
+  static constexpr TAlphaColor DefaultNegativeSizeColor = 0xFFFFFFFF;
+  TAlphaColor FNegativeSizeColor = DefaultNegativeSizeColor;
   float FMinBubbleSize = 0.05f;
   float FMaxBubbleSize = 0.25f;
   bool FNegativeSizeVisible = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Properties.h"
 
@@ -93,20 +94,7 @@ static void PublishDeltaFont(TPropertyList& L) {
 
 QV_DEFINE_CLASS(TQVDeltaFont, TFont, &MakeInstanceNoOwner<TQVDeltaFont>, &PublishDeltaFont, 0)
 
-namespace {
-// Clears a font's change callback for its lifetime, for silent updates.
-class TSilentFont {
- public:
-  explicit TSilentFont(TFont& AFont) : FFont(AFont), FSaved(AFont.GetOnChanged()) { FFont.SetOnChanged({}); }
-  ~TSilentFont() { FFont.SetOnChanged(std::move(FSaved)); }
-  TSilentFont(const TSilentFont&) = delete;
-  TSilentFont& operator=(const TSilentFont&) = delete;
-
- private:
-  TFont& FFont;
-  TNotifyEvent FSaved;
-};
-}  // namespace
+namespace {}  // namespace
 
 TQVDeltaFont::TQVDeltaFont() {
   TakeReference();
@@ -161,7 +149,8 @@ void TQVDeltaFont::Apply(const TOffsets& Offsets, bool Notify, bool Always) {
     if (Notify) {
       TFont::Assign(&target);
     } else {
-      TSilentFont silent(*this);
+      const TRestore silent([this, saved = GetOnChanged()]() mutable { SetOnChanged(std::move(saved)); });
+      SetOnChanged({});
       TFont::Assign(&target);
     }
   } else if (Always && Notify) {

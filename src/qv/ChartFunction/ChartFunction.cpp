@@ -8,6 +8,7 @@
 #include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Properties.h"
 
@@ -34,63 +35,9 @@ struct TQVFMXCustomChartFunction::TResume {
   std::vector<int32_t> MadeIDs;  // the target values the last period made, sorted
 };
 
-// Marks a run; a run that starts while one is going on is a loop of changes and is refused.
-class TQVFMXCustomChartFunction::TRunGuard {
- public:
-  explicit TRunGuard(TQVFMXCustomChartFunction& F) : FFunction(F) {
-    if (F.FRunning)
-      throw EQVChartException(F.Describe() +
-                              ": cannot recompute while it is computing (an event handler or a chain of functions "
-                              "changes it or its source during the run)");
-    F.FRunning = true;
-  }
-  ~TRunGuard() { FFunction.FRunning = false; }
-  TRunGuard(const TRunGuard&) = delete;
-  TRunGuard& operator=(const TRunGuard&) = delete;
-
- private:
-  TQVFMXCustomChartFunction& FFunction;
-};
-
 namespace {
 
 std::string NameOf(const TComponent* Component) { return Component != nullptr ? Component->GetNamePath() : "nil"; }
-
-// Keeps the target's values in an update bracket for a run. Leaving it, also on an error, closes the
-// bracket (one change notification) and at design time marks the target as showing preview values; a target
-// deleted meanwhile (the function's reference, which Target is, is then null) is left alone. Errors raised
-// while closing go on unless another error is already on its way.
-class TTargetUpdate {
- public:
-  TTargetUpdate(TQVCustomChart* const& Target, bool Designing)
-      : FTarget(Target), FDesigning(Designing), FExceptions(std::uncaught_exceptions()) {
-    Target->GetValues()->BeginUpdate();
-  }
-  ~TTargetUpdate() noexcept(false) {
-    if (FTarget == nullptr) return;
-    std::exception_ptr error;
-    try {
-      FTarget->GetValues()->EndUpdate();
-    } catch (...) {
-      error = std::current_exception();
-    }
-    if (FDesigning) {
-      try {
-        FTarget->SetPreview(true);
-      } catch (...) {
-        if (!error) error = std::current_exception();
-      }
-    }
-    if (error && std::uncaught_exceptions() == FExceptions) std::rethrow_exception(error);
-  }
-  TTargetUpdate(const TTargetUpdate&) = delete;
-  TTargetUpdate& operator=(const TTargetUpdate&) = delete;
-
- private:
-  TQVCustomChart* const& FTarget;
-  bool FDesigning;
-  int FExceptions;
-};
 
 int32_t LimitDim(int32_t Value, const TQVCustomChart* Chart) {
   if (Value < -1) return -1;
@@ -155,6 +102,12 @@ void TQVFMXCustomChartFunction::SetTargetDim(int32_t Value) {
   Value = LimitDim(Value, FTargetChart);
   if (Value == FTargetDim) return;
   FTargetDim = Value;
+  Changed();
+}
+
+void TQVFMXCustomChartFunction::SetRolling(bool Value) {
+  if (Value == FRolling) return;
+  FRolling = Value;
   Changed();
 }
 
@@ -290,7 +243,12 @@ void TQVFMXCustomChartFunction::PerformFunction() {
 bool TQVFMXCustomChartFunction::Unlinked() const noexcept { return FSourceChart == nullptr || FTargetChart == nullptr; }
 
 void TQVFMXCustomChartFunction::Rebuild(bool Incremental) {
-  TRunGuard running(*this);
+  // A run that starts while one is going on is a loop of changes and is refused.
+  if (FRunning)
+    throw EQVChartException(Describe() +
+                            ": cannot recompute while it is computing (an event handler or a chain of functions "
+                            "changes it or its source during the run)");
+  const auto running = Substitute(FRunning, true);
   std::unique_ptr<TResume> resume = std::move(FResume);
   // Until the run succeeds the target does not show what the source holds.
   FModified = true;
@@ -298,7 +256,18 @@ void TQVFMXCustomChartFunction::Rebuild(bool Incremental) {
   {
     // An event handler or the computation may delete the source or the target (free notification clears
     // the reference, and setting either is refused while running): the run ends there.
-    TTargetUpdate update(FTargetChart, ComponentState().Contains(csDesigning));
+    // The target's values stay in an update bracket for the run. Leaving it, also on an error, closes the
+    // bracket (one change notification) and at design time marks the target as showing preview values; a
+    // target deleted meanwhile (FTargetChart is then null) is left alone. Both steps are taken; an error
+    // raised while closing goes on unless another one is already on its way.
+    const bool designing = ComponentState().Contains(csDesigning);
+    const TRestore preview([this, designing] {
+      if (designing && FTargetChart != nullptr) FTargetChart->SetPreview(true);
+    });
+    FTargetChart->GetValues()->BeginUpdate();
+    const TRestore bracket([this] {
+      if (FTargetChart != nullptr) FTargetChart->GetValues()->EndUpdate();
+    });
     if (Incremental) {
       // Only the values of the last period go; the walk starts again where that period began.
       for (size_t i = 0; i < resume->MadeIDs.size(); ++i) target->Delete(target->Count() - 1);
@@ -334,7 +303,7 @@ void TQVFMXCustomChartFunction::DoFunction() {
       axisRange = axis->GetMaximum() - axis->GetMinimum();
     }
   }
-  TQVFunctionPeriods periods(FPeriod, FPeriodValue, FCenterTimePeriod, axisRange, FSourceChart->GetValues());
+  TQVFunctionPeriods periods(FPeriod, FPeriodValue, FCenterTimePeriod, axisRange, FSourceChart->GetValues(), FRolling);
   RunPeriods(periods, FIncrementalAppend && TQVFunctionPeriods::Resumable(FPeriod) && CanUpdateIncrementally());
 }
 
@@ -407,6 +376,9 @@ bool TQVFMXCustomChartFunction::TryAppend() {
 
 TQVChartValue* TQVFMXCustomChartFunction::NewTargetValue(TQVCustomChart* Chart) {
   TQVChartValue* value = Chart->GetValues()->Add();
+  // The colour of a value made by the function follows its place, not the shared rotation, so that every
+  // run (every load of a form) colours the target alike.
+  value->SetColor(Chart->SchemeColor(value->GetIndex()));
   if (FRunning && Chart == FTargetChart) FPeriodValueIDs.push_back(value->GetID());
   return value;
 }
@@ -429,6 +401,7 @@ void TQVFMXCustomChartFunction::PublishFunctionProperties(TPropertyList& List) {
   List.AddReference("SourceChart", &C::GetSourceChart, &C::SetSourceChart);
   List.AddReference("TargetChart", &C::GetTargetChart, &C::SetTargetChart);
   List.Add("IncrementalAppend", &C::GetIncrementalAppend, &C::SetIncrementalAppend).Default(false);
+  List.Add("Rolling", &C::GetRolling, &C::SetRolling).Default(false);
 }
 
 void TQVFMXChartFunction::Published(TPropertyList& List) {

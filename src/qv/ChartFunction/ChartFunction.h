@@ -80,6 +80,13 @@ class TQVFMXCustomChartFunction : public TComponent, public IChartPanelListener 
   // The dimension of the new target values that receives the results; clamped like SourceDim.
   int32_t GetTargetDim() const noexcept { return FTargetDim; }
   void SetTargetDim(int32_t Value);
+  // Rolling windows instead of consecutive periods (off by default): with cfpValueCount each target value is
+  // the computation over the last PeriodValue source values up to one source value, with cfpXInterval over
+  // the source values of the last PeriodValue units of x up to it, stamped with that value's time; a 20-value
+  // average becomes a moving average (FunctionPeriods.h gives the exact windows). Other periods ignore it.
+  // With IncrementalAppend an append computes only the windows of the new values.
+  bool GetRolling() const noexcept { return FRolling; }
+  void SetRolling(bool Value);
   // Recompute only the last period when the source grows at its end (see the top of this file).
   bool GetIncrementalAppend() const noexcept { return FIncrementalAppend; }
   void SetIncrementalAppend(bool Value);
@@ -133,8 +140,8 @@ class TQVFMXCustomChartFunction : public TComponent, public IChartPanelListener 
 
  protected:
   // Declares the published properties every published chart function shares: Enabled (True), PeriodValue (0),
-  // Period (cfpAxisFraction), SourceChart, TargetChart, IncrementalAppend (False). FunctionType is each
-  // class' own, with its own enumeration.
+  // Period (cfpAxisFraction), SourceChart, TargetChart, IncrementalAppend (False), Rolling (False). FunctionType is
+  // each class' own, with its own enumeration.
   static void PublishFunctionProperties(TPropertyList& List);
 
   // Rebuilds when Enabled (not while the function loads or is destroyed).
@@ -171,7 +178,6 @@ class TQVFMXCustomChartFunction : public TComponent, public IChartPanelListener 
 
  private:
   struct TResume;
-  class TRunGuard;
 
   // The built-in computation for a function type, or null for types without one.
   TQVChartFunctionEvent BuiltInFunction(uint8_t FunctionType);
@@ -203,6 +209,7 @@ class TQVFMXCustomChartFunction : public TComponent, public IChartPanelListener 
   int32_t FSourceDim = -1;
   bool FCenterTimePeriod = true;
   bool FIncrementalAppend = false;
+  bool FRolling = false;
   bool FRunning = false;
   // What an incremental update needs from the last run; null when the next change must rebuild.
   std::unique_ptr<TResume> FResume;
@@ -214,7 +221,7 @@ class TQVFMXCustomChartFunction : public TComponent, public IChartPanelListener 
 
 // The published chart function. Published: Enabled (True), FunctionType (cftSum), PeriodValue (0; a new
 // function has 0.1, so it is always stored), Period (cfpAxisFraction), SourceChart, TargetChart,
-// IncrementalAppend (False).
+// IncrementalAppend (False), Rolling (False).
 class TQVFMXChartFunction : public TQVFMXCustomChartFunction {
   QV_CLASS(TQVFMXChartFunction)
  public:

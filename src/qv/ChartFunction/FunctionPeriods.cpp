@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/rtl/MathUtils.h"
@@ -21,8 +22,9 @@ bool IsDate(double X) noexcept { return X >= MinDateTime && X <= MaxDateTime; }
 }  // namespace
 
 TQVFunctionPeriods::TQVFunctionPeriods(TQVChartFunctionPeriod Period, double PeriodValue, bool CenterTimePeriod,
-                                       double AxisRange, const TQVChartValues* Values)
+                                       double AxisRange, const TQVChartValues* Values, bool Rolling)
     : FValues(Values), FPeriod(Period), FCenter(CenterTimePeriod) {
+  FRolling = Rolling && (Period == cfpValueCount || Period == cfpXInterval);
   const int32_t count = Values != nullptr ? Values->Count() : 0;
   switch (Period) {
     case cfpEachValue:
@@ -82,6 +84,7 @@ int32_t TQVFunctionPeriods::PeriodEnd(int32_t Low, double Stop) const {
 
 bool TQVFunctionPeriods::Next(TQVFunctionPeriod& Period) {
   if (!FAccepted || FValues == nullptr || FIndex >= FValues->Count()) return false;
+  if (FRolling) return NextRolling(Period);
   switch (FPeriod) {
     case cfpEachValue:
       Period.IndexLow = Period.IndexHigh = FIndex;
@@ -119,6 +122,33 @@ bool TQVFunctionPeriods::NextByCount(TQVFunctionPeriod& Period) {
   Period.IndexHigh = std::max(FIndex, high);
   Period.TimeStamp = IndexMidStamp(Period.IndexLow, Period.IndexHigh);
   FIndex = Period.IndexHigh + 1;
+  return true;
+}
+
+bool TQVFunctionPeriods::NextRolling(TQVFunctionPeriod& Period) {
+  const int32_t count = FValues->Count();
+  if (FPeriod == cfpValueCount) {
+    const double rounded = Round(std::min(FWidth, static_cast<double>(std::numeric_limits<int32_t>::max())));
+    const auto width = std::max<int32_t>(1, static_cast<int32_t>(rounded));
+    if (FFirst) {
+      FIndex = width - 1;
+      FFirst = false;
+    }
+    if (FIndex >= count) return false;
+    Period.IndexLow = FIndex - width + 1;
+  } else {
+    const double first = X(0);
+    // The first value whose window lies within the data, then the window's first value.
+    while (FIndex < count && !(X(FIndex) - FWidth >= first)) ++FIndex;
+    if (FIndex >= count) return false;
+    const double from = X(FIndex) - FWidth;
+    FLow = std::min(FLow, FIndex);
+    while (FLow < FIndex && !(X(FLow) > from)) ++FLow;
+    Period.IndexLow = FLow;
+  }
+  Period.IndexHigh = FIndex;
+  Period.TimeStamp = FValues->GetTimeDimension() < 0 ? FIndex : Time(FIndex);
+  ++FIndex;
   return true;
 }
 

@@ -29,6 +29,13 @@
 // with its own time. Values whose x is not a number (NaN, infinities, or for calendar periods no date) never move the
 // walk to a later period, and values lying before the current period (unsorted x) are taken into it.
 //
+// Rolling windows (Rolling set; cfpValueCount and cfpXInterval only, other kinds walk as above): one period per
+// value i, the window that ends at it, stamped with value i's time (its index without a time dimension):
+//   cfpValueCount     the last PeriodValue values (rounded, at least 1), i - N + 1 .. i, from the first value
+//                     that has N values up to it (i = N - 1)
+//   cfpXInterval      the values j <= i with x(j) > x(i) - PeriodValue, from the first value whose window lies
+//                     within the data (x(i) - PeriodValue >= x(0)); values whose x is not a number get none
+//
 // A walk is a small copyable state: copying it before a period and resuming the copy over a collection that
 // grew at its end walks the same periods from there on (what incremental updates rely on).
 
@@ -51,7 +58,7 @@ class TQVFunctionPeriods {
  public:
   // AxisRange is the horizontal axis' Maximum - Minimum (used by cfpAxisFraction only).
   TQVFunctionPeriods(TQVChartFunctionPeriod Period, double PeriodValue, bool CenterTimePeriod, double AxisRange,
-                     const TQVChartValues* Values);
+                     const TQVChartValues* Values, bool Rolling = false);
 
   // False when these settings cut no periods (an unknown period kind, a period size the kind cannot use).
   bool Accepted() const noexcept { return FAccepted; }
@@ -74,6 +81,7 @@ class TQVFunctionPeriods {
   bool NextByCount(TQVFunctionPeriod& Period);
   bool NextByInterval(TQVFunctionPeriod& Period);
   bool NextByCalendar(TQVFunctionPeriod& Period);
+  bool NextRolling(TQVFunctionPeriod& Period);
   // Calendar arithmetic on the continuous time line (DateTimeToTimeLine), on which X reads calendar values:
   // the start of the unit holding X, and Start moved by Count units (+/- infinity beyond the date range);
   // the Date forms work on date-times.
@@ -92,6 +100,8 @@ class TQVFunctionPeriods {
   double FWidth = 0;   // values per period (counts), X units per period (intervals)
   double FEnd = 0;     // counts: the running end, not yet limited to the last index
   double FStart = 0;   // intervals and calendar (on the time line): the start of the current period
+  bool FRolling = false;
+  int32_t FLow = 0;  // rolling X windows: the first index of the last window
 };
 
 }  // namespace qv

@@ -649,6 +649,10 @@ void TQVChartAxis::UpdateAxisValues() {
   };
   std::vector<TGroupEntry> groups;
   bool haveMin = false, haveMax = false;
+  // The extremes of series that pad outside the data (guides), kept apart from the others'.
+  bool haveGuides = false;
+  double guideLo = 0, guideHi = 0;
+  FPixelMargin = 0;
 
   for (int32_t i = 0; i < FCharts->Count(); ++i) {
     TQVCustomChart* chart = FCharts->GetItem(i);
@@ -673,6 +677,8 @@ void TQVChartAxis::UpdateAxisValues() {
             ? chart->GetOffsetVertical()
             : 0.0;
     if (chart->GetAxesHints().Contains(ahIgnoreAxes)) continue;
+    const float margin = chart->GetAxisPixelMargin(this);
+    if (margin > FPixelMargin && std::isfinite(margin)) FPixelMargin = margin;
     // Values that are not finite numbers are left out of the range: when an extreme is one, the finite
     // extremes are looked for among the values.
     const TQVChartValues* values = chart->GetValues();
@@ -681,6 +687,14 @@ void TQVChartAxis::UpdateAxisValues() {
     if (!std::isfinite(lo) || !std::isfinite(hi)) FiniteExtremes(*values, FDimension, lo, hi);
     lo += offset;
     hi += offset;
+    if (chart->PadsOutsideData(this)) {
+      if (std::isfinite(lo) && std::isfinite(hi)) {
+        guideLo = haveGuides ? std::min(guideLo, lo) : lo;
+        guideHi = haveGuides ? std::max(guideHi, hi) : hi;
+        haveGuides = true;
+      }
+      continue;
+    }
     if (autoMin && std::isfinite(lo)) {
       FMinimum = haveMin ? std::min(FMinimum, lo) : lo;
       haveMin = true;
@@ -691,6 +705,21 @@ void TQVChartAxis::UpdateAxisValues() {
     }
   }
 
+  if (haveGuides) {
+    // Guides beyond the data (or alone) keep a tenth of the whole range between them and the frame; guides
+    // inside the data leave it as it is.
+    const double lo = haveMin ? std::min(FMinimum, guideLo) : guideLo;
+    const double hi = haveMax ? std::max(FMaximum, guideHi) : guideHi;
+    const double pad = hi > lo && std::isfinite(hi - lo) ? (hi - lo) / 10 : 0;
+    if (autoMin) {
+      FMinimum = !haveMin || guideLo < FMinimum ? guideLo - pad : FMinimum;
+      haveMin = true;
+    }
+    if (autoMax) {
+      FMaximum = !haveMax || guideHi > FMaximum ? guideHi + pad : FMaximum;
+      haveMax = true;
+    }
+  }
   FRangeFromData = haveMin || haveMax;
   if (FPaddedRange) PadRange(autoMin && haveMin, autoMax && haveMax);
   if (!FZooming) {
@@ -859,20 +888,42 @@ void TQVChartAxis::GetDisplayWindow(double& Lo, double& Hi) const noexcept {
   if (ShowsEmptyWindowOpened()) OpenEmptyWindow(Lo, Hi);
 }
 
+void TQVChartAxis::GetDisplayWindow(double& Lo, double& Hi, const TRectF& R) const noexcept {
+  GetDisplayWindow(Lo, Hi);
+  const bool autoMin = FOptions.Contains(aoAutoMinimum), autoMax = FOptions.Contains(aoAutoMaximum);
+  if (!(FPixelMargin > 0) || FZooming || FOptions.Contains(aoLogarithmic) || !(autoMin || autoMax)) return;
+  const double span = Hi - Lo;
+  if (!(span > 0) || !std::isfinite(span)) return;
+  float s, e;
+  GetPixelSpan(R, s, e);
+  const double pixels = std::fabs(double(e) - s), ends = (autoMin ? 1 : 0) + (autoMax ? 1 : 0);
+  // A plot too small for the margins keeps its window.
+  if (!(pixels > 4 * ends * FPixelMargin)) return;
+  // With a of the window added at an end, the extreme lies FPixelMargin pixels inside: a = m S / (L - n m).
+  const double pad = FPixelMargin * span / (pixels - ends * FPixelMargin);
+  if (autoMin && std::isfinite(Lo - pad)) Lo -= pad;
+  if (autoMax && std::isfinite(Hi + pad)) Hi += pad;
+}
+
 float TQVChartAxis::AxisToPixel(double Value, const TRectF& ChartRect) const {
   float s, e;
   GetPixelSpan(ChartRect, s, e);
   double lo, hi;
-  GetDisplayWindow(lo, hi);
+  GetDisplayWindow(lo, hi, ChartRect);
   return MirrorPixel(RawPixel(Value, lo, hi, s, e), s, e);
 }
 
 double TQVChartAxis::PixelToAxis(float Value, const TRectF& ChartRect, bool IgnoreZoom) const {
   float s, e;
   GetPixelSpan(ChartRect, s, e);
-  double lo = IgnoreZoom ? FMinimum : FZoomMinimum;
-  double hi = IgnoreZoom ? FMaximum : FZoomMaximum;
-  if (ShowsEmptyWindowOpened()) OpenEmptyWindow(lo, hi);
+  double lo, hi;
+  if (IgnoreZoom) {
+    lo = FMinimum;
+    hi = FMaximum;
+    if (ShowsEmptyWindowOpened()) OpenEmptyWindow(lo, hi);
+  } else {
+    GetDisplayWindow(lo, hi, ChartRect);
+  }
   return RawValue(MirrorPixel(Value, s, e), lo, hi, s, e);
 }
 
@@ -1082,7 +1133,7 @@ double TQVChartAxis::LowerBySteps(double Start, double Step, double Hi) noexcept
 std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R) {
   std::vector<double> ticks;
   double lo, hi;
-  GetDisplayWindow(lo, hi);
+  GetDisplayWindow(lo, hi, R);
   if (CalendarTickPass(Canvas, R, ticks)) return ticks;
   if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
 

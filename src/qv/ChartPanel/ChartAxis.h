@@ -370,6 +370,10 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // that the value is drawn and labelled in the middle. Mapping, ticks, labels and grid use it; the stored
   // range and zoom window stay as they are. An automatic range that no series gave stays empty.
   void GetDisplayWindow(double& Lo, double& Hi) const noexcept;
+  // The display window over R: widened at each automatic end of an unzoomed linear window by the margin in
+  // pixels the bound series asked for (fixed-size markers, GetAxisPixelMargin), measured along R, so that
+  // marks at the range's ends are drawn whole. Every mapping over a rectangle and the ticks use this form.
+  void GetDisplayWindow(double& Lo, double& Hi, const TRectF& R) const noexcept;
   static void OpenEmptyWindow(double& Lo, double& Hi) noexcept;
   bool ShowsEmptyWindowOpened() const noexcept;
   // The ticks an axis over R can hold: one per pixel along the axis (at least 2).
@@ -477,6 +481,7 @@ class TQVChartAxis : public TQVChartGraphicArea {
   bool FZooming = false;
   bool FZoomRead = false;       // a zoom end was read while loading
   bool FRangeFromData = false;  // the last automatic range came from values
+  float FPixelMargin = 0;       // the largest margin in pixels the bound series asked for (GetAxisPixelMargin)
   double FZoomMaximum = 0;
   double FZoomMinimum = 0;
   std::unique_ptr<TQVAxisGrid> FGrid;

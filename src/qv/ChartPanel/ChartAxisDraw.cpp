@@ -21,6 +21,7 @@
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"
 
@@ -31,37 +32,6 @@ namespace {
 // Minor ticks per major interval beyond which none are drawn: they could not be told apart, and the grid's
 // line count stays bounded.
 constexpr int32_t MaxMinorTickCount = 100;
-
-// Sets an axis' drawing-pass flag for a scope and clears it on the way out, also when drawing raises.
-class TDrawingPassGuard {
- public:
-  explicit TDrawingPassGuard(bool& AFlag) : FFlag(AFlag) { FFlag = true; }
-  ~TDrawingPassGuard() { FFlag = false; }
-  TDrawingPassGuard(const TDrawingPassGuard&) = delete;
-  TDrawingPassGuard& operator=(const TDrawingPassGuard&) = delete;
-
- private:
-  bool& FFlag;
-};
-
-// Puts the axis brush back into the canvas fill when the label pass ends, however it ends.
-class TFillRestorer {
- public:
-  TFillRestorer(TCanvas& ACanvas, const TBrush* ABrush) : FCanvas(ACanvas), FBrush(ABrush) {}
-  ~TFillRestorer() {
-    try {
-      TFMXCanvasHelper(FCanvas).SetBrush(FBrush);
-    } catch (...) {
-      // Copying a brush does not fail in practice; a destructor must not throw.
-    }
-  }
-  TFillRestorer(const TFillRestorer&) = delete;
-  TFillRestorer& operator=(const TFillRestorer&) = delete;
-
- private:
-  TCanvas& FCanvas;
-  const TBrush* FBrush;
-};
 
 // The rectangle of a label of W x H at anchor A for an alignment: before the anchor (left of or above it),
 // after it, or centred on it.
@@ -154,7 +124,8 @@ void TQVChartAxis::CalculateBounds(TCanvas& Canvas, const TRectF& ARect) {
 }
 
 void TQVChartAxis::InternalDraw(TCanvas& Canvas, const TRectF& ARect) {
-  TDrawingPassGuard pass(FIsDrawing);
+  const TRestore measuring([this] { FIsDrawing = false; });
+  FIsDrawing = true;
   TCanvasStateGuard state(Canvas);
   // Drawing gave the canvas the axis brush and pen. The band is filled with the brush and outlined with the
   // pen once the brush has a kind: an axis starts without one, so a plain axis draws no frame.
@@ -266,7 +237,8 @@ TRectF TQVChartAxis::DrawLabels(TCanvas& Canvas, const TRectF& ARect) {
   const TFMXCanvasHelper helper(Canvas);
   Canvas.SetFont(FLabels->GetFont());
   helper.SetBrush(FLabels->GetFontFill());
-  const TFillRestorer restoreFill(Canvas, FBrush.get());
+  // The axis brush back into the canvas fill when the label pass ends, however it ends.
+  const TRestore restoreFill([&Canvas, this] { TFMXCanvasHelper(Canvas).SetBrush(FBrush.get()); });
 
   const TAxisLabelStyle style = GetAxisLabelStyle();
   const std::vector<double> ticks = GetTickValues(Canvas, r);
@@ -381,7 +353,7 @@ void TQVChartAxis::DrawGrid(TCanvas& Canvas, const TRectF& G) {
 void TQVAxisGrid::InternalDraw(TCanvas& Canvas, const TRectF& G) {
   if (FAxis == nullptr) return;
   double lo, hi;
-  FAxis->GetDisplayWindow(lo, hi);
+  FAxis->GetDisplayWindow(lo, hi, G);
   if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return;
   if (!(FMajorGridInterval > 0) || !std::isfinite(FMajorGridInterval) || FDrawOptions.Empty()) return;
   if (!ShouldDrawMajorTicks() && !ShouldDrawMinorTicks()) return;

@@ -361,7 +361,7 @@ static const TClassRegistration ChartCsvSourceRegistration(TQVChartCsvSource::St
 
 void TQVChartCsvSource::Published(TPropertyList& L) {
   using S = TQVChartCsvSource;
-  L.Add("FileName", &S::GetFileName, &S::SetFileName).Default("");
+  L.AddFn<S>("FileName", &S::GetFileNameInForm, &S::SetFileName).Default("");
   L.AddReference("Chart", &S::GetChart, &S::SetChart);
   L.Add("Columns", &S::GetColumns, &S::SetColumns).Default("");
   L.AddObject("DimensionColumns", &S::GetDimensionColumns);
@@ -469,15 +469,37 @@ int32_t TQVChartCsvSource::Load(const std::string& Folder) {
                     ": give the columns either in order (Columns) or by dimension "
                     "(DimensionColumns), not both");
   const TCsvColumns columns = FDimensionColumns->Empty() ? SplitColumns(FColumns) : FDimensionColumns->Columns();
-  return LoadCsvFile(*FChart, path, columns, FOptions, Unquoted(FFileName));
+  const int32_t count = LoadCsvFile(*FChart, path, columns, FOptions, Unquoted(FFileName));
+  std::error_code ec;
+  FLoadedPath = path;
+  FLoadedFolder = fs::canonical(Folder, ec).string();
+  return count;
+}
+
+namespace {
+// The folder of the form that owns Source, or "".
+std::string FormFolderOf(const TComponent& Source) {
+  const TComponent* owner = Source.GetOwner();
+  const auto* form =
+      owner != nullptr && owner->InheritsFrom(TForm::StaticClass()) ? static_cast<const TForm*>(owner) : nullptr;
+  return form != nullptr ? form->GetFolder() : std::string();
+}
+}  // namespace
+
+std::string TQVChartCsvSource::GetFileNameInForm() const {
+  const std::string folder = FormFolderOf(*this);
+  if (FLoadedPath.empty() || folder.empty()) return FFileName;
+  std::error_code ec;
+  const fs::path now = fs::weakly_canonical(folder, ec);
+  if (ec || now.string() == FLoadedFolder) return FFileName;
+  const fs::path relative = fs::path(FLoadedPath).lexically_relative(now);
+  if (relative.empty() || *relative.begin() == "..") return {};
+  return relative.generic_string();
 }
 
 void TQVChartCsvSource::Loaded() {
   TComponent::Loaded();
-  const TComponent* owner = GetOwner();
-  const auto* form =
-      owner != nullptr && owner->InheritsFrom(TForm::StaticClass()) ? static_cast<const TForm*>(owner) : nullptr;
-  Load(form != nullptr ? form->GetFolder() : std::string());
+  Load(FormFolderOf(*this));
 }
 
 }  // namespace qv

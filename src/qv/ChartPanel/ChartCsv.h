@@ -112,6 +112,10 @@ class TQVChartCsvSource : public TComponent {
 
   const std::string& GetFileName() const noexcept { return FFileName; }
   void SetFileName(const std::string& Value) { FFileName = Value; }
+  // The name a form in the owner form's folder gives the file last loaded: FileName while the form stays in
+  // the folder it was loaded from; in another folder (a form about to be saved there) the file's name relative
+  // to it, or "" when the file lies outside it (the form then keeps the values it holds without the file).
+  std::string GetFileNameInForm() const;
   // Not owned; cleared when the series goes away.
   TQVCustomChart* GetChart() const noexcept { return FChart; }
   void SetChart(TQVCustomChart* Value);
@@ -149,6 +153,7 @@ class TQVChartCsvSource : public TComponent {
 
  private:
   std::string FFileName;
+  std::string FLoadedPath, FLoadedFolder;  // the file last loaded and the form's folder then (both canonical)
   TQVCustomChart* FChart = nullptr;
   std::string FColumns;
   std::unique_ptr<TQVCsvDimensionColumns> FDimensionColumns;

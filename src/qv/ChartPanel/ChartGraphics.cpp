@@ -7,6 +7,7 @@
 #include "qv/ChartBasics/QVObjects.h"
 #include "qv/ChartBasics/Structures.h"
 #include "qv/ChartPanel/ChartPanelCore.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"
@@ -31,20 +32,6 @@ TTextAlign TextAlignOf(TAlignment Value) noexcept {
       return txCenter;
   }
 }
-
-// Restores a shadow's style and opacity when a drawing with substitutes ends, also by an exception.
-template <class T>
-class TValueRestorer {
- public:
-  explicit TValueRestorer(T& AField) : FField(AField), FSaved(AField) {}
-  ~TValueRestorer() { FField = FSaved; }
-  TValueRestorer(const TValueRestorer&) = delete;
-  TValueRestorer& operator=(const TValueRestorer&) = delete;
-
- private:
-  T& FField;
-  T FSaved;
-};
 
 }  // namespace
 
@@ -277,8 +264,8 @@ TRectF TQVChartShadow::NonShadowRect(const TRectF& ARect, bool Constrained, TCan
 }
 
 void TQVChartShadow::Draw(TCanvas& Canvas, const TRectF& ARect, TQVShapeStyle AStyle, float AOpacity) {
-  TValueRestorer<TQVShapeStyle> keepStyle(FStyle);
-  TValueRestorer<float> keepOpacity(FOpacity);
+  const auto keepStyle = RestoreLater(FStyle);
+  const auto keepOpacity = RestoreLater(FOpacity);
   FStyle = AStyle;
   FOpacity = std::isnan(AOpacity) ? 0.0f : std::fmin(std::fmax(AOpacity, 0.0f), 1.0f);
   Draw(Canvas, ARect);

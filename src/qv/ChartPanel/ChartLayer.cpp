@@ -2,6 +2,7 @@
 
 #include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartPanel/ChartAxis.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"
@@ -9,32 +10,7 @@
 
 namespace qv {
 
-namespace {
-
-// Holds the plot axes in a layer's fields for the time of one drawing and puts the previous ones back at the
-// end, also when the drawing raises.
-class TAxesScope {
- public:
-  TAxesScope(TQVChartAxis*& AVertical, TQVChartAxis*& AHorizontal, TQVChartAxis* Vertical, TQVChartAxis* Horizontal)
-      : FVertical(AVertical), FHorizontal(AHorizontal), FSavedVertical(AVertical), FSavedHorizontal(AHorizontal) {
-    FVertical = Vertical;
-    FHorizontal = Horizontal;
-  }
-  ~TAxesScope() {
-    FVertical = FSavedVertical;
-    FHorizontal = FSavedHorizontal;
-  }
-  TAxesScope(const TAxesScope&) = delete;
-  TAxesScope& operator=(const TAxesScope&) = delete;
-
- private:
-  TQVChartAxis*& FVertical;
-  TQVChartAxis*& FHorizontal;
-  TQVChartAxis* FSavedVertical;
-  TQVChartAxis* FSavedHorizontal;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 QV_DEFINE_CLASS(TQVChartLayer, TQVChartGraphic, &MakeInstanceNoOwner<TQVChartLayer>, &TQVChartLayer::Published, 0)
 
@@ -108,7 +84,9 @@ void TQVChartLayer::Assign(const TPersistent* Source) {
 
 void TQVChartLayer::Draw(TCanvas& Canvas, const TRectF& ARect, TQVChartAxis* VerticalAxis,
                          TQVChartAxis* HorizontalAxis) {
-  const TAxesScope scope(FVerticalAxis, FHorizontalAxis, VerticalAxis, HorizontalAxis);
+  // The plot axes in the layer's fields for the time of one drawing, the previous ones back at the end.
+  const auto vertical = Substitute(FVerticalAxis, VerticalAxis);
+  const auto horizontal = Substitute(FHorizontalAxis, HorizontalAxis);
   Draw(Canvas, ARect);
 }
 

@@ -12,6 +12,7 @@
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/rtl/Classes.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"
 #include "qv/ui/Properties.h"
@@ -19,6 +20,14 @@
 namespace qv {
 
 namespace {
+
+// The canvas font becomes Font for the scope; the one before comes back afterwards.
+auto SubstituteFont(TCanvas& Canvas, const TFont* Font) {
+  auto saved = std::make_unique<TFont>();
+  saved->Assign(Canvas.Font());
+  Canvas.SetFont(Font);
+  return TRestore([&Canvas, saved = std::move(saved)] { Canvas.SetFont(saved.get()); });
+}
 
 // Left, top, right, bottom.
 constexpr TRectF DefaultLegendMargins{3, 4, 3, 4};
@@ -31,71 +40,6 @@ TObject* MakeLegend(TObject* AOwner) {
     panel = static_cast<TQVCustomChartPanel*>(AOwner);
   return new TQVChartLegend(panel);
 }
-
-// The canvas font becomes Font for the guard's lifetime; the one before comes back afterwards.
-class TFontSubstitute {
- public:
-  TFontSubstitute(TCanvas& ACanvas, const TFont* Font) : FCanvas(ACanvas) {
-    FSaved.Assign(ACanvas.Font());
-    ACanvas.SetFont(Font);
-  }
-  ~TFontSubstitute() { FCanvas.SetFont(&FSaved); }
-  TFontSubstitute(const TFontSubstitute&) = delete;
-  TFontSubstitute& operator=(const TFontSubstitute&) = delete;
-
- private:
-  TCanvas& FCanvas;
-  TFont FSaved;
-};
-
-// Puts a brush's kind (or colour) back when a glyph or a text is done, also when drawing raises.
-class TBrushKindKeeper {
- public:
-  explicit TBrushKindKeeper(TBrush& ABrush) : FBrush(ABrush), FKind(ABrush.GetKind()) {}
-  ~TBrushKindKeeper() { FBrush.SetKind(FKind); }
-  TBrushKindKeeper(const TBrushKindKeeper&) = delete;
-  TBrushKindKeeper& operator=(const TBrushKindKeeper&) = delete;
-
- private:
-  TBrush& FBrush;
-  TBrushKind FKind;
-};
-
-class TBrushColorKeeper {
- public:
-  explicit TBrushColorKeeper(TBrush& ABrush) : FBrush(ABrush), FColor(ABrush.GetColor()) {}
-  ~TBrushColorKeeper() { FBrush.SetColor(FColor); }
-  TBrushColorKeeper(const TBrushColorKeeper&) = delete;
-  TBrushColorKeeper& operator=(const TBrushColorKeeper&) = delete;
-
- private:
-  TBrush& FBrush;
-  TAlphaColor FColor;
-};
-
-// Holds a string list in an update bracket.
-class TStringsUpdate {
- public:
-  explicit TStringsUpdate(TStrings& ALines) : FLines(ALines) { FLines.BeginUpdate(); }
-  ~TStringsUpdate() { FLines.EndUpdate(); }
-  TStringsUpdate(const TStringsUpdate&) = delete;
-  TStringsUpdate& operator=(const TStringsUpdate&) = delete;
-
- private:
-  TStrings& FLines;
-};
-
-// Sets a flag for a scope.
-class TFlagSetter {
- public:
-  explicit TFlagSetter(bool& AFlag) : FFlag(AFlag) { FFlag = true; }
-  ~TFlagSetter() { FFlag = false; }
-  TFlagSetter(const TFlagSetter&) = delete;
-  TFlagSetter& operator=(const TFlagSetter&) = delete;
-
- private:
-  bool& FFlag;
-};
 
 TQVCustomChart* OwnerChartOf(const TQVChartValue* Value) {
   const TQVChartValues* values = Value->GetCollection();
@@ -196,8 +140,9 @@ void TQVChartLegend::SetLines(const TStrings* Source) {
 // FirstIndex: lines from the events count towards MaxRows.
 void TQVChartLegend::GetLegendStrings() {
   if (FRebuilding) return;
-  TFlagSetter rebuilding(FRebuilding);
-  TStringsUpdate update(*FLines);
+  const TRestore rebuilt([this] { FRebuilding = false; });
+  FRebuilding = true;
+  const auto update = UpdateBracket(*FLines);
   FLines->Clear();
   FUsableObjects.reset();
   if (FOnGetLegendStrings) FOnGetLegendStrings(this, FLines.get());
@@ -274,7 +219,7 @@ float TQVChartLegend::LongestLine(TCanvas& Canvas, const TRectF& ARect) {
   const TStrings* lines = GetLines();
   if (lines->Count() == 0) return 0;
   const float cap = CanvasRound((double(ARect.Right) - ARect.Left) * FMaxWidthPct / 100.0);
-  const TFontSubstitute font(Canvas, FFont.get());
+  const auto font = SubstituteFont(Canvas, FFont.get());
   float result = 0;
   for (int32_t i = 0; i < lines->Count(); ++i) {
     float width = Canvas.TextWidth(lines->Get(i));
@@ -289,7 +234,7 @@ TSizeF TQVChartLegend::Size(TCanvas& Canvas, const TRectF& ARect, float& Longest
   const double count = GetLines()->Count();
   double textHeight = 0;
   {
-    const TFontSubstitute font(Canvas, FFont.get());
+    const auto font = SubstituteFont(Canvas, FFont.get());
     textHeight = TextHeightOfA(Canvas);
   }
   const double rowHeight = FOptions.Contains(loSquareGlyphs) ? std::max<double>(FBoxSize, textHeight) : textHeight;
@@ -351,10 +296,7 @@ void TQVChartLegend::InternalDraw(TCanvas& Canvas, const TRectF& ARect) {
 
   const TStrings* lines = GetLines();
   // Which objects of Fixed lines are still there is found out once for the whole paint.
-  struct TUsableObjectsScope {
-    std::optional<std::vector<const TObject*>>& Objects;
-    ~TUsableObjectsScope() { Objects.reset(); }
-  } usableScope{FUsableObjects};
+  const TRestore usable([this] { FUsableObjects.reset(); });
   if (ChecksLineObjects()) FUsableObjects = UsableLineObjects();
   const double left = double(r.Left) + m.Left;
   double x = left;
@@ -388,7 +330,7 @@ void TQVChartLegend::DrawLabel(TCanvas& Canvas, int32_t Index, float X, float Y,
   double tx =
       FOptions.Contains(loSquareGlyphs) ? double(X) + glyph + GlyphTextGap : double(X) + FBoxSize + GlyphTextGap;
   const std::string text = GetLines()->Get(Index);
-  const TBrushKindKeeper kind(*Canvas.Fill());
+  const TRestore kind([&Canvas, k = Canvas.Fill()->GetKind()] { Canvas.Fill()->SetKind(k); });
   Canvas.Fill()->SetKind(bkSolid);
   const double textHeight = TextHeightOfA(Canvas);
   double ty = Y;
@@ -437,7 +379,7 @@ float TQVChartLegend::DrawGlyph(TCanvas& Canvas, int32_t Index, float X, float Y
       helper.Rectangle(box, FOpacity);
     return result;
   }
-  const TBrushColorKeeper colour(*Canvas.Fill());
+  const TRestore colour([&Canvas, c = Canvas.Fill()->GetColor()] { Canvas.Fill()->SetColor(c); });
   if (chart != nullptr) Canvas.Fill()->SetColor(value != nullptr ? chart->GetColor(value) : chart->GetColor());
   helper.Rectangle(box, FOpacity);
   return result;

@@ -12,27 +12,13 @@
 #include "qv/ChartPanel/PanelLayerCache.h"
 #include "qv/rtl/Classes.h"
 #include "qv/rtl/FlagScope.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"
 
 namespace qv {
 
 namespace {
-
-// Puts a panel's draw areas back when a partial drawing ends, also when it raises.
-class TDrawAreasScope {
- public:
-  TDrawAreasScope(TQVCustomChartPanel& APanel, TChartPanelAreas Areas) : FPanel(APanel), FSaved(APanel.GetDrawAreas()) {
-    FPanel.SetDrawAreas(Areas);
-  }
-  ~TDrawAreasScope() { FPanel.SetDrawAreas(FSaved); }
-  TDrawAreasScope(const TDrawAreasScope&) = delete;
-  TDrawAreasScope& operator=(const TDrawAreasScope&) = delete;
-
- private:
-  TQVCustomChartPanel& FPanel;
-  TChartPanelAreas FSaved;
-};
 
 bool HasArea(const TRectF& R) noexcept { return QVRectWidth(R) > 0 && QVRectHeight(R) > 0; }
 
@@ -50,7 +36,8 @@ void TQVCustomChartPanel::Draw(TCanvas& Canvas, const TRectF& ARect) {
 }
 
 void TQVCustomChartPanel::Draw(TCanvas& Canvas, const TRectF& ARect, TChartPanelAreas Areas) {
-  TDrawAreasScope scope(*this, Areas);
+  const TRestore areas([this, saved = GetDrawAreas()] { SetDrawAreas(saved); });
+  SetDrawAreas(Areas);
   Draw(Canvas, ARect);
 }
 

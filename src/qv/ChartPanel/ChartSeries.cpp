@@ -8,9 +8,11 @@
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/rtl/Exceptions.h"
 #include "qv/rtl/FormatPatterns.h"
+#include "qv/rtl/Restore.h"
 #include "qv/rtl/Unwinding.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Collection.h"
+#include "qv/ui/FormFile.h"
 #include "qv/ui/Graphics.h"
 #include "qv/ui/Properties.h"
 
@@ -25,18 +27,6 @@ static const TClassRegistration CustomChartRegistration(TQVCustomChart::StaticCl
 namespace {
 int32_t GChartColorRotation = 0;
 
-// Restores a flag when the scope ends.
-class TBoolRestore {
- public:
-  TBoolRestore(bool& Flag, bool Value) noexcept : FFlag(Flag), FValue(Value) {}
-  ~TBoolRestore() { FFlag = FValue; }
-  TBoolRestore(const TBoolRestore&) = delete;
-  TBoolRestore& operator=(const TBoolRestore&) = delete;
-
- private:
-  bool& FFlag;
-  bool FValue;
-};
 }  // namespace
 
 int32_t GetChartColorRotation() noexcept { return GChartColorRotation; }
@@ -51,6 +41,11 @@ TAlphaColor NextRotationColor(const TColorList& List) noexcept {
 }
 
 TAlphaColor GetChartColor() noexcept { return NextRotationColor(DefaultColorList); }
+
+// A form's components take their rotation colours from the start of the rotation, whatever came before.
+static const TFormProcessStateRegistration ColorRotationState(
+    {[] { SetChartColorRotation(0); }, [] { return int64_t{GetChartColorRotation()}; },
+     [](int64_t V) { SetChartColorRotation(static_cast<int32_t>(V)); }});
 
 TAlphaColor GetChartColor(const TQVCustomChart* Chart) {
   return Chart != nullptr ? Chart->GetColor() : GetChartColor();
@@ -118,7 +113,11 @@ void TQVCustomChart::InitializeChart() {
 void TQVCustomChart::InitializeChangeEvents() {
   auto changed = [this](TObject* Sender) { SenderChanged(Sender); };
   FBrush->SetOnChanged(changed);
-  FFont->SetOnChanged(changed);
+  FFont->SetOnChanged([this](TObject* Sender) {
+    // A font set on the series is its own from then on (a form's font, read before the panel, is not).
+    if (!FTakingFont && !ComponentState().Contains(csLoading)) FParentFont = false;
+    SenderChanged(Sender);
+  });
   FFontFill->SetOnChanged(changed);
   FPen->SetOnChanged(changed);
 }
@@ -138,7 +137,7 @@ std::unique_ptr<TQVChartValues> TQVCustomChart::CreateChartValues() {
 void TQVCustomChart::RecreateChartValues() {
   FValues = CreateChartValues();
   if (FPreview) {
-    TBoolRestore preview(FPreview, true);
+    const TRestore preview([this] { FPreview = true; });
     CreatePreviewValues();
   }
 }
@@ -174,23 +173,12 @@ void TQVCustomChart::Assign(const TPersistent* Source) {
   auto* source = static_cast<const TQVCustomChart*>(Source);
   if (source == this) return;
   // One change for the whole assignment: the settings' own changes are held back, EndUpdate reports it.
-  class TFinish {
-   public:
-    explicit TFinish(TQVCustomChart& AChart) : FChart(AChart) {
-      AChart.BeginUpdate();
-      AChart.FAssigning = true;
-    }
-    ~TFinish() noexcept(false) {
-      FChart.FAssigning = false;
-      FUnwinding.Close([this] { FChart.EndUpdate(); });
-    }
-    TFinish(const TFinish&) = delete;
-    TFinish& operator=(const TFinish&) = delete;
-
-   private:
-    TQVCustomChart& FChart;
-    TUnwindingCheck FUnwinding;
-  } finish(*this);
+  BeginUpdate();
+  const TRestore finish([this] {
+    FAssigning = false;
+    EndUpdate();
+  });
+  FAssigning = true;
   SetCaption(source->FCaption);
   FCursor = source->FCursor;
   FAxesHints = source->FAxesHints;
@@ -203,7 +191,11 @@ void TQVCustomChart::Assign(const TPersistent* Source) {
   SetVertAxis(source->FVertAxis);
   SetGroup(source->FGroup);
   FGroupStyle = source->FGroupStyle;
-  FFont->Assign(source->FFont.get());
+  {
+    const TRestore taking([this] { FTakingFont = false; });
+    FTakingFont = true;
+    FFont->Assign(source->FFont.get());
+  }
   FPen->Assign(source->FPen.get());
   FValues->Assign(source->FValues.get());
   FPreview = source->FPreview;
@@ -271,7 +263,11 @@ void TQVCustomChart::PanelChanged() {
   if (FPanel == nullptr) return;
   SetHorizontalAxis(FPanel->GetAxis(FHorizAxis));
   SetVerticalAxis(FPanel->GetAxis(FVertAxis));
-  if (FParentFont) FFont->Assign(FPanel->GetFont());
+  if (FParentFont) {
+    const TRestore taking([this] { FTakingFont = false; });
+    FTakingFont = true;
+    FFont->Assign(FPanel->GetFont());
+  }
   if (FParentSelectionColor) FSelectionColor = FPanel->GetSelectionColor();
 }
 
@@ -328,9 +324,18 @@ void TQVCustomChart::AxisDestroyed(const TQVChartAxis* Axis) {
 void TQVCustomChart::AxisChanged(TQVChartAxis* Axis) {
   if (FSuppressAxesChange) return;
   if (Axis != nullptr && Axis == FVerticalAxis) {
-    // A series joining a value axis takes the stacking of its group there (the last one found).
+    // A series joining a value axis takes the stacking of its group there (the last one found); one that
+    // brings a stacking of its own to a group without one gives it to the group instead, so that a setting
+    // made on any series of a group (the second series of a form, say) is kept.
+    TQVCustomChart* unstyled = nullptr;
     for (TQVCustomChart* chart : *Axis->GetCharts())
-      if (chart != this && chart->GetGroup() == FGroup) FGroupStyle = chart->GetGroupStyle();
+      if (chart != this && chart->GetGroup() == FGroup) {
+        if (FGroupStyle != gsNone && chart->GetGroupStyle() == gsNone)
+          unstyled = chart;
+        else
+          FGroupStyle = chart->GetGroupStyle();
+      }
+    if (unstyled != nullptr && FGroupStyle != gsNone) unstyled->SetGroupStyle(FGroupStyle);
   }
   if (Axis != nullptr) Axis->ValueChanged(this);
   Changed();
@@ -347,7 +352,7 @@ void TQVCustomChart::SetPreview(bool Value) {
   FPreview = Value;
   if (Value && FValues->Count() == 0) {
     // Adding values clears the flag; preview values are still preview values.
-    TBoolRestore preview(FPreview, true);
+    const TRestore preview([this] { FPreview = true; });
     CreatePreviewValues();
   }
 }
@@ -409,10 +414,14 @@ void TQVCustomChart::SetColorList(const TColorList& Value) {
 
 void TQVCustomChart::UpdateColorScheme() {
   // Recolouring is not a change of data: the preview flag survives the collection's change report.
-  TBoolRestore preview(FPreview, FPreview);
+  const auto preview = RestoreLater(FPreview);
   TCollectionUpdate bracket(*FValues);
+  for (int32_t i = 0; i < FValues->Count(); ++i) FValues->GetItem(i)->SetColor(SchemeColor(i));
+}
+
+TAlphaColor TQVCustomChart::SchemeColor(int32_t Index) const {
   const TColorList& list = FPanelColorScheme && FPanel != nullptr ? FPanel->GetChartColorList() : FColorList;
-  for (int32_t i = 0; i < FValues->Count(); ++i) FValues->GetItem(i)->SetColor(list[static_cast<size_t>(i % 10)]);
+  return list[static_cast<size_t>(std::max(Index, 0) % 10)];
 }
 
 void TQVCustomChart::SetSelectionColor(TAlphaColor Value) {
@@ -507,7 +516,10 @@ bool TryCumulativeNumber(const TQVCustomChart* Chart, int32_t Index, int32_t Val
   if (Index < 0 || Index >= values->Count()) return false;
   const TQVChartValue* value = values->GetItem(Index);
   if (ValIndex < 0 || ValIndex >= value->GetValueCount()) return false;
-  Number = value->GetValue(ValIndex);
+  // A NaN is no value: stacks sum the series that have one at the index.
+  const double number = value->GetValue(ValIndex);
+  if (std::isnan(number)) return false;
+  Number = number;
   return true;
 }
 }  // namespace

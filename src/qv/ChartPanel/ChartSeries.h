@@ -106,6 +106,18 @@ TRectD RectToAxesRect(const TRectF& ARect, const TQVChartAxis* XAxis, const TQVC
 std::string GetLegendText(const TQVCustomChart* Chart, const TQVChartValue* Value, TQVLegendStyle LegendStyle,
                           TQVLegendTextStyle TextStyle);
 
+// ---- value feeds
+
+// A source of a series' values that follows what the series shows (a database source asks for the values of
+// the visible window). A series tells its feed before each draw, with the rectangle it draws into; the feed
+// may replace the series' values then (it runs on the user-interface thread, before the series looks at
+// them). Not owned: a feed detaches itself (SetValueFeed(nullptr)) before it goes away.
+class IChartValueFeed {
+ public:
+  virtual ~IChartValueFeed() = default;
+  virtual void ChartDrawing(TQVCustomChart& Chart, TCanvas& Canvas, const TRectF& ARect) = 0;
+};
+
 // ---- TQVCustomChart
 
 class TQVCustomChart : public TControl {
@@ -188,6 +200,8 @@ class TQVCustomChart : public TControl {
   void SetFont(const TFont* Source);
   TBrush* GetFontFill() const noexcept { return FFontFill.get(); }
   void SetFontFill(const TBrush* Source);
+  // Whether the series takes the panel's font when it joins one; changing the font (other than while a form
+  // is read) clears it.
   bool GetParentFont() const noexcept { return FParentFont; }
   void SetParentFont(bool Value) { FParentFont = Value; }
   // The series colour: the brush colour.
@@ -198,6 +212,9 @@ class TQVCustomChart : public TControl {
   // The colour for a new value: the panel's next chart colour when the series follows the panel's scheme,
   // else the next colour of the series' own list.
   TAlphaColor GetValueColor();
+  // The colour of the scheme (the panel's or the series' own list) for the value at Index: entry Index mod 10,
+  // as UpdateColorScheme colours the values.
+  TAlphaColor SchemeColor(int32_t Index) const;
   TQVColorScheme GetColorScheme() const noexcept { return FColorScheme; }
   void SetColorScheme(TQVColorScheme Value);
   const TColorList& GetColorList() const noexcept { return FColorList; }
@@ -239,6 +256,13 @@ class TQVCustomChart : public TControl {
   virtual double GetAdjOffsetVertical() const;
   // The value dimension that stacking adds up: 1 in the base.
   virtual int32_t GetGroupDimension() const { return 1; }
+  // Whether the series' extremes along Axis are lines across the plot (guides) that should not lie on its
+  // frame: the axis then pads its range by a tenth where they lie outside the other series' data. False in
+  // the base.
+  virtual bool PadsOutsideData(const TQVChartAxis* /*Axis*/) const { return false; }
+  // The room in pixels the series' marks need beyond its extreme values along Axis (half a fixed-size
+  // marker): the axis leaves it at the automatic ends of its window. 0 in the base.
+  virtual float GetAxisPixelMargin(const TQVChartAxis* /*Axis*/) const { return 0; }
   // Values[Index] dimension ValIndex of this series (when of class ChartClass, or any class for null) plus
   // that of the earlier visible series of the same group in the panel, recursively.
   double GetCumulativeValue(int32_t Index, int32_t ValIndex, TClass ChartClass = nullptr) const;
@@ -280,6 +304,9 @@ class TQVCustomChart : public TControl {
   // Draws into ARect: Drawing decides (a rectangle with area; OnDrawing may change that), then InternalDraw
   // and Drawn (OnDraw), with the state cstDrawing meanwhile (idle again also when drawing raises).
   virtual void Draw(TCanvas& Canvas, const TRectF& ARect);
+  // The feed told before each draw (see IChartValueFeed), or null.
+  IChartValueFeed* GetValueFeed() const noexcept { return FValueFeed; }
+  void SetValueFeed(IChartValueFeed* Value) noexcept { FValueFeed = Value; }
   // Draws through other axes, for drawing a series into another context (another series, a legend): binds
   // VertAxis and HorizAxis (a null one leaves that binding as it is; each keeps its own Visible), with
   // UpdateAxis recomputes their ranges, and when one of them is visible draws them (DrawAxes) and the series
@@ -445,11 +472,11 @@ class TQVCustomChart : public TControl {
                            std::unique_ptr<TStrokeBrush>& Pen);
 
  private:
-  class TStateGuard;
   void BindLocalAxes();
   void LeavePanel();
 
   bool FParentFont = true;
+  bool FTakingFont = false;  // the font is being copied from the panel or another series
   std::unique_ptr<TBrush> FBrush;
   std::unique_ptr<TFont> FFont;
   std::unique_ptr<TStrokeBrush> FPen;
@@ -466,6 +493,7 @@ class TQVCustomChart : public TControl {
   bool FPreview = false;
   TQVChartDrawEvent FOnDraw;
   TQVChartDrawingEvent FOnDrawing;
+  IChartValueFeed* FValueFeed = nullptr;
   TNotifyEvent FOnChange;
   TQVChartValueEvent2 FOnValueChange;
   TQVChartValueEvent2 FOnValueVisibleChange;

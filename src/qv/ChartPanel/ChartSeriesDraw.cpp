@@ -11,6 +11,7 @@
 #include "qv/ChartPanel/ChartList.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/SeriesPass/SeriesPass.h"
+#include "qv/rtl/Restore.h"
 #include "qv/rtl/Unwinding.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"
@@ -18,18 +19,6 @@
 #include "qv/ui/Platform.h"
 
 namespace qv {
-
-// Sets the series state for a scope and puts it back to idle.
-class TQVCustomChart::TStateGuard {
- public:
-  TStateGuard(TQVCustomChart& AChart, TQVChartState AState) noexcept : FChart(AChart) { AChart.FState = AState; }
-  ~TStateGuard() { FChart.FState = cstIdle; }
-  TStateGuard(const TStateGuard&) = delete;
-  TStateGuard& operator=(const TStateGuard&) = delete;
-
- private:
-  TQVCustomChart& FChart;
-};
 
 namespace {
 
@@ -43,39 +32,6 @@ const TPathData& GlyphPath(TQVChartType Type) {
   const size_t index = static_cast<size_t>(Type);
   return Paths[index < ChartTypeCount ? index : static_cast<size_t>(ctCustom)];
 }
-
-// Puts saved copies of a canvas' fill, font and stroke back when the scope ends.
-class TCanvasResourcesRestore {
- public:
-  TCanvasResourcesRestore(TCanvas& ACanvas, const TBrush& ABrush, const TFont& AFont, const TStrokeBrush& APen) noexcept
-      : FCanvas(ACanvas), FBrush(ABrush), FFont(AFont), FPen(APen) {}
-  ~TCanvasResourcesRestore() {
-    FCanvas.SetFill(&FBrush);
-    FCanvas.SetStroke(&FPen);
-    FCanvas.SetFont(&FFont);
-  }
-  TCanvasResourcesRestore(const TCanvasResourcesRestore&) = delete;
-  TCanvasResourcesRestore& operator=(const TCanvasResourcesRestore&) = delete;
-
- private:
-  TCanvas& FCanvas;
-  const TBrush& FBrush;
-  const TFont& FFont;
-  const TStrokeBrush& FPen;
-};
-
-// Puts a brush's colour back when the scope ends.
-class TFillColorRestore {
- public:
-  explicit TFillColorRestore(TBrush& ABrush) noexcept : FBrush(ABrush), FColor(ABrush.GetColor()) {}
-  ~TFillColorRestore() { FBrush.SetColor(FColor); }
-  TFillColorRestore(const TFillColorRestore&) = delete;
-  TFillColorRestore& operator=(const TFillColorRestore&) = delete;
-
- private:
-  TBrush& FBrush;
-  TAlphaColor FColor;
-};
 
 }  // namespace
 
@@ -192,49 +148,27 @@ void TQVCustomChart::Drawn(TCanvas& Canvas, const TRectF& ARect) {
 }
 
 void TQVCustomChart::Draw(TCanvas& Canvas, const TRectF& ARect) {
+  if (FValueFeed != nullptr && ARect.Width() > 0 && ARect.Height() > 0) FValueFeed->ChartDrawing(*this, Canvas, ARect);
   if (!Drawing(Canvas, ARect)) return;
-  TStateGuard drawing(*this, cstDrawing);
+  const TRestore idle([this] { FState = cstIdle; });
+  FState = cstDrawing;
   InternalDraw(Canvas, ARect);
   Drawn(Canvas, ARect);
 }
 
 void TQVCustomChart::Draw(TCanvas& Canvas, const TRectF& ARect, TQVChartAxis* VertAxis, TQVChartAxis* HorizAxis,
                           bool UpdateAxis, bool SuppressEvents) {
-  // Puts the remembered axes, OnChange and the index window back, also when drawing raises.
-  class TRestore {
-   public:
-    TRestore(TQVCustomChart& AChart, bool Suppress)
-        : FChart(AChart),
-          FVertical(AChart.FVerticalAxis),
-          FHorizontal(AChart.FHorizontalAxis),
-          FOnChange(std::exchange(AChart.FOnChange, nullptr)) {
-      AChart.FSuppressAxesChange = Suppress;
-    }
-    ~TRestore() noexcept(false) {
-      struct TFinally {
-        TQVCustomChart& C;
-        TNotifyEvent& E;
-        ~TFinally() {
-          C.FOnChange = std::move(E);
-          C.FSuppressAxesChange = false;
-        }
-      } last{FChart, FOnChange};
-      // Each step on its own, so that a failing one leaves the others done.
-      FUnwinding.Close([this] { FChart.SetVerticalAxis(FVertical); });
-      FUnwinding.Close([this] { FChart.SetHorizontalAxis(FHorizontal); });
-      // The window was computed for the substituted horizontal axis.
-      FUnwinding.Close([this] { FChart.DoUpdateAxisInfo(FChart.FHorizontalAxis); });
-    }
-    TRestore(const TRestore&) = delete;
-    TRestore& operator=(const TRestore&) = delete;
-
-   private:
-    TQVCustomChart& FChart;
-    TQVChartAxis* FVertical;
-    TQVChartAxis* FHorizontal;
-    TNotifyEvent FOnChange;
-    TUnwindingCheck FUnwinding;
-  } restore(*this, SuppressEvents);
+  // The remembered axes, OnChange and the index window go back, also when drawing raises: each step on its
+  // own (the guards close in the reverse order of their making), so that a failing one leaves the others done.
+  const TRestore events([this, onChange = std::exchange(FOnChange, nullptr)]() mutable {
+    FOnChange = std::move(onChange);
+    FSuppressAxesChange = false;
+  });
+  FSuppressAxesChange = SuppressEvents;
+  // The window was computed for the substituted horizontal axis.
+  const TRestore window([this] { DoUpdateAxisInfo(FHorizontalAxis); });
+  const TRestore horizontal([this, axis = FHorizontalAxis] { SetHorizontalAxis(axis); });
+  const TRestore vertical([this, axis = FVerticalAxis] { SetVerticalAxis(axis); });
 
   // Binding must not change what the caller made visible or invisible.
   auto bind = [](TQVChartAxis* Axis, auto&& Setter) {
@@ -323,11 +257,7 @@ void TQVCustomChart::SaveCanvasResources(TCanvas& Canvas, std::unique_ptr<TBrush
 // ---- legend glyphs
 
 void TQVCustomChart::DrawGlyph(TCanvas& Canvas, const TRectF& ARect) {
-  std::unique_ptr<TBrush> brush;
-  std::unique_ptr<TFont> font;
-  std::unique_ptr<TStrokeBrush> pen;
-  SaveCanvasResources(Canvas, brush, font, pen);
-  TCanvasResourcesRestore restore(Canvas, *brush, *font, *pen);
+  TCanvasStateGuard state(Canvas);
   SetCanvasResources(Canvas, nullptr, false, false);
   Canvas.Fill()->SetColor(GetColor());
   TPathData path(GlyphPath(GetChartType()));
@@ -336,7 +266,7 @@ void TQVCustomChart::DrawGlyph(TCanvas& Canvas, const TRectF& ARect) {
 }
 
 void TQVCustomChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
-  TFillColorRestore restore(*Canvas.Fill());
+  const TRestore fill([&Canvas, c = Canvas.Fill()->GetColor()] { Canvas.Fill()->SetColor(c); });
   Canvas.Fill()->SetColor(GetColor(Value));
   TFMXCanvasHelper(Canvas).Rectangle(ARect, GetOpacity());
 }
@@ -345,7 +275,8 @@ void TQVCustomChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, cons
 
 void TQVCustomChart::Select(const TRectF& SelectionRect, TQVChartSelectionAction Action) {
   if (!FOptions.Contains(coSelectable)) return;
-  TStateGuard selecting(*this, static_cast<TQVChartState>(static_cast<int>(cstSelecting) + static_cast<int>(Action)));
+  const TRestore idle([this] { FState = cstIdle; });
+  FState = static_cast<TQVChartState>(static_cast<int>(cstSelecting) + static_cast<int>(Action));
   InternalSelect(SelectionRect, Action);
 }
 

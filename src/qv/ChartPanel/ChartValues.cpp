@@ -12,6 +12,7 @@
 #include "qv/rtl/Exceptions.h"
 #include "qv/rtl/FlagScope.h"
 #include "qv/rtl/MathUtils.h"
+#include "qv/rtl/Restore.h"
 #include "qv/rtl/SysUtils.h"
 #include "qv/rtl/Unwinding.h"
 #include "qv/ui/Properties.h"
@@ -383,6 +384,37 @@ TQVChartValue* TQVChartValues::Add(std::span<const double> Values, const std::st
   return value;
 }
 
+void TQVChartValues::CheckColumns(std::initializer_list<size_t> Sizes, const char* Names) {
+  if (Sizes.size() == 0) return;
+  const size_t first = *Sizes.begin();
+  if (std::all_of(Sizes.begin(), Sizes.end(), [first](size_t N) { return N == first; })) return;
+  std::string lengths;
+  for (size_t n : Sizes) lengths += (lengths.empty() ? "" : ", ") + std::to_string(n);
+  throw EInvalidArgument(std::string("the columns ") + Names + " must be of one length, not " + lengths);
+}
+
+void TQVChartValues::AddRows(size_t Count, const TRowFill& Fill) {
+  if (Count == 0) return;
+  if (Count > static_cast<size_t>(std::numeric_limits<int32_t>::max() - this->Count()))
+    throw EInvalidArgument("cannot add " + std::to_string(Count) + " values to a collection of " +
+                           std::to_string(this->Count()) + ": a collection holds at most 2147483647");
+  TCollectionUpdate bracket(*this);
+  const auto dims = static_cast<size_t>(std::max(FNumDimensions, 1));
+  std::vector<double> row(dims);
+  const int32_t sortDimension = GetSortByDimension();
+  for (size_t r = 0; r < Count; ++r) {
+    std::fill(row.begin(), row.end(), 0.0);
+    Fill(r, row.data());
+    auto* value = static_cast<TQVChartValue*>(TGCollection::Add());
+    std::copy_n(row.data(), std::min(dims, static_cast<size_t>(value->FValueCount)), value->Numbers());
+    BlockChanged(value);
+    if (FSorted)
+      ValueChanged(value, sortDimension);
+    else
+      FNeedMetaUpdate = true;
+  }
+}
+
 TQVChartValue* TQVChartValues::Insert(int32_t Index) {
   return static_cast<TQVChartValue*>(TGCollection::Insert(Index));
 }
@@ -427,24 +459,10 @@ void TQVChartValues::Assign(const TPersistent* Source) {
   TGCollection::Assign(Source);
 }
 
-namespace {
-class TStringsUpdate {
- public:
-  explicit TStringsUpdate(TStrings& S) : FStrings(S) { S.BeginUpdate(); }
-  ~TStringsUpdate() noexcept(false) {
-    FUnwinding.Close([this] { FStrings.EndUpdate(); });
-  }
-  TStringsUpdate(const TStringsUpdate&) = delete;
-  TStringsUpdate& operator=(const TStringsUpdate&) = delete;
-
- private:
-  TStrings& FStrings;
-  TUnwindingCheck FUnwinding;
-};
-}  // namespace
+namespace {}  // namespace
 
 void TQVChartValues::AssignTo(TStrings& Dest) const {
-  TStringsUpdate bracket(Dest);
+  const auto bracket = UpdateBracket(Dest);
   Dest.Clear();
   for (TQVChartValue* value : *this) Dest.AddObject(value->GetDisplayName(), value);
 }
@@ -775,10 +793,14 @@ void TQVChartValues::SettleOrder() {
     MoveIntoOrder(only);
     return;
   }
-  const int32_t d = GetSortByDimension();
-  const bool ascending = FSortOrder == soAscending;
   // The sort is part of the changes that closed the bracket, not a change of its own.
   TFlagScope quiet(FDoNotNotify);
+  SortStably();
+}
+
+void TQVChartValues::SortStably() {
+  const int32_t d = GetSortByDimension();
+  const bool ascending = FSortOrder == soAscending;
   TCollection::Sort([d, ascending](const TCollectionItem* A, const TCollectionItem* B) {
     const double a = static_cast<const TQVChartValue*>(A)->GetValue(d);
     const double b = static_cast<const TQVChartValue*>(B)->GetValue(d);
@@ -787,6 +809,38 @@ void TQVChartValues::SettleOrder() {
 }
 
 void TQVChartValues::Sort() { CustomSort(&CompareChartValues); }
+
+void TQVChartValues::KeepSorted() {
+  FUnordered = 0;
+  FUnorderedValue = nullptr;
+  if (!FSorted) return;
+  const int32_t d = GetSortByDimension();
+  const bool ascending = FSortOrder == soAscending;
+  for (int32_t i = 1; i < Count(); ++i) {
+    const double a = GetItem(i - 1)->GetValue(d), b = GetItem(i)->GetValue(d);
+    if (ascending ? NumLess(b, a) : NumLess(a, b)) {
+      // Moving the values is part of this change, reported once.
+      {
+        TFlagScope quiet(FDoNotNotify);
+        SortStably();
+      }
+      Changed();
+      return;
+    }
+  }
+}
+
+void TQVChartValues::SetSorted(bool Value) {
+  if (Value == FSorted) return;
+  FSorted = Value;
+  KeepSorted();
+}
+
+void TQVChartValues::SetSortOrder(TSortOrder Value) {
+  if (Value == FSortOrder) return;
+  FSortOrder = Value;
+  KeepSorted();
+}
 
 void TQVChartValues::CustomSort(TValuesSortCompare SCompare) {
   if (FSorted || Count() < 2) return;

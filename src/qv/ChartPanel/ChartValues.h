@@ -257,6 +257,16 @@ class TQVChartValues : public TGCollection {
   TQVChartValue* Add(std::span<const double> Values, const std::string& Caption = {}, TAlphaColor Color = 0);
   TQVChartValue* Add(std::initializer_list<double> Values, const std::string& Caption = {}, TAlphaColor Color = 0);
   TQVChartValue* Insert(int32_t Index);
+  // Adds Count values in one update bracket, so that the series hears of them once (when no bracket is open
+  // around the call); each is announced to OnNotify as usual. Fill(Row, Numbers) writes the numbers of the
+  // Row-th new value (0..Count-1) into Numbers, DimensionCount numbers that start as 0. A sorted collection
+  // puts the new values in order when the bracket closes. Raises EInvalidArgument when the collection would
+  // pass 2^31 - 1 values.
+  using TRowFill = std::function<void(size_t Row, double* Numbers)>;
+  void AddRows(size_t Count, const TRowFill& Fill);
+  // For the column forms of Add: EInvalidArgument unless every size is the same; Names names the columns in
+  // the message ("X and Y").
+  static void CheckColumns(std::initializer_list<size_t> Sizes, const char* Names);
   // Adds a copy of every value of Source, in one update bracket.
   void Append(const TQVChartValues* Source);
   // A new collection of this class with the same owner and value class, assigned from this one; the caller
@@ -331,13 +341,12 @@ class TQVChartValues : public TGCollection {
   // 0 is unlimited; negative counts as 0. A limit below Count deletes values from the end.
   void SetLimit(int32_t Value);
   bool GetSorted() const noexcept { return FSorted; }
-  // Stores only: setting true assumes the values are in order already (Sort orders them).
-  void SetSorted(bool Value) {
-    FSorted = Value;
-    FUnordered = 0;
-  }
+  // Setting true puts values that are not in order in order (a stable sort), as a form reading them would;
+  // values in order stay as they are.
+  void SetSorted(bool Value);
   TSortOrder GetSortOrder() const noexcept { return FSortOrder; }
-  void SetSortOrder(TSortOrder Value) { FSortOrder = Value; }
+  // A sorted collection whose values are not in the new order is sorted.
+  void SetSortOrder(TSortOrder Value);
   virtual int32_t GetSortByDimension() const { return FSortByDimension; }
   // Clamped to 0..DimensionCount-1; a sorted collection is re-sorted by the new dimension.
   void SetSortByDimension(int32_t Value);
@@ -399,6 +408,10 @@ class TQVChartValues : public TGCollection {
   void MoveIntoOrder(TQVChartValue* Value);
   // Puts the values left out of order inside an update bracket in order (see Sort above).
   void SettleOrder();
+  // Orders the values by SortByDimension in SortOrder, keeping the order of equal ones, without reporting.
+  void SortStably();
+  // With Sorted, sorts values that are out of order (and reports the change); nothing otherwise.
+  void KeepSorted();
   int32_t InsertionIndex(int32_t Position, double V) const;
   void QuickSort(int32_t L, int32_t R, TValuesSortCompare SCompare);
   void ExchangeValues(int32_t I, int32_t J);

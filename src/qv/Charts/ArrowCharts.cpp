@@ -172,10 +172,7 @@ void TQVArrowChart::ArrowEnds(const TSeriesLayer& Layer, int32_t Index, TPointD&
   const double v = GetAdjOffsetVertical();
   const double scale = value->GetScale();
   const TAxesMapping grown =
-      scale == 1
-          ? Layer.Mapping
-          : TAxesMapping(GetHorizontalAxis(), GetVerticalAxis(),
-                         ScaleRect(Layer.Rect, Layer.Rect.Width() * (scale - 1), Layer.Rect.Height() * (scale - 1)));
+      scale == 1 ? Layer.Mapping : TAxesMapping(GetHorizontalAxis(), GetVerticalAxis(), ScaledRect(Layer.Rect, scale));
   Start = grown.ToPixel(value->GetValue(0), value->GetValue(1) + v);
   End = grown.ToPixel(value->GetValue(2), value->GetValue(3) + v);
 }

@@ -53,6 +53,11 @@ void TQVChart::Published(TPropertyList& List) {
   List.Find("SelectionColor")->StoredTest = [](const TObject& Chart) {
     return !static_cast<const TQVCustomChart&>(Chart).GetParentSelectionColor();
   };
+  // On a panel the series is laid out by the panel (aligned to its plot, without hit test): its place and
+  // size are the panel's, not settings of its own.
+  for (const char* name : {"Align", "HitTest", "Position", "Width", "Height"})
+    List.Find(name)->StoredOnlyIf(
+        [](const TObject& Chart) { return static_cast<const TQVCustomChart&>(Chart).GetPanel() == nullptr; });
 }
 
 void TQVChart::DrawAlignedLabel(TCanvas& Canvas, const std::string& Text, const TRectF& ARect,
@@ -141,6 +146,14 @@ TQV2DChartValue* TQV2DChartValues::Add(double Value, const std::string& Caption,
 
 TQV2DChartValue* TQV2DChartValues::Add(double X, double Y, const std::string& Caption, TAlphaColor Color) {
   return Add2D(X, Y, Caption, Color);
+}
+
+void TQV2DChartValues::Add(std::span<const double> Xs, std::span<const double> Ys) {
+  CheckColumns({Xs.size(), Ys.size()}, "X and Y");
+  AddRows(Xs.size(), [&, x = FXDim, y = FYDim](size_t Row, double* Numbers) {
+    Numbers[x] = Xs[Row];
+    Numbers[y] = Ys[Row];
+  });
 }
 
 TQV2DChartValue* TQV2DChartValues::Insert(int32_t Index) { return As<TQV2DChartValue>(TQVChartValues::Insert(Index)); }

@@ -143,6 +143,9 @@ class TQV2DChartValues : public TQVChartValues {
   // got when it was added.
   TQV2DChartValue* Add(double Value, const std::string& Caption = {}, TAlphaColor Color = 0);
   TQV2DChartValue* Add(double X, double Y, const std::string& Caption = {}, TAlphaColor Color = 0);
+  // A value (Xs[i], Ys[i]) for each i, in one update bracket (see TQVChartValues::AddRows): the series hears
+  // of them once. The two columns must be of equal length, else EInvalidArgument.
+  void Add(std::span<const double> Xs, std::span<const double> Ys);
   TQV2DChartValue* Insert(int32_t Index);
   TQV2DChartValue* FindItemID(int32_t ID) const;
   TQV2DChartValue* GetItem(int32_t Index) const;

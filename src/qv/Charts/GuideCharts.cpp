@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qv/ChartBasics/CanvasHelper.h"
+#include "qv/ChartPanel/ChartAxis.h"
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/ui/Canvas.h"
@@ -95,16 +96,37 @@ TQVGuideChartValue* TQVGuideChartValues::GetItem(int32_t Index) const {
   return As<TQVGuideChartValue>(TQVChartValues::GetItem(Index));
 }
 
+namespace {
+// The orientation that draws a guide at dimension D: vertical lines at an X, horizontal ones at a Y.
+TLineOrientation GuideAt(int32_t Dimension) { return Dimension == 0 ? loVertical : loHorizontal; }
+}  // namespace
+
+bool TQVGuideChartValues::Uses(int32_t Dimension) const {
+  if (Dimension < 0 || Dimension > 1) return false;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (GetItem(i)->GetOrientation().Contains(GuideAt(Dimension))) return true;
+  return false;
+}
+
 void TQVGuideChartValues::CalculateMetaData() const {
   TQV2DChartValues::CalculateMetaData();
   TQVChartValueTypeArray& minimum = MinValues();
   TQVChartValueTypeArray& maximum = MaxValues();
-  for (size_t d = 0; d < 2 && d < minimum.size() && d < maximum.size(); ++d) {
-    const double span = maximum[d] - minimum[d];
-    if (!std::isfinite(span)) continue;
-    const double pad = span > 0 ? span / 10 : 1;
-    minimum[d] -= pad;
-    maximum[d] += pad;
+  for (int32_t d = 0; d < 2 && static_cast<size_t>(d) < minimum.size() && static_cast<size_t>(d) < maximum.size();
+       ++d) {
+    bool found = false;
+    double lo = 0, hi = 0;
+    for (int32_t i = 0; i < Count(); ++i) {
+      const TQVGuideChartValue* value = GetItem(i);
+      const double v = value->GetValue(d);
+      if (!value->GetOrientation().Contains(GuideAt(d)) || std::isnan(v)) continue;
+      lo = found ? std::min(lo, v) : v;
+      hi = found ? std::max(hi, v) : v;
+      found = true;
+    }
+    if (!found) continue;
+    minimum[static_cast<size_t>(d)] = lo;
+    maximum[static_cast<size_t>(d)] = hi;
   }
 }
 
@@ -149,6 +171,10 @@ void TQVGuideChart::CreatePreviewValues() {
 }
 
 bool TQVGuideChart::WantsCaptions(const TQVChartAxis*) const { return false; }
+
+bool TQVGuideChart::PadsOutsideData(const TQVChartAxis* Axis) const {
+  return Axis != nullptr && GetValues()->Uses(Axis->GetDimension());
+}
 
 TWindowRule TQVGuideChart::GetWindowRule() const { return TWindowRule::All; }
 
@@ -204,7 +230,6 @@ void TQVGuideChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   const TQVGuideChartValues* values = GetValues();
   pass.DrawLayers([&](const TSeriesLayer& Layer) {
     if (Layer.Shadow) return;
-    const float thickness = Canvas.Stroke()->GetThickness();
     for (int32_t i = pass.First(); i <= pass.Last(); ++i) {
       const TValueStyle style = pass.Style(i, TStyleRole::Stroke, true);
       if (!style.Drawn) continue;
@@ -214,7 +239,6 @@ void TQVGuideChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
       const TLineOrientations o = values->GetItem(i)->GetOrientation();
       if (o.Contains(loHorizontal)) DrawGuide(Canvas, Layer.Rect, p.X, p.Y, loHorizontal, style.Opacity);
       if (o.Contains(loVertical)) DrawGuide(Canvas, Layer.Rect, p.X, p.Y, loVertical, style.Opacity);
-      Canvas.Stroke()->SetThickness(thickness);
     }
   });
   std::string text;

@@ -63,10 +63,12 @@ class TQVGuideChartValues : public TQV2DChartValues {
   TQVGuideChartValue* GetItem(int32_t Index) const;
   TQVGuideChartValue* operator[](int32_t Index) const { return GetItem(Index); }
 
-  // The base metadata, then the X and Y ranges widened by a tenth of their span on each side (by 1
-  // without span), so that axes scaled to guides alone do not hide the outermost ones under the plot's
-  // frame.
+  // The base metadata, with the range of X taken over the vertical guides and that of Y over the horizontal
+  // ones when there are such (a guide has no extent along the way it runs); the axes pad what lies outside
+  // the other series' data (TQVGuideChart::PadsOutsideData).
   void CalculateMetaData() const override;
+  // Whether some value runs a guide at dimension 0 (X, vertical guides) or 1 (Y, horizontal guides).
+  bool Uses(int32_t Dimension) const;
 };
 
 // The guide series' pen: dash-dotted, 1 pixel, and published with those defaults.
@@ -92,6 +94,8 @@ class TQVGuideChart : public TQVChart {
   static TCursor GuideCursor(TLineOrientations Orientation) noexcept;
   // A guide's caption labels its line, never an axis' ticks.
   bool WantsCaptions(const TQVChartAxis* Axis) const override;
+  // True for an axis whose coordinate a guide runs at (Y for horizontal guides, X for vertical ones).
+  bool PadsOutsideData(const TQVChartAxis* Axis) const override;
 
   static void Published(TPropertyList& List);
 

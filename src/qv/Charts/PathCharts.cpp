@@ -85,7 +85,9 @@ void TQVPathChartValue::SetColor(TAlphaColor Value) {
 TQVPathData TQVPathChartValue::FittedPath(const TRectF& ARect, bool PreserveAspectRatio) const {
   TQVPathData path;
   static_cast<TPathData&>(path) = *FData;
-  path.FitToRect(FixRect(ARect), PreserveAspectRatio);
+  // A path without area (a line, a point) is drawn at its own coordinates, unscaled.
+  const TRectF bounds = path.GetBounds();
+  if (bounds.Width() * bounds.Height() != 0) path.FitToRect(FixRect(ARect), PreserveAspectRatio);
   return path;
 }
 

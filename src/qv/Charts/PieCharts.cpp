@@ -48,7 +48,7 @@ TPieSliceGeometry PieSliceGeometry(const TRectF& R, double Start, double End, do
   const TPointF c = CanvasCenterPoint(r);
   g.Label = TPointF(c.X + CanvasRound(cosine * rx), c.Y - CanvasRound(sine * ry));
   if (Explode > 0) r = OffsetQVRect(r, CanvasTrunc(cosine * Explode), CanvasTrunc(-sine * Explode));
-  if (Scale != 1) r = ScaleRect(r, QVRectWidth(r) * (Scale - 1), QVRectHeight(r) * (Scale - 1));
+  r = ScaledRect(r, Scale);
   g.Rect = r;
   return g;
 }

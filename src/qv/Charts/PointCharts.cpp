@@ -41,26 +41,6 @@ uint64_t MarkerKey(const TValueStyle& S) noexcept {
   return ((uint64_t(S.Fill) << 32) | thickness) | 1u;
 }
 
-TRectD Scaled(const TRectD& R, double Scale) noexcept {
-  if (Scale == 1) return R;
-  const double cx = (R.Left + R.Right) / 2, cy = (R.Top + R.Bottom) / 2;
-  const double hw = (R.Right - R.Left) / 2 * Scale, hh = (R.Bottom - R.Top) / 2 * Scale;
-  return {cx - hw, cy - hh, cx + hw, cy + hh};
-}
-
-// The canvas resources without value are the markers' for the length of a scope.
-class TMarkerResources {
- public:
-  explicit TMarkerResources(bool& Flag) noexcept : FFlag(Flag), FOld(std::exchange(Flag, true)) {}
-  ~TMarkerResources() { FFlag = FOld; }
-  TMarkerResources(const TMarkerResources&) = delete;
-  TMarkerResources& operator=(const TMarkerResources&) = delete;
-
- private:
-  bool& FFlag;
-  bool FOld;
-};
-
 }  // namespace
 
 // ---- TQVCustomChartPointInfo
@@ -176,6 +156,12 @@ void TQVCustomPointChart::SetFixedSizePoints(bool Value) {
 float TQVCustomPointChart::GetPointWidth() const { return FPointsInfo->GetWidth(); }
 float TQVCustomPointChart::GetPointHeight() const { return FPointsInfo->GetHeight(); }
 
+float TQVCustomPointChart::GetAxisPixelMargin(const TQVChartAxis* Axis) const {
+  if (!FFixedSizePoints || Axis == nullptr) return 0;
+  const float size = Axis->IsVertical() ? GetPointHeight() : GetPointWidth();
+  return size > 0 ? size / 2 + 1 : 0;
+}
+
 TAlphaColor TQVCustomPointChart::GetColor() const {
   return FPointsInfo != nullptr ? FPointsInfo->GetBrush()->GetColor() : TQVCustomLineChart::GetColor();
 }
@@ -197,16 +183,23 @@ void TQVCustomPointChart::Assign(const TPersistent* Source) {
   TQVCustomLineChart::Assign(Source);
 }
 
-TValueLook TQVCustomPointChart::GetValueLook(const TQVChartValue* Value) const {
-  // The line or area joining the markers is drawn as the line family draws it.
-  if (Value == nullptr && !FMarkerResources) return TQVCustomLineChart::GetValueLook(Value);
+TValueLook TQVCustomPointChart::MarkerLook() const {
   return {FPointsInfo->GetBrush(), FPointsInfo->GetPen(), GetFont(), GetColor()};
+}
+
+TValueLook TQVCustomPointChart::GetValueLook(const TQVChartValue* Value) const {
+  // The line or area joining the markers, drawn without value, is drawn as the line family draws it.
+  return Value == nullptr ? TQVCustomLineChart::GetValueLook(Value) : MarkerLook();
 }
 
 void TQVCustomPointChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
   TCanvasStateGuard state(Canvas);
-  const TMarkerResources markers(FMarkerResources);
-  SetCanvasResources(Canvas, Value, false, false);
+  if (Value != nullptr) {
+    SetCanvasResources(Canvas, Value, false, false);
+  } else {
+    const TValueLook look = MarkerLook();
+    SetCanvasResources(Canvas, look.Brush, look.Pen, look.Font, false, false);
+  }
   FPointsInfo->DrawPoint(Canvas, ARect, GetOpacity() * (Value != nullptr ? Value->GetOpacity() : 1.0f));
 }
 
@@ -241,7 +234,7 @@ TRectD TQVCustomPointChart::MarkerRect(const TSeriesLayer& Layer, int32_t Index)
 }
 
 bool TQVCustomPointChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
-  Shape = THitShape::Rect(Scaled(MarkerRect(Layer, Index), TQVChart::GetValues()->GetItem(Index)->GetScale()));
+  Shape = THitShape::Rect(MarkerRect(Layer, Index).Scaled(TQVChart::GetValues()->GetItem(Index)->GetScale()));
   return true;
 }
 
@@ -254,9 +247,9 @@ void TQVCustomPointChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect)
   if (values->Count() == 0 || GetFirstIndex() == -1) return;
   if (!GetLineChartElements().Empty() && values->Count() >= 2) TQVCustomLineChart::InternalDraw(Canvas, ChartRect);
   if (!FPointsInfo->GetVisible()) return;
-  const TMarkerResources markers(FMarkerResources);
   TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
+  pass.SetLook(MarkerLook());
   std::vector<uint8_t> suppressed;
   if (FOnCustomDrawValue) suppressed.assign(static_cast<size_t>(pass.Last() - pass.First() + 1), 0);
   pass.DrawLayers(
@@ -292,17 +285,11 @@ void TQVCustomPointChart::DrawMarkers(TSeriesPass& Pass, const TSeriesLayer& Lay
     const TPointD centre = Layer.Pixel(i);
     if (!centre.IsFinite()) continue;
     if (!Layer.Shadow) {
+      // The style's fill and pen (the selection pen is a pixel thicker); the shadow keeps its own.
       canvas.Fill()->SetColor(style.Fill);
-      if (style.Thickness != thickness) canvas.Stroke()->SetThickness(style.Thickness);
+      if (style.Thickness != canvas.Stroke()->GetThickness()) canvas.Stroke()->SetThickness(style.Thickness);
     }
-    struct TThicknessRestore {
-      TCanvas& C;
-      float T;
-      ~TThicknessRestore() {
-        if (C.Stroke()->GetThickness() != T) C.Stroke()->SetThickness(T);
-      }
-    } restoreThickness{canvas, thickness};
-    const TRectD rect = Scaled(constant ? stamp.RectAt(centre) : MarkerRect(Layer, i), style.Scale);
+    const TRectD rect = (constant ? stamp.RectAt(centre) : MarkerRect(Layer, i)).Scaled(style.Scale);
     if (handler) {
       bool defaultDraw = true;
       FOnCustomDrawValue(this, canvas, rect.ToRectF(), values->GetItem(i), defaultDraw);

@@ -116,6 +116,9 @@ class TQVCustomPointChart : public TQVCustomLineChart, public IQVPointChartOwner
   // IQVPointChartOwner: the marker size.
   float GetPointWidth() const override;
   float GetPointHeight() const override;
+  // With FixedSizePoints, half the marker along Axis and a pixel for its outline: markers at the ends of the
+  // range are drawn whole (sizes in axis units widen the range itself instead).
+  float GetAxisPixelMargin(const TQVChartAxis* Axis) const override;
 
   using TQVCustomLineChart::GetColor;
   // The marker brush's colour.
@@ -125,6 +128,8 @@ class TQVCustomPointChart : public TQVCustomLineChart, public IQVPointChartOwner
   // The marker brush and pen, the series font and colour (the line family's look for the line or area
   // joining the markers, drawn without value).
   TValueLook GetValueLook(const TQVChartValue* Value) const override;
+  // The markers' brush and pen with the series font and colour.
+  TValueLook MarkerLook() const;
   using TQVCustomLineChart::DrawGlyph;
   // The value's marker in ARect.
   void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) override;
@@ -158,8 +163,6 @@ class TQVCustomPointChart : public TQVCustomLineChart, public IQVPointChartOwner
   bool ConstantMarkerSize(const TSeriesLayer& Layer, double& HalfWidth, double& HalfHeight) const;
 
   std::unique_ptr<TQVCustomChartPointInfo> FPointsInfo;
-  // The canvas resources without value are the markers' (while markers are drawn) rather than the line's.
-  bool FMarkerResources = false;
 
  private:
   TQVPointChartValueDrawEvent FOnCustomDrawValue;

@@ -337,8 +337,7 @@ TRectF TQVCustomShapeChart::GetShapeRect(const TRectF& ChartRect, const TQVChart
 bool TQVCustomShapeChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
   const TQVChartValue* value = TQVChart::GetValues()->GetItem(Index);
   TRectF r = ShapeRect(Layer, value).ToRectF();
-  if (value->GetScale() != 1)
-    r = ScaleRect(r, r.Width() * (value->GetScale() - 1), r.Height() * (value->GetScale() - 1));
+  if (value->GetScale() != 1) r = ScaledRect(r, value->GetScale());
   Shape = THitShape::Rect(TRectD::From(r));
   return true;
 }
@@ -348,7 +347,7 @@ bool TQVCustomShapeChart::DrawShape(TSeriesPass& Pass, const TSeriesLayer& Layer
   const TValueStyle style = Pass.Style(Index, TStyleRole::Fill, true);
   if (!style.Drawn) return false;
   TRectF r = ShapeRect(Layer, value).ToRectF();
-  if (style.Scale != 1) r = ScaleRect(r, r.Width() * (style.Scale - 1), r.Height() * (style.Scale - 1));
+  r = ScaledRect(r, style.Scale);
   TCanvas& canvas = Pass.Canvas();
   if (!Layer.Shadow) {
     SetCanvasResources(canvas, value, true, true);
@@ -380,8 +379,7 @@ void TQVCustomShapeChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect)
     const TQVChartValue* value = TQVChart::GetValues()->GetItem(i);
     if (!pass.LabelText(i, text)) continue;
     TRectF r = ShapeRect(pass.Main(), value).ToRectF();
-    if (value->GetScale() != 1)
-      r = ScaleRect(r, r.Width() * (value->GetScale() - 1), r.Height() * (value->GetScale() - 1));
+    if (value->GetScale() != 1) r = ScaledRect(r, value->GetScale());
     SetCanvasResources(Canvas, value, true, true);
     DrawLabel(Canvas, value, r);
   }

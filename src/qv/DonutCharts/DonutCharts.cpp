@@ -65,6 +65,12 @@ void TQVDonutChartExValue::SetOuterRadius(double Value) {
   SetValue(OuterDim, std::min(Value, 1.0));
 }
 
+void TQVDonutChartExValue::Loaded() {
+  const double inner = std::clamp(GetInnerRadius(), 0.0, 1.0), outer = std::clamp(GetOuterRadius(), 0.0, 1.0);
+  SetValue(InnerDim, std::min(inner, outer));
+  SetValue(OuterDim, std::max(inner, outer));
+}
+
 void TQVDonutChartExValue::GetDegrees(double& Start, double& End) const {
   Start = GetStartAngle();
   End = Start + GetSweepAngle();
@@ -96,8 +102,8 @@ TQVDonutChartExValue* TQVDonutChartExValues::Add(double SweepAngle, const std::s
   const TQVDonutChartExValue* previous = GetItem(Count() - 1);
   double after = previous->GetStartAngle() + previous->GetSweepAngle();
   if (!std::isfinite(after)) after = 0;
-  // The end of the turn the previous segment ends in.
-  const double turnEnd = std::trunc(after / 360 + 1) * 360;
+  // The end of the turn the previous segment ends in: a segment ending exactly at 360 degrees fills its turn.
+  const double turnEnd = after > 0 ? std::ceil(after / 360) * 360 : 360;
   if (after + SweepAngle > turnEnd)
     return Add(0, SweepAngle, std::max(previous->GetInnerRadius() - RingStep, 0.0),
                std::max(previous->GetOuterRadius() - RingStep, 0.0), Caption, Color);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 
 #include "qv/ChartBasics/Painters.h"
@@ -10,6 +11,7 @@
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Component.h"
 #include "qv/ui/FormFile.h"
@@ -59,6 +61,12 @@ TQVGraphChartValue* TQVGraphChartLink::GetSource() const noexcept {
 
 void TQVGraphChartLink::SetValue(TQVGraphChartValue* Value) {
   if (Value == FValue) return;
+  const TQVGraphChartValue* source = GetSource();
+  if (Value != nullptr && source != nullptr && Value->GetCollection() != source->GetCollection())
+    throw EInvalidArgument(
+        GetNamePath() + ": a link leads to a node of its own graph (" +
+        (source->GetCollection() != nullptr ? source->GetCollection()->GetNamePath() : std::string("no graph")) +
+        "), not to " + Value->GetNamePath());
   if (FValue != nullptr) RemoveFreeNotification(FValue);
   FValue = Value;
   if (FValue != nullptr) FreeNotification(FValue);
@@ -276,9 +284,13 @@ void TQVGraphChartValue::SetLinks(const TQVGraphChartLinks* Source) {
 TQVGraphChartValue* TQVGraphChartValue::AddChild(const std::string& Caption) {
   auto* nodes = dynamic_cast<TQVGraphChartValues*>(GetCollection());
   if (nodes == nullptr) return nullptr;
+  const int32_t level = GetLevel();
+  if (level == std::numeric_limits<int32_t>::max())
+    throw EInvalidArgument(GetNamePath() + ": a node at the deepest level (" + std::to_string(level) +
+                           ") cannot have a child");
   TCollectionUpdate bracket(*nodes);
   TQVGraphChartValue* child = nodes->Add();
-  child->SetLevel(GetLevel() + 1);
+  child->SetLevel(level + 1);
   child->SetCaption(Caption);
   TQVGraphChartLink* link = FLinks->Add();
   link->SetValue(child);
@@ -515,13 +527,9 @@ void TQVGraphChart::Arrange() {
   for (TQVGraphChartValue* node : *nodes) cells.push_back({node->GetLevel(), node->GetWidth(), node->GetHeight()});
   ArrangeLevels(cells, FOrientation, FLevelGapPercent);
   // New positions are no new values: preview values stay preview values, also when a change handler raises.
-  struct TPreviewRestore {
-    TQVGraphChart& Chart;
-    bool Preview;
-    ~TPreviewRestore() {
-      if (Preview) Chart.SetPreview(true);
-    }
-  } preview{*this, GetPreview()};
+  const TRestore preview([this, was = GetPreview()] {
+    if (was) SetPreview(true);
+  });
   TCollectionUpdate bracket(*nodes);
   // Positions do not move nodes: the collection is sorted by level, which stays.
   int32_t i = 0;
@@ -557,7 +565,7 @@ TRectF TQVGraphChart::NodeRect(const TSeriesLayer& Layer, const TQVChartValue& N
   const TRectD d = ShapeRect(Layer, &Node);
   TRectF r = CanvasRect(d.Left, d.Top, d.Right, d.Bottom);
   const float scale = Node.GetScale();
-  if (scale != 1) r = ScaleRect(r, r.Width() * (scale - 1), r.Height() * (scale - 1));
+  r = ScaledRect(r, scale);
   return r;
 }
 

@@ -21,7 +21,8 @@
 // selected, as GraphOptions say; with its caption when coValueLabels is on; at the series' opacity times
 // the target's. The arrow head is 10 pixels, grown with the zoom.
 //
-// Form files. A link stores its target as ValueIndex, the target's index among the nodes; a form whose
+// Form files. A link stores its target as ValueIndex, the target's index among the nodes of its own graph
+// (a link leads only to a node of the same graph); a form whose
 // ValueIndex names no node is refused with a message naming the link. Bend points are stored as LinePoints,
 // "x y" pairs separated by commas.
 
@@ -56,6 +57,8 @@ class TQVGraphChartLink : public TGCollectionItem {
   ~TQVGraphChartLink() override;
 
   TQVGraphChartValue* GetValue() const noexcept { return FValue; }
+  // The target: a node of the same graph as the link's source (a form stores it by its index there), so a
+  // node of another series, or one in no series, is refused with EInvalidArgument.
   void SetValue(TQVGraphChartValue* Value);
   // The node that owns the link, or null.
   TQVGraphChartValue* GetSource() const noexcept;
@@ -148,7 +151,8 @@ class TQVGraphChartValue : public TQVShapeChartValue {
   void SetLinks(const TQVGraphChartLinks* Source);
 
   // A new node in the same collection, one level deeper, with Caption, linked from this one (its connection
-  // points facing down the series' orientation); null when this node is in no collection.
+  // points facing down the series' orientation); null when this node is in no collection. A node at the
+  // deepest level (the largest int32_t) raises EInvalidArgument.
   TQVGraphChartValue* AddChild(const std::string& Caption);
   // Deletes the links to nodes not deeper than this one, then tells the series.
   virtual void LevelChanged();

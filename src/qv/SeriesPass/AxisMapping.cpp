@@ -14,6 +14,17 @@ TRectD TRectD::Normalised() const noexcept {
   return {std::min(Left, Right), std::min(Top, Bottom), std::max(Left, Right), std::max(Top, Bottom)};
 }
 
+TRectD TRectD::Scaled(double Scale) const noexcept {
+  if (Scale == 1) return *this;
+  const double cx = (Left + Right) / 2, cy = (Top + Bottom) / 2;
+  const double hw = (Right - Left) / 2 * Scale, hh = (Bottom - Top) / 2 * Scale;
+  return {cx - hw, cy - hh, cx + hw, cy + hh};
+}
+
+TRectF ScaledRect(const TRectF& R, double Scale) noexcept {
+  return Scale == 1 ? R : TRectD::From(R).Scaled(Scale).ToRectF();
+}
+
 bool TRectD::Contains(TPointD P) const noexcept {
   const TRectD r = Normalised();
   return P.X >= r.Left && P.X <= r.Right && P.Y >= r.Top && P.Y <= r.Bottom;
@@ -33,7 +44,7 @@ TAxisMapping::TAxisMapping(const TQVChartAxis& Axis, const TRectF& ChartRect)
   FStart = s;
   FEnd = e;
   // The window the axis itself maps through (an empty window opened around its value).
-  Axis.GetDisplayWindow(FLo, FHi);
+  Axis.GetDisplayWindow(FLo, FHi, ChartRect);
   FMirror = Axis.IsVertical() != Axis.GetOptions().Contains(aoInverted);
   // Logarithmic axes, and windows wider than a double can span, are mapped by the axis' own routine.
   if ((Axis.GetOptions().Contains(aoLogarithmic) && FLo != FHi) || !std::isfinite(FHi - FLo)) FAxis = &Axis;

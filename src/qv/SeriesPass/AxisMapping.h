@@ -31,6 +31,10 @@ struct TPointD {
 struct TRectD {
   double Left = 0, Top = 0, Right = 0, Bottom = 0;
   TRectD Normalised() const noexcept;
+  // Scaled about its centre by Scale: width and height times Scale, their direction kept (an inverted
+  // rectangle stays inverted). The one scale rule of a value's Scale for rectangles (ScalePoints, about the
+  // points' bounds, is the one for points); Scale 1 leaves it as it is.
+  TRectD Scaled(double Scale) const noexcept;
   // Edges included; a NaN coordinate is never inside.
   bool Contains(TPointD P) const noexcept;
   bool Intersects(const TRectD& R) const noexcept;
@@ -40,6 +44,9 @@ struct TRectD {
   }
   friend bool operator==(const TRectD&, const TRectD&) = default;
 };
+
+// R scaled about its centre by Scale (TRectD::Scaled).
+TRectF ScaledRect(const TRectF& R, double Scale) noexcept;
 
 class TAxisMapping {
  public:

@@ -34,7 +34,6 @@ TQVChartShadow* VisibleShadow(const TQVCustomChart& Series) {
 TSeriesLayer::TSeriesLayer(const TQVCustomChart& Series, const TRectF& ARect)
     : Rect(ARect),
       Mapping(Series.GetHorizontalAxis(), Series.GetVerticalAxis(), ARect),
-      Polar(TPolarMapping::Inscribed(ARect)),
       FValues(Series.GetValues()),
       FOffset(Series.GetAdjOffsetVertical()) {}
 
@@ -278,7 +277,7 @@ bool TSeriesPass::BeginShadow() {
   return true;
 }
 
-void TSeriesPass::BeginMain() { FSeries.SetCanvasResources(FCanvas, nullptr, true, true); }
+void TSeriesPass::BeginMain() { FSeries.SetCanvasResources(FCanvas, FLook.Brush, FLook.Pen, FLook.Font, true, true); }
 
 bool TSeriesPass::LabelText(int32_t Index, std::string& Text) const {
   if (!FLabelsOn) return false;
@@ -298,38 +297,20 @@ float TSeriesPass::LabelHeight() {
   return FLabelHeight;
 }
 
-void TSeriesPass::DrawLabel(int32_t Index, TLabelAnchor Anchor, TPointD At, const TRectD& Rect, double Angle) {
-  if (!LabelText(Index, FText)) return;
-  const float opacity = Value(Index).GetOpacity();
-  switch (Anchor) {
-    case TLabelAnchor::Above:
-      if (!At.IsFinite()) return;
-      FSeries.DrawLabel(FCanvas, FText, static_cast<float>(At.X), static_cast<float>(At.Y) - LabelHeight(), opacity);
-      return;
-    case TLabelAnchor::Centre:
-      if (!At.IsFinite()) return;
-      FSeries.DrawLabel(FCanvas, FText, static_cast<float>(At.X), static_cast<float>(At.Y), opacity);
-      return;
-    case TLabelAnchor::InRect:
-      FSeries.DrawLabel(FCanvas, FText, Rect.ToRectF(), opacity);
-      return;
-    case TLabelAnchor::OutsideAngle: {
-      if (!At.IsFinite()) return;
-      // Half the text's extent further out along the ray, so the text clears the slice whatever its angle.
-      const double a = Angle * std::numbers::pi / 180;
-      const double w = FCanvas.TextWidth(FText) / 2, h = LabelHeight() / 2;
-      const double x = At.X + std::cos(a) * w, y = At.Y - std::sin(a) * h;
-      FSeries.DrawLabel(FCanvas, FText, static_cast<float>(x), static_cast<float>(y), opacity);
-      return;
-    }
-  }
+void TSeriesPass::DrawLabel(int32_t Index, TLabelAnchor Anchor, TPointD At) {
+  if (!At.IsFinite() || !LabelText(Index, FText)) return;
+  const float lift = Anchor == TLabelAnchor::Above ? LabelHeight() : 0;
+  FSeries.DrawLabel(FCanvas, FText, static_cast<float>(At.X), static_cast<float>(At.Y) - lift,
+                    Value(Index).GetOpacity());
 }
 
 void TSeriesPass::DrawLabel(int32_t Index, const TRectD& Rect, T2DTextAlignment Alignment, bool GrowToFit) {
   if (!LabelText(Index, FText)) return;
   TRectD r = Rect.Normalised();
   if (GrowToFit) {
-    const double dx = std::max(FCanvas.TextWidth(FText) - (r.Right - r.Left), 0.0) / 2;
+    // A pixel to spare over the measured width: a font's own rounding must not wrap the last word.
+    const double width = FCanvas.TextWidth(FText) + 1;
+    const double dx = std::max(width - (r.Right - r.Left), 0.0) / 2;
     const double dy = std::max(static_cast<double>(LabelHeight()) - (r.Bottom - r.Top), 0.0) / 2;
     r = {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
   }

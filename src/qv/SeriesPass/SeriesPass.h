@@ -98,7 +98,6 @@ class TSeriesLayer {
   bool Shadow = false;
   TRectF Rect;           // the plot rectangle of this layer (offset for the shadow)
   TAxesMapping Mapping;  // the series' axes over Rect
-  TPolarMapping Polar;   // the ellipse inscribed in Rect, for kinds laid out around a centre
   // Value i's pixel: X = dimension 0, Y = dimension 1 plus the series' vertical offset (NaN maps to NaN).
   TPointD Pixel(int32_t Index) const;
   TPointF PixelF(int32_t Index) const;
@@ -113,10 +112,8 @@ class TSeriesLayer {
 
 // Where a value's label sits relative to the anchor geometry a kind passes.
 enum class TLabelAnchor {
-  Above,         // centred one text line above a point (line, point, bubble)
-  Centre,        // centred on a point (inside a bar or a marker)
-  InRect,        // wrapped and centred in a rectangle (bars, cells)
-  OutsideAngle,  // beyond a slice: on the ray of the anchor angle, just outside the radius (pie, donut)
+  Above,   // centred one text line above a point (line, point, guide)
+  Centre,  // centred on a point (inside a bar or a slice)
 };
 
 // What the draws of a series learn about its values, reused by later draws while the values stay as they
@@ -216,6 +213,10 @@ class TSeriesPass {
   TValueStyle Style(int32_t Index, TStyleRole Role, bool SelectionUnderBrush = false) const;
   // The draw's style rule (for a kind's own colours and pens).
   const TStyleResolver& Resolver() const noexcept { return FResolver; }
+  // The look the series layer is drawn in and styles take their pen and colour from: the series' look
+  // without value at first. A kind that draws a part of itself in another look (a point chart's markers)
+  // sets it before DrawLayers.
+  void SetLook(const TValueLook& Look) noexcept { FLook = Look; }
 
   // Runs Draw for the shadow layer (when the panel's chart shadow is visible and coNoShadow is clear; canvas
   // resources are the shadow's brush and pen) and then for the series layer (the series' resources without
@@ -247,9 +248,9 @@ class TSeriesPass {
   bool LabelText(int32_t Index, std::string& Text) const;
   // The height of one label line in the canvas font, measured at the first call of a draw.
   float LabelHeight();
-  // Draws value Index's label, if it has text, at Anchor: a point for Above and Centre, a rectangle for
-  // InRect; for OutsideAngle, At is the slice's outer point and Angle its direction in degrees.
-  void DrawLabel(int32_t Index, TLabelAnchor Anchor, TPointD At, const TRectD& Rect = {}, double Angle = 0);
+  // Draws value Index's label, if it has text, at Anchor relative to the point At (nothing for a point that
+  // is no number).
+  void DrawLabel(int32_t Index, TLabelAnchor Anchor, TPointD At);
   // Draws value Index's label, if it has text, wrapped in Rect at Alignment (row and column of the
   // rectangle). With GrowToFit the rectangle first grows about its centre to the text's width and line
   // height where it is smaller, so a long label over a small shape is not cut.

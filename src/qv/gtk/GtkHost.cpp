@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "qv/ui/CairoCanvas.h"
+#include "qv/ui/UiThread.h"
 
 namespace qv {
 
@@ -213,7 +214,34 @@ struct TGtkHost::TSignals {
   }
 };
 
+namespace {
+
+// While any GTK host exists, work posted to the user-interface thread is run from an idle source of the
+// default main context (g_idle_add may be called from any thread).
+int GtkHostCount = 0;
+std::function<void()> FormerWakeUp;
+
+gboolean RunPostedTasksOnce(gpointer) {
+  try {
+    RunPostedTasks();
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "qvchart-gtk: a posted task failed: %s\n", E.what());
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void AddGtkWakeUp() {
+  if (GtkHostCount++ == 0) FormerWakeUp = SetUiWakeUp([] { g_idle_add(&RunPostedTasksOnce, nullptr); });
+}
+
+void RemoveGtkWakeUp() {
+  if (--GtkHostCount == 0) SetUiWakeUp(std::move(FormerWakeUp));
+}
+
+}  // namespace
+
 TGtkHost::TGtkHost() {
+  AddGtkWakeUp();
   SetDragThreshold(float(SettingOf("gtk-dnd-drag-threshold", int(DefaultDragThreshold))));
   FWidget = gtk_drawing_area_new();
   g_object_ref_sink(FWidget);
@@ -240,6 +268,7 @@ TGtkHost::~TGtkHost() {
   // The root goes before the widget reference, while this host still exists as its repaint handler.
   SetRoot(static_cast<TControl*>(nullptr));
   g_object_unref(FWidget);
+  RemoveGtkWakeUp();
 }
 
 void TGtkHost::Connect() {

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <exception>
 
 #include "qv/ui/CairoCanvas.h"
+#include "qv/ui/UiThread.h"
 
 namespace qv {
 
@@ -81,6 +83,36 @@ void Guarded(const char* What, F&& Body) {
 
 }  // namespace
 
+namespace {
+
+// While any Qt host exists, work posted to the user-interface thread runs as a queued call on the application
+// object (QMetaObject::invokeMethod with a queued connection may be called from any thread).
+int QtHostCount = 0;
+std::function<void()> FormerWakeUp;
+
+void AddQtWakeUp() {
+  if (QtHostCount++ > 0) return;
+  FormerWakeUp = SetUiWakeUp([] {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          app,
+          [] {
+            try {
+              RunPostedTasks();
+            } catch (const std::exception& E) {
+              std::fprintf(stderr, "qvchart-qt: a posted task failed: %s\n", E.what());
+            }
+          },
+          Qt::QueuedConnection);
+  });
+}
+
+void RemoveQtWakeUp() {
+  if (--QtHostCount == 0) SetUiWakeUp(std::move(FormerWakeUp));
+}
+
+}  // namespace
+
 TQtHost::TQtHost(QWidget* Parent) : QWidget(Parent) { Setup(); }
 
 TQtHost::TQtHost(TControl* ARoot, QWidget* Parent) : QWidget(Parent) {
@@ -96,9 +128,11 @@ TQtHost::TQtHost(std::unique_ptr<TControl> ARoot, QWidget* Parent) : QWidget(Par
 TQtHost::~TQtHost() {
   // The root goes while this host still exists as its repaint handler and cursor service.
   SetRoot(static_cast<TControl*>(nullptr));
+  RemoveQtWakeUp();
 }
 
 void TQtHost::Setup() {
+  AddQtWakeUp();
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   SetDragThreshold(float(QGuiApplication::styleHints()->startDragDistance()));

@@ -22,12 +22,10 @@ QV_DEFINE_CLASS(TBitmap, TPersistent, &MakeInstanceNoOwner<TBitmap>, nullptr, 0)
 
 namespace {
 
-constexpr int32_t MaxSide = 32767;
-constexpr int64_t MaxPixels = int64_t(1) << 27;
 constexpr const char* DataUriPrefix = "data:image/png;base64,";
 
 void CheckSize(int64_t W, int64_t H) {
-  if (W > MaxSide || H > MaxSide || W * H > MaxPixels)
+  if (!TBitmap::SizeAllowed(W, H))
     throw EInvalidArgument("bitmap size " + std::to_string(W) + "x" + std::to_string(H) + " is too large");
 }
 
@@ -314,116 +312,6 @@ void TBitmap::SetStreamString(const std::string& Value) {
   if (Value.rfind(DataUriPrefix, 0) != 0)
     throw EBitmapError("a bitmap must be a PNG data URI (\"data:image/png;base64,...\") or empty");
   LoadFromPngData(Base64Decode(std::string_view(Value).substr(std::strlen(DataUriPrefix))));
-}
-
-// ---- files
-
-namespace {
-
-// A buffered output stream over a file descriptor that remembers the first write error.
-class TFdOutBuf : public std::streambuf {
- public:
-  explicit TFdOutBuf(int Fd) : FFd(Fd), FBuffer(1 << 20) { setp(FBuffer.data(), FBuffer.data() + FBuffer.size()); }
-  int Error() const noexcept { return FError; }
-
- protected:
-  int_type overflow(int_type C) override {
-    if (!Drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(C, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(C);
-      pbump(1);
-    }
-    return traits_type::not_eof(C);
-  }
-  int sync() override { return Drain() ? 0 : -1; }
-  std::streamsize xsputn(const char* Data, std::streamsize Size) override {
-    if (Size > epptr() - pptr()) {
-      if (!Drain()) return 0;
-      if (Size >= static_cast<std::streamsize>(FBuffer.size()))
-        return WriteAll(Data, static_cast<size_t>(Size)) ? Size : 0;
-    }
-    std::memcpy(pptr(), Data, static_cast<size_t>(Size));
-    pbump(static_cast<int>(Size));
-    return Size;
-  }
-
- private:
-  bool Drain() {
-    const bool ok = WriteAll(pbase(), static_cast<size_t>(pptr() - pbase()));
-    setp(FBuffer.data(), FBuffer.data() + FBuffer.size());
-    return ok;
-  }
-  bool WriteAll(const char* P, size_t Left) {
-    if (FError != 0) return false;
-    while (Left > 0) {
-      const ssize_t n = ::write(FFd, P, Left);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        FError = errno;
-        return false;
-      }
-      P += n;
-      Left -= static_cast<size_t>(n);
-    }
-    return true;
-  }
-  int FFd;
-  int FError = 0;
-  std::vector<char> FBuffer;
-};
-
-}  // namespace
-
-struct TAtomicFileWriter::TImpl {
-  std::string Path, Temp;
-  int Fd = -1;
-  TFdOutBuf Buffer;
-  std::ostream Out;
-  bool Committed = false;
-  TImpl(std::string APath, std::string ATemp, int AFd)
-      : Path(std::move(APath)), Temp(std::move(ATemp)), Fd(AFd), Buffer(AFd), Out(&Buffer) {}
-};
-
-TAtomicFileWriter::TAtomicFileWriter(const std::string& Path) {
-  if (Path.empty()) throw EInvalidArgument("cannot write a file without a name");
-  std::string temp = Path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) throw Exception("cannot write '" + Path + "': " + ErrnoText());
-  FImpl = std::make_unique<TImpl>(Path, temp, fd);
-}
-
-TAtomicFileWriter::~TAtomicFileWriter() {
-  if (FImpl->Committed) return;
-  if (FImpl->Fd >= 0) ::close(FImpl->Fd);
-  std::remove(FImpl->Temp.c_str());
-}
-
-std::ostream& TAtomicFileWriter::Stream() noexcept { return FImpl->Out; }
-
-void TAtomicFileWriter::Commit() {
-  TImpl& f = *FImpl;
-  if (f.Committed) return;
-  f.Out.flush();
-  int error = f.Buffer.Error();
-  if (error == 0 && !f.Out) error = EIO;
-  const int fd = f.Fd;
-  f.Fd = -1;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0) {
-    // mkstemp makes the file readable by its owner only; give it the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(f.Temp.c_str(), 0666 & ~mask);
-    if (std::rename(f.Temp.c_str(), f.Path.c_str()) != 0) error = errno;
-  }
-  if (error != 0) throw Exception("cannot write '" + f.Path + "': " + std::strerror(error));
-  f.Committed = true;
-}
-
-void WriteFileAtomically(const std::string& Path, const void* Data, size_t Size) {
-  TAtomicFileWriter file(Path);
-  file.Stream().write(static_cast<const char*>(Data), static_cast<std::streamsize>(Size));
-  file.Commit();
 }
 
 }  // namespace qv

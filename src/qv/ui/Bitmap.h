@@ -10,6 +10,7 @@
 
 #include "qv/rtl/Classes.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/ui/OutputFile.h"
 #include "qv/ui/Persistent.h"
 #include "qv/ui/Types.h"
 
@@ -25,6 +26,13 @@ class TBitmap : public TPersistent {
  public:
   TBitmap() = default;
   TBitmap(int32_t AWidth, int32_t AHeight);
+
+  // The largest bitmap: 32767 pixels a side and 2^27 pixels in all.
+  static constexpr int32_t MaxSide = 32767;
+  static constexpr int64_t MaxPixels = int64_t(1) << 27;
+  static bool SizeAllowed(int64_t AWidth, int64_t AHeight) noexcept {
+    return AWidth <= MaxSide && AHeight <= MaxSide && AWidth * AHeight <= MaxPixels;
+  }
 
   int32_t Width() const noexcept { return FWidth; }
   int32_t Height() const noexcept { return FHeight; }
@@ -82,28 +90,5 @@ class TBitmap : public TPersistent {
 };
 
 QV_EXCEPTION_CLASS(EBitmapError, Exception)
-
-// Writes Size bytes to Path through a temporary file in the same directory, renamed over Path at the end, so
-// that a failed write leaves no partial file. Raises Exception with the system's reason on failure.
-void WriteFileAtomically(const std::string& Path, const void* Data, size_t Size);
-
-// The same for output written piece by piece: Stream() writes to a temporary file beside Path (buffered),
-// Commit() flushes it and renames it over Path; a writer destroyed without a successful Commit removes the
-// temporary file, so an error while writing leaves neither a partial file nor a stray temporary one.
-// Write errors (a full disk) are raised by Commit, naming Path.
-class TAtomicFileWriter {
- public:
-  explicit TAtomicFileWriter(const std::string& Path);
-  ~TAtomicFileWriter();
-  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
-  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
-
-  std::ostream& Stream() noexcept;
-  void Commit();
-
- private:
-  struct TImpl;
-  std::unique_ptr<TImpl> FImpl;
-};
 
 }  // namespace qv

@@ -34,6 +34,32 @@ void TFormFiler::SetState(const TComponent& Component, TComponentStateItem Item,
   const_cast<TComponent&>(Component).SetState(Item, Value);
 }
 
+// ---- process-wide state
+
+namespace {
+std::vector<TFormProcessState>& ProcessStates() {
+  static std::vector<TFormProcessState> States;
+  return States;
+}
+}  // namespace
+
+TFormProcessStateRegistration::TFormProcessStateRegistration(const TFormProcessState& State) {
+  ProcessStates().push_back(State);
+}
+
+TFormProcessStateGuard::TFormProcessStateGuard() {
+  for (const TFormProcessState& s : ProcessStates()) FSaved.push_back(s.Get());
+}
+
+TFormProcessStateGuard::~TFormProcessStateGuard() {
+  const std::vector<TFormProcessState>& states = ProcessStates();
+  for (size_t i = 0; i < FSaved.size() && i < states.size(); ++i) states[i].Set(FSaved[i]);
+}
+
+void TFormProcessStateGuard::RestartAll() {
+  for (const TFormProcessState& s : ProcessStates()) s.Restart();
+}
+
 namespace {
 
 using TJson = nlohmann::ordered_json;
@@ -87,6 +113,12 @@ std::string MessageOf(const std::exception& E) {
 
 [[noreturn]] void Fail(const std::string& Where, const std::string& Message) {
   throw EReadError(EscapeControlChars(Where.empty() ? Message : Where + ": " + Message));
+}
+
+// An error of the object model at Where; a message that already starts with that place is not prefixed again.
+[[noreturn]] void Fail(const std::string& Where, const std::exception& E) {
+  const std::string message = MessageOf(E);
+  Fail(message.starts_with(Where + ": ") ? std::string() : Where, message);
 }
 
 const char* KindOf(const TJson& V) {
@@ -432,7 +464,7 @@ class TReader {
       try {
         r.Prop->SetObject(*r.Instance, target);
       } catch (const std::exception& e) {
-        Fail(r.Path, MessageOf(e));
+        Fail(r.Path, e);
       }
     }
     FReferences.clear();
@@ -620,7 +652,7 @@ class TReader {
     } catch (const EReadError&) {
       throw;
     } catch (const std::exception& e) {
-      Fail(Path(), MessageOf(e));
+      Fail(Path(), e);
     }
   }
 
@@ -1128,6 +1160,7 @@ bool Owns(const TComponent& Owner, const TComponent* C) {
 
 // Folder is the form file's folder (empty for a form read from a string).
 std::unique_ptr<TForm> Read(TSource& Source, const TFormReadOptions& Options, const std::string& Folder) {
+  TFormProcessStateGuard::RestartAll();
   auto form = std::make_unique<TForm>();
   if (Options.Designing) form->SetDesigning(true);
   form->SetFolder(Folder);
@@ -1183,12 +1216,16 @@ std::unique_ptr<TForm> ReadFormFile(const std::string& Path, const TFormReadOpti
                        " bytes for a form");
   }
   TSource source(file.Fd, Options.Limits.FileSize);
-  const std::filesystem::path folder = std::filesystem::path(Path).parent_path();
   try {
-    return Read(source, Options, folder.empty() ? std::string(".") : folder.string());
+    return Read(source, Options, FormFolderOfFile(Path));
   } catch (const EReadError& e) {
     throw EReadError(shown + ": " + e.Message());
   }
+}
+
+std::string FormFolderOfFile(const std::string& Path) {
+  const std::filesystem::path folder = std::filesystem::path(Path).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
 }
 
 // ---- single objects

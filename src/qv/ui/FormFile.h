@@ -47,6 +47,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qv/rtl/Exceptions.h"
 #include "qv/ui/Component.h"
@@ -87,6 +88,32 @@ class TForm : public TComponent {
   std::string FFolder;
 };
 
+// Process-wide state that components take from when they are made (the chart colour rotation registers
+// here): reading a form restarts each such state first, so that a form reads alike whatever was read or made
+// before it, and writing a form leaves it as it was (the writer makes fresh objects to compare with).
+struct TFormProcessState {
+  void (*Restart)();  // the state a form is read from
+  int64_t (*Get)();
+  void (*Set)(int64_t);
+};
+// Registers State for the life of the program (a static registration object in the unit that keeps it).
+struct TFormProcessStateRegistration {
+  explicit TFormProcessStateRegistration(const TFormProcessState& State);
+};
+// Keeps every registered state for a scope: restores on destruction what it held on construction.
+class TFormProcessStateGuard {
+ public:
+  TFormProcessStateGuard();
+  ~TFormProcessStateGuard();
+  TFormProcessStateGuard(const TFormProcessStateGuard&) = delete;
+  TFormProcessStateGuard& operator=(const TFormProcessStateGuard&) = delete;
+  // Restarts every registered state.
+  static void RestartAll();
+
+ private:
+  std::vector<int64_t> FSaved;
+};
+
 // What a reader accepts; the defaults are far beyond any real chart (see the list above).
 struct TFormLimits {
   uint64_t FileSize = uint64_t{1} << 30;    // bytes of form text
@@ -109,8 +136,16 @@ std::unique_ptr<TForm> ReadFormFile(const std::string& Path, const TFormReadOpti
 std::string WriteForm(const TComponent& Root);
 // The same text written to Out as it is made. Raises EWriteError when Out fails.
 void WriteForm(const TComponent& Root, std::ostream& Out);
-// Raises EWriteError when the file cannot be written; a failed write leaves no file behind.
+// Raises EWriteError when the file cannot be written; a failed write leaves no file behind. A TForm root is
+// written as a form in the file's folder (FormFolderOfFile): the files it names are named from there.
 void WriteFormFile(const TComponent& Root, const std::string& Path);
+// The folder of a form file at Path, from which its file names count ("." for a name without a folder).
+std::string FormFolderOfFile(const std::string& Path);
+
+// Every published property of the components owned by Root that a form could set, whether it differs from its
+// default or not (only what a stored-ness test keeps out is left out), in the layout of WriteForm: the whole
+// state that a form file carries, to compare two forms by.
+std::string WritePublishedState(const TComponent& Root);
 
 // The stored published properties of one object as a JSON object, written as in a form.
 std::string WriteProperties(const TObject& Object);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "qv/rtl/Classes.h"
@@ -150,14 +151,96 @@ class TJsonOut {
   std::vector<TLevel> FLevels;
 };
 
+// New objects to compare with: a property without a stored-ness test is written when it differs from its
+// default or from the value the same property of a new object of the same kind starts with, so that a
+// setting equal to its default but not to that starting value is kept. A reference component is made as a
+// reader makes one from an entry without properties (owned by a form of its own, Loaded called); a reference
+// item is a new item of the reference collection. Making them leaves the process-wide state (the colour
+// rotation) as it was.
+class TReferences {
+ public:
+  // References for the components of Root, made at design time when Root is (previews differ).
+  explicit TReferences(const TComponent& Root) : FDesigning(Root.ComponentState().Contains(csDesigning)) {}
+
+  // A new component of C's class, or null when the class makes none.
+  const TObject* Component(const TComponent& C) {
+    const TClass cls = C.ClassType();
+    auto it = FComponents.find(cls);
+    if (it != FComponents.end()) return it->second;
+    TComponent* made = nullptr;
+    if (cls->Factory != nullptr) {
+      TFormProcessStateGuard::RestartAll();  // the same reference whatever was made before
+      try {
+        TObject* o = cls->Factory(&Owner());
+        if (o != nullptr && o->InheritsFrom(TComponent::StaticClass())) {
+          made = static_cast<TComponent*>(o);
+          if (made->GetOwner() != &Owner()) Owner().InsertComponent(made);
+          TFormFiler::SetState(*made, csLoading, true);
+          made->Loaded();
+          TFormFiler::SetState(*made, csLoading, false);
+        } else {
+          delete o;
+        }
+      } catch (const std::exception&) {
+        made = nullptr;  // compared with the defaults alone
+      }
+    }
+    return FComponents.emplace(cls, made).first->second;
+  }
+
+  // The reference of Item, an item of the collection whose reference is Collection: a new item of Collection.
+  const TObject* Item(const TCollectionItem& Item, const TObject* Collection) {
+    if (Collection == nullptr) return nullptr;
+    const auto* c = static_cast<const TCollection*>(Collection);
+    auto it = FItems.find(c);
+    if (it == FItems.end()) {
+      TCollectionItem* made = nullptr;
+      try {
+        made = const_cast<TCollection*>(c)->Add();
+      } catch (const std::exception&) {
+        made = nullptr;
+      }
+      it = FItems.emplace(c, made).first;
+    }
+    return Same(it->second, Item);
+  }
+
+  // Reference when it is of O's class, else null.
+  static const TObject* Same(const TObject* Reference, const TObject& O) {
+    return Reference != nullptr && Reference->ClassType() == O.ClassType() ? Reference : nullptr;
+  }
+
+ private:
+  TForm& Owner() {
+    if (FOwner == nullptr) {
+      FOwner = std::make_unique<TForm>();
+      if (FDesigning) FOwner->SetDesigning(true);
+    }
+    return *FOwner;
+  }
+
+  bool FDesigning;
+  TFormProcessStateGuard FKeep;  // restored last, after the references are gone
+  std::unique_ptr<TForm> FOwner;
+  std::unordered_map<TClass, const TComponent*> FComponents;
+  std::unordered_map<const TCollection*, const TCollectionItem*> FItems;
+};
+
 class TWriter {
  public:
-  TWriter(const TComponent* Root, TJsonOut& Out) : FRoot(Root), FOut(Out) {}
+  TWriter(const TComponent* Root, TJsonOut& Out, TReferences* References, bool Everything = false)
+      : FRoot(Root), FOut(Out), FReferences(References), FEverything(Everything) {}
 
-  // The stored properties of O (and, for a collection, its items) into the innermost open object.
-  void Object(const TObject& O, const TPath& Path, int Depth) {
+  // The reference of a component written at the top of a form.
+  const TObject* ReferenceOf(const TComponent& C) {
+    return FReferences != nullptr ? FReferences->Component(C) : nullptr;
+  }
+
+  // The stored properties of O (and, for a collection, its items) into the innermost open object; Ref is the
+  // object of O's class to compare with, or null.
+  void Object(const TObject& O, const TObject* Ref, const TPath& Path, int Depth) {
     if (Depth > WriteDepth) throw EWriteError(Path.ToString() + ": objects nested too deeply");
-    for (const TPropInfo& p : PropertiesOf(O)) Value(O, p, Path.Child(p.Name), Depth);
+    for (const TPropInfo& p : PropertiesOf(O)) Value(O, Ref, p, Path.Child(p.Name), Depth);
     if (O.InheritsFrom(TCollection::StaticClass())) {
       const auto& c = static_cast<const TCollection&>(O);
       bool any = FOut.Count() > 0 || c.Count() > 0;
@@ -166,7 +249,8 @@ class TWriter {
       int64_t i = 0;
       for (const TCollectionItem* item : c) {
         FOut.Open({}, true);
-        Object(*item, itemsPath.Element(i++), Depth + 1);
+        const TObject* ref = FReferences != nullptr ? FReferences->Item(*item, Ref) : nullptr;
+        Object(*item, ref, itemsPath.Element(i++), Depth + 1);
         FOut.Close(true);
       }
       FOut.Close(any);
@@ -174,9 +258,10 @@ class TWriter {
   }
 
  private:
-  void Value(const TObject& O, const TPropInfo& P, const TPath& Path, int Depth) {
+  void Value(const TObject& O, const TObject* Ref, const TPropInfo& P, const TPath& Path, int Depth) {
     if (P.Kind != TPropKind::Object && P.ReadOnly()) return;  // could not be read back
-    if (!P.IsStored(O)) return;
+    // The whole state leaves out only what a stored-ness test keeps out of every form.
+    if (FEverything ? !StoredByTest(O, P) : !P.IsStored(O, Ref)) return;
     switch (P.Kind) {
       case TPropKind::Integer:
         FOut.Value(P.Name, TJson(P.GetOrdinal(O)));
@@ -229,13 +314,23 @@ class TWriter {
         FOut.Value(P.Name, TJson(c->GetName()));
         return;
       }
-      case TPropKind::Object:
-        SubObject(P, P.GetObject(O), Path, Depth);
+      case TPropKind::Object: {
+        const TObject* sub = P.GetObject(O);
+        const TObject* ref = sub != nullptr && Ref != nullptr ? TReferences::Same(P.GetObject(*Ref), *sub) : nullptr;
+        // A component held as a sub-object (a sub-chart of its own) compares with a new one of its class.
+        if (sub != nullptr && ref == nullptr && FReferences != nullptr && sub->InheritsFrom(TComponent::StaticClass()))
+          ref = FReferences->Component(static_cast<const TComponent&>(*sub));
+        SubObject(P, sub, ref, Path, Depth);
         return;
+      }
     }
   }
 
-  void SubObject(const TPropInfo& P, const TObject* Sub, const TPath& Path, int Depth) {
+  static bool StoredByTest(const TObject& O, const TPropInfo& P) {
+    return (!P.StoredCondition || P.StoredCondition(O)) && (!P.StoredTest || P.TestedAgainstStart || P.StoredTest(O));
+  }
+
+  void SubObject(const TPropInfo& P, const TObject* Sub, const TObject* Ref, const TPath& Path, int Depth) {
     if (Sub == nullptr) return;
     bool always = static_cast<bool>(P.StoredTest);  // an explicit stored-ness test writes even empty content
     if (Sub->InheritsFrom(TStrings::StaticClass())) {
@@ -254,7 +349,7 @@ class TWriter {
       }
     }
     FOut.Open(P.Name, true);
-    Object(*Sub, Path, Depth + 1);
+    Object(*Sub, Ref, Path, Depth + 1);
     // A collection written at all is written whole ("items" included), so that reading it replaces the items;
     // its items array is forced when the collection is stored explicitly.
     if (always && Sub->InheritsFrom(TCollection::StaticClass()) && FOut.Count() == 0) {
@@ -266,17 +361,18 @@ class TWriter {
 
   const TComponent* FRoot;
   TJsonOut& FOut;
+  TReferences* FReferences;
+  bool FEverything;
 };
 
 void CheckStream(std::ostream& Out) {
   if (!Out) throw EWriteError("cannot write the form (the output failed)");
 }
 
-}  // namespace
-
-void WriteForm(const TComponent& Root, std::ostream& Out) {
+void WriteComponents(const TComponent& Root, std::ostream& Out, bool Everything) {
   TJsonOut out(Out);
-  TWriter writer(&Root, out);
+  TReferences references(Root);
+  TWriter writer(&Root, out, &references, Everything);
   out.Open({}, true);
   out.Raw("qvchart", "1");
   out.Open("components", false);
@@ -287,7 +383,7 @@ void WriteForm(const TComponent& Root, std::ostream& Out) {
     out.Value("class", TJson(c.ClassName()));
     out.Value("name", TJson(c.GetName()));
     out.Open("properties", true);
-    writer.Object(c, TPath{nullptr, c.GetNamePath(), -1}, 0);
+    writer.Object(c, writer.ReferenceOf(c), TPath{nullptr, c.GetNamePath(), -1}, 0);
     out.Close(true);
     out.Close(true);
     CheckStream(Out);
@@ -299,6 +395,16 @@ void WriteForm(const TComponent& Root, std::ostream& Out) {
   CheckStream(Out);
 }
 
+}  // namespace
+
+void WriteForm(const TComponent& Root, std::ostream& Out) { WriteComponents(Root, Out, false); }
+
+std::string WritePublishedState(const TComponent& Root) {
+  std::ostringstream out;
+  WriteComponents(Root, out, true);
+  return std::move(out).str();
+}
+
 std::string WriteForm(const TComponent& Root) {
   std::ostringstream out;
   WriteForm(Root, out);
@@ -306,13 +412,33 @@ std::string WriteForm(const TComponent& Root) {
 }
 
 void WriteFormFile(const TComponent& Root, const std::string& Path) {
+  // The form is written as one in the file's folder: the files it names are named from there.
+  auto* form = Root.InheritsFrom(TForm::StaticClass()) ? const_cast<TForm*>(static_cast<const TForm*>(&Root)) : nullptr;
+  struct TFolderScope {
+    TForm* Form;
+    std::string Saved;
+    ~TFolderScope() {
+      if (Form != nullptr) Form->SetFolder(Saved);
+    }
+  } folder{form, form != nullptr ? form->GetFolder() : std::string()};
+  if (form != nullptr) form->SetFolder(FormFolderOfFile(Path));
   std::unique_ptr<TAtomicFileWriter> file;
   try {
     file = std::make_unique<TAtomicFileWriter>(Path);
   } catch (const Exception& e) {
     throw EWriteError(e.Message());  // "cannot write 'PATH': reason"
   }
-  WriteForm(Root, file->Stream());
+  try {
+    WriteForm(Root, file->Stream());
+  } catch (const EWriteError&) {
+    // When the file failed: its name and the system's reason.
+    try {
+      file->CheckStream();
+    } catch (const Exception& e) {
+      throw EWriteError(e.Message());
+    }
+    throw;
+  }
   try {
     file->Commit();
   } catch (const Exception& e) {
@@ -323,12 +449,12 @@ void WriteFormFile(const TComponent& Root, const std::string& Path) {
 std::string WriteProperties(const TObject& Object) {
   std::ostringstream text;
   TJsonOut out(text);
-  TWriter writer(nullptr, out);
+  TWriter writer(nullptr, out, nullptr);
   std::string label = Object.InheritsFrom(TPersistent::StaticClass())
                           ? static_cast<const TPersistent&>(Object).GetNamePath()
                           : std::string(Object.ClassName());
   out.Open({}, true);
-  writer.Object(Object, TPath{nullptr, label, -1}, 0);
+  writer.Object(Object, nullptr, TPath{nullptr, label, -1}, 0);
   out.Close(true);
   text << '\n';
   return std::move(text).str();

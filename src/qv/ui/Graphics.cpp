@@ -186,8 +186,8 @@ void TGradient::Assign(const TPersistent* Source) {
 // ---- TBrush
 
 static void PublishBrush(TPropertyList& L) {
-  L.Add("Kind", &TBrush::GetKind, &TBrush::SetKind).Stored(&TBrush::IsKindStored);
-  L.AddColor("Color", &TBrush::GetColor, &TBrush::SetColor).Stored(&TBrush::IsColorStored);
+  L.Add("Kind", &TBrush::GetKind, &TBrush::SetKind).StoredOrChanged(&TBrush::IsKindStored);
+  L.AddColor("Color", &TBrush::GetColor, &TBrush::SetColor).StoredOrChanged(&TBrush::IsColorStored);
   L.AddObject("Gradient", &TBrush::GetGradient);
   L.AddObject("Bitmap", &TBrush::GetBitmap).Stored(&TBrush::IsBitmapStored);
   L.Add("WrapMode", &TBrush::GetWrapMode, &TBrush::SetWrapMode).Default(wmTile);

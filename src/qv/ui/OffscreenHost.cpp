@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "qv/rtl/Exceptions.h"
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/CairoCanvas.h"
+#include "qv/ui/UiThread.h"
 
 namespace qv {
 
@@ -44,6 +46,19 @@ void CheckRenderSize(float AWidth, float AHeight) {
 
 int32_t ImageSide(float Size) { return static_cast<int32_t>(std::min(std::ceil(Size), 1e9f)); }
 
+// Refuses, before anything is allocated or painted, an image of AWidth x AHeight at AScale that no bitmap can
+// hold. What names the render in the message.
+void CheckImageSize(float AWidth, float AHeight, float AScale, const std::string& What) {
+  if (!std::isfinite(AScale) || AScale <= 0) return;  // the image canvas explains that
+  const double w = std::ceil(double(ImageSide(AWidth)) * AScale - 1e-6);
+  const double h = std::ceil(double(ImageSide(AHeight)) * AScale - 1e-6);
+  if (w <= TBitmap::MaxSide && h <= TBitmap::MaxSide && TBitmap::SizeAllowed(int64_t(w), int64_t(h))) return;
+  throw EInvalidArgument("Cannot render " + What + ": an image of " + std::to_string(int64_t(w)) + " x " +
+                         std::to_string(int64_t(h)) + " pixels is larger than a bitmap can be (" +
+                         std::to_string(TBitmap::MaxSide) + " pixels a side, " + std::to_string(TBitmap::MaxPixels) +
+                         " in all)");
+}
+
 }  // namespace
 
 TOffscreenHost::TOffscreenHost() = default;
@@ -70,6 +85,8 @@ TControl* TOffscreenHost::CheckedRoot() const {
 // ---- frames
 
 bool TOffscreenHost::ProcessFrame() {
+  // Work handed back by other threads (a query's result, say) lands before the frame is painted.
+  RunPostedTasks();
   if (!IsDirty()) return false;
   TControl* root = Root();
   if (root == nullptr || !(root->GetWidth() >= 1) || !(root->GetHeight() >= 1)) {
@@ -101,6 +118,7 @@ std::unique_ptr<TBitmap> TOffscreenHost::RenderToBitmap() {
 std::unique_ptr<TBitmap> TOffscreenHost::RenderToBitmap(float AWidth, float AHeight, float AScale) {
   TControl* root = CheckedRoot();
   CheckRenderSize(AWidth, AHeight);
+  CheckImageSize(AWidth, AHeight, AScale, "an image");
   TRootSizeScope size(*root, AWidth, AHeight);
   auto canvas = TCairoCanvas::CreateImage(ImageSide(AWidth), ImageSide(AHeight), AScale);
   root->PaintTree(*canvas, true);
@@ -118,6 +136,7 @@ void TOffscreenHost::RenderToFile(const std::string& Path, float AWidth, float A
     throw Exception("Cannot render to '" + Path + "': unknown file type '" + ext + "' (use .png, .svg or .pdf)");
   CheckedRoot();
   CheckRenderSize(AWidth, AHeight);
+  if (ext == ".png") CheckImageSize(AWidth, AHeight, AScale, "'" + Path + "'");
   if (ext == ".png")
     RenderPng(Path, AWidth, AHeight, AScale);
   else

@@ -35,7 +35,8 @@ class TOffscreenHost : public TControlHost {
   void SetScale(float Value);
 
   // ---- frames
-  // When dirty and a root of at least 1 x 1 pixel is hosted: paints the tree into the frame image and answers
+  // Runs the tasks posted to the user-interface thread (qv/ui/UiThread.h), then, when dirty and a root of at
+  // least 1 x 1 pixel is hosted: paints the tree into the frame image and answers
   // true; otherwise false. The host is clean afterwards either way.
   bool ProcessFrame();
   // The last painted frame, or null before the first.
@@ -47,7 +48,7 @@ class TOffscreenHost : public TControlHost {
   void PaintTo(TCanvas& Canvas);
   // The tree in an image of the root's size at the host's scale, or of AWidth x AHeight canvas pixels at
   // AScale, for which the root is resized (and given its size back afterwards). Raises EInvalidArgument
-  // without a root or for an empty or oversized image.
+  // without a root or for an empty image or one larger than a bitmap can be (before anything is painted).
   std::unique_ptr<TBitmap> RenderToBitmap();
   std::unique_ptr<TBitmap> RenderToBitmap(float AWidth, float AHeight, float AScale = 1);
   // The same into a file chosen by Path's extension (any case): ".png" (an image at the scale), ".svg" or

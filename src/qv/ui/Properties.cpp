@@ -1,5 +1,6 @@
 #include "qv/ui/Properties.h"
 
+#include <cmath>
 #include <unordered_map>
 
 namespace qv {
@@ -43,29 +44,49 @@ bool TPropInfo::ReadOnly() const noexcept {
   }
 }
 
-bool TPropInfo::IsStored(const TObject& Instance) const {
-  if (StoredTest) return StoredTest(Instance);
-  if (!HasDefault()) return true;
+namespace {
+bool SameFloat(double A, double B, bool Single) {
+  if (std::isnan(A) || std::isnan(B)) return std::isnan(A) && std::isnan(B);
+  return Single ? static_cast<float>(A) == static_cast<float>(B) : A == B;
+}
+}  // namespace
+
+bool TPropInfo::DiffersFrom(const TObject& Instance, const TObject& Reference) const {
   switch (Kind) {
-    case TPropKind::Float: {
-      const double* d = std::get_if<double>(&DefaultValue);
-      if (d == nullptr) return true;
-      double v = GetFloat(Instance);
-      return Single ? static_cast<float>(v) != static_cast<float>(*d) : v != *d;
-    }
-    case TPropKind::String: {
-      const std::string* s = std::get_if<std::string>(&DefaultValue);
-      return s == nullptr || GetString(Instance) != *s;
-    }
+    case TPropKind::Float:
+      return !SameFloat(GetFloat(Instance), GetFloat(Reference), Single);
+    case TPropKind::String:
+      return GetString(Instance) != GetString(Reference);
+    case TPropKind::Object:
+    case TPropKind::Component:
+      return false;
+    default:
+      return GetOrdinal(Instance) != GetOrdinal(Reference);
+  }
+}
+
+bool TPropInfo::IsStored(const TObject& Instance, const TObject* Reference) const {
+  if (StoredCondition && !StoredCondition(Instance)) return false;
+  if (StoredTest)
+    return StoredTest(Instance) || (TestedAgainstStart && Reference != nullptr && DiffersFrom(Instance, *Reference));
+  if (!HasDefault()) return true;
+  bool differs = true;
+  switch (Kind) {
+    case TPropKind::Float:
+      if (const double* d = std::get_if<double>(&DefaultValue)) differs = !SameFloat(GetFloat(Instance), *d, Single);
+      break;
+    case TPropKind::String:
+      if (const std::string* s = std::get_if<std::string>(&DefaultValue)) differs = GetString(Instance) != *s;
+      break;
     case TPropKind::Object:
       return true;
     case TPropKind::Component:
       return GetObject(Instance) != nullptr;
-    default: {
-      const int64_t* i = std::get_if<int64_t>(&DefaultValue);
-      return i == nullptr || GetOrdinal(Instance) != *i;
-    }
+    default:
+      if (const int64_t* i = std::get_if<int64_t>(&DefaultValue)) differs = GetOrdinal(Instance) != *i;
+      break;
   }
+  return differs || (Reference != nullptr && DiffersFrom(Instance, *Reference));
 }
 
 TPropInfo& TPropertyList::Put(TPropInfo Info) {

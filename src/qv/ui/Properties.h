@@ -18,7 +18,7 @@
 // recognised at run time and written in their own forms.
 //
 // A property is stored (written to a form) when its stored-ness test says so; without a test, when it differs
-// from its default; without a default, always.
+// from its default or from the value a new object of its kind starts with; without a default, always.
 
 #include <cstdint>
 #include <functional>
@@ -58,13 +58,20 @@ struct TPropInfo {
   std::function<TObject*(const TObject&)> GetObject;  // Object, Component
   std::function<void(TObject&, TObject*)> SetObject;  // Component
   std::function<bool(const TObject&)> StoredTest;
+  std::function<bool(const TObject&)> StoredCondition;  // when set and false, the property is not stored
+  bool TestedAgainstStart = false;  // StoredTest compares with the object's own starting value (see StoredOrChanged)
 
   std::variant<std::monostate, int64_t, double, std::string> DefaultValue;
 
   bool ReadOnly() const noexcept;
   bool HasDefault() const noexcept { return !std::holds_alternative<std::monostate>(DefaultValue); }
-  // Whether a writer puts this property of Instance into a form.
-  bool IsStored(const TObject& Instance) const;
+  // Whether a writer puts this property of Instance into a form: what its stored-ness test says; without one,
+  // whether the value differs from the default or, given a Reference of Instance's class as a new object
+  // starts, from the reference's value (a setting equal to the default but not to what a new object starts
+  // with is kept that way).
+  bool IsStored(const TObject& Instance, const TObject* Reference = nullptr) const;
+  // Whether a scalar property has another value in Instance than in Reference (an object of the same class).
+  bool DiffersFrom(const TObject& Instance, const TObject& Reference) const;
 
   template <class T>
   TPropInfo& Default(T Value);
@@ -85,6 +92,21 @@ struct TPropInfo {
   // limit (negative sizes go to the setter, which clamps them).
   TPropInfo& Size() {
     PixelSize = true;
+    return *this;
+  }
+  // Writes the property only where Condition holds, by the usual rule there (a derived class narrowing an
+  // inherited property).
+  TPropInfo& StoredOnlyIf(std::function<bool(const TObject&)> Condition) {
+    StoredCondition = std::move(Condition);
+    return *this;
+  }
+  // A stored-ness test that tells whether the value differs from the one the object was made with; the
+  // property is also written when the value differs from the one a new object of its kind starts with (its
+  // owner may have changed the starting value after making it).
+  template <class C>
+  TPropInfo& StoredOrChanged(bool (C::*Test)() const) {
+    Stored(Test);
+    TestedAgainstStart = true;
     return *this;
   }
   TPropInfo& Stored(bool Value) {

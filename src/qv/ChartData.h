@@ -1,0 +1,3 @@
+#pragma once
+// Chart values from databases: the database source and the pyramid of pre-aggregated rows.
+#include "qv/ChartData/ChartDatabase.h"
