@@ -16,8 +16,8 @@ namespace {
 // A line whose hit searches are open to the test; with FullScan the search looks at the whole window.
 class TProbeLine : public TQVLineChart {
  public:
-  using TQVLineChart::TQVLineChart;
   using TQVLineChart::FindHit;
+  using TQVLineChart::TQVLineChart;
   bool FullScan = false;
 
  protected:
