@@ -473,6 +473,7 @@ void TQVChartDatabaseSource::Apply(TAnswer& A) {
   FShown.Pixels = A.Window.Pixels();
   FShown.Level = A.Answer.Level;
   FShown.Statements = std::move(A.Answer.Statements);
+  FShown.Seconds = A.Answer.Seconds;
   FShown.Values = FillValues(*FChart, A.Answer);
   ++FAnswers;
   FLastError.clear();
