@@ -148,10 +148,10 @@ TEST(BarGeometry, SparseGapsWidthsAndMargins) {
   struct {
     double Gap, Half, Margin;
   } cases[] = {
-      {1, 0.35, 0.7},     // the preview: bars 0.7 wide, the axis -0.7 .. 9.7
-      {2, 0.7, 1.4},      //
-      {0, 0.35, 0},       // one value: the bar is BarSizePct / 100 wide, no margin
-      {Inf, 0.35, 0.35},  // every value at one X
+      {1, 0.35, 0.7},    // the preview: bars 0.7 wide, the axis -0.7 .. 9.7
+      {2, 0.7, 1.4},     //
+      {0, 0.35, 0},      // one value: the bar is BarSizePct / 100 wide, no margin
+      {Inf, 0.35, 0.7},  // every value at one X (and one value): twice the half width, as for gaps
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(SparseHalfWidth(c.Gap, 70), c.Half) << c.Gap;

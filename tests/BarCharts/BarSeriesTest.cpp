@@ -325,6 +325,28 @@ TEST_F(BarFixture, ManyBarsGoInOnePathAndThinOnesMergePerColumn) {
   EXPECT_TRUE(Near(wide[1], TRectF(6, 98, 9, 100))) << testing::PrintToString(wide[1]);
 }
 
+// Dense bars and candles look the same with value labels switched on when no value prints one: merged per
+// pixel column. A value that prints a label draws the bars one by one again.
+TEST_F(BarFixture, DenseBarsWithoutPrintedLabelsMergeAsWithoutLabels) {
+  auto* bars = Make<TQVBarChart>({});
+  auto* candles = new TQVCandleStickChart(&Form);
+  candles->SetPanel(Panel);
+  SetRange(Panel->GetBottomAxis(), -0.5, 1999.5);
+  for (int i = 0; i < 2000; ++i) {
+    bars->GetValues()->Add(1 + i % 97);
+    candles->GetValues()->Add(i, 40, 60, 70, 30);
+  }
+  for (TQVCustomChart* chart : std::initializer_list<TQVCustomChart*>{bars, candles}) {
+    chart->SetOptions(chart->GetOptions() - coValueLabels);
+    const std::string without = (Fills(chart), Canvas.ToJson());
+    chart->SetOptions(chart->GetOptions() + coValueLabels);
+    EXPECT_EQ((Fills(chart), Canvas.ToJson()), without) << chart->ClassName();
+  }
+  bars->GetValues()->GetItem(5)->SetCaption("five");
+  Fills(bars);
+  EXPECT_EQ(Canvas.CountOf("FillText"), 1);
+}
+
 TEST_F(BarFixture, TheChartShadowIsTheSameBarsOffset) {
   auto* bars = Make<TQVBarChart>({40});
   bars->SetOptions(bars->GetOptions() - coValueColors);
@@ -377,6 +399,34 @@ TEST_F(BarFixture, CandleGlyphsAndArrowBodies) {
   candles->DrawGlyph(Canvas, down, TRectF(0, 0, 10, 10));
   ASSERT_EQ(Canvas.CountOf("FillRect"), 1);
   EXPECT_EQ(Canvas.OpsNamed("FillRect")[0]->Color, 0xFFFF0000u);
+  // The series' glyph (in the legend) shows the rising colour on the left and the falling one on the right.
+  Canvas.Clear();
+  candles->DrawGlyph(Canvas, nullptr, TRectF(0, 0, 10, 10));
+  ASSERT_EQ(Canvas.CountOf("FillRect"), 2);
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[0]->Color, 0xFF008000u);
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[0]->Rect, TRectF(0, 0, 5, 10));
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[1]->Color, 0xFFFF0000u);
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[1]->Rect, TRectF(5, 0, 10, 10));
+  // The panel's legend box of the series shows both colours too, side by side (a second series makes the
+  // legend list series rather than values).
+  (new TQVLineChart(&Form))->SetPanel(Panel);
+  Panel->SetBounds(0, 0, 400, 200);
+  Panel->GetLegend()->SetVisible(true);
+  {
+    TRecordingCanvas canvas(400, 200);
+    TOffscreenHost host(Panel);
+    host.PaintTo(canvas);
+    host.SetRoot(static_cast<TControl*>(nullptr));
+    const TRecordedOp* green = nullptr;
+    const TRecordedOp* red = nullptr;
+    for (const TRecordedOp* op : canvas.OpsNamed("FillRect")) {
+      if (op->Color == 0xFF008000u && op->Rect.Right - op->Rect.Left < 10) green = op;
+      if (op->Color == 0xFFFF0000u && op->Rect.Right - op->Rect.Left < 10) red = op;
+    }
+    ASSERT_NE(green, nullptr);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(green->Rect.Right, red->Rect.Left);
+  }
   // Arrow bodies point the way the price went.
   candles->GetUpShape()->SetStyle(bcsArrow);
   candles->GetDownShape()->SetStyle(bcsArrow);
@@ -484,12 +534,12 @@ TEST(BarValues, SparseAddsGapsAndSharedPositions) {
   EXPECT_DOUBLE_EQ(values->GetDiff(0), 2);
   values->Clear();
   values->Add(4, 1);
-  EXPECT_EQ(values->GetDiff(0), 0);
+  EXPECT_TRUE(std::isinf(values->GetDiff(0)));  // one value is sized as values at one X
   values->Add(4, 2);
   EXPECT_TRUE(std::isinf(values->GetDiff(0)));
-  // All at one X: bars of half width 0.35 and a margin of the same.
-  EXPECT_NEAR(values->GetAxisMinimum(0), 3.65, 1e-12);
-  EXPECT_NEAR(values->GetAxisMaximum(0), 4.35, 1e-12);
+  // All at one X: bars of half width 0.35 and a margin of twice that, as for gaps.
+  EXPECT_NEAR(values->GetAxisMinimum(0), 3.3, 1e-12);
+  EXPECT_NEAR(values->GetAxisMaximum(0), 4.7, 1e-12);
   TQVSparseBarChartValue loose(nullptr);
   EXPECT_EQ(loose.GetValueCount(), 2);
   loose.SetDefValue(3);
@@ -628,6 +678,41 @@ TEST_F(BarFixture, SparseBarsTakeTheirWidthFromTheSmallestGap) {
   EXPECT_EQ(sparse->GetBarSize(), 12);
 }
 
+// One value of a sparse bar or candle series gets the margin of values all at one X: a bar as wide as the
+// bar size says, inside the plot, whatever its X.
+TEST(BarValues, ASparseSeriesOfOneValueHasTheMarginOfValuesAtOneX) {
+  for (double x : {0.01, 5.0, 45000.0}) {
+    SCOPED_TRACE(x);
+    TForm form;
+    auto* panel = new TQVChartPanel(&form);
+    panel->SetBounds(0, 0, 400, 300);
+    panel->GetChartShadow()->SetVisible(false);
+    auto* one = new TQVSparseBarChart(&form);
+    one->SetPanel(panel);
+    one->SetOptions(one->GetOptions() - coValueLabels);
+    one->GetValues()->Add(x, 20);
+    auto* same = new TQVSparseBarChart(&form);
+    same->GetValues()->Add(x, 20);
+    same->GetValues()->Add(x, 30);
+    EXPECT_DOUBLE_EQ(one->GetValues()->GetAxisMinimum(0), same->GetValues()->GetAxisMinimum(0));
+    EXPECT_DOUBLE_EQ(one->GetValues()->GetAxisMaximum(0), same->GetValues()->GetAxisMaximum(0));
+    auto* candle = new TQVCandleStickChart(&form);
+    candle->GetValues()->Add(x, 40, 60, 70, 30);
+    EXPECT_NEAR(candle->GetValues()->GetAxisMaximum(0) - candle->GetValues()->GetAxisMinimum(0),
+                2 * SparseMargin(Infinity, candle->GetBarSizePct()), 1E-9);
+    // Drawn, the bar lies inside the plot and is more than a column of pixels wide.
+    TOffscreenHost host(panel);
+    TRecordingCanvas canvas(400, 300);
+    host.PaintTo(canvas);
+    const TRectF plot = panel->GetChartRect();
+    const TRectF bar = one->GetBarRect(plot, one->GetValues()->GetItem(0));
+    EXPECT_GE(bar.Left, plot.Left - 0.5f);
+    EXPECT_LE(bar.Right, plot.Right + 0.5f);
+    EXPECT_GT(bar.Width(), 50);
+    host.SetRoot(static_cast<TControl*>(nullptr));
+  }
+}
+
 TEST_F(BarFixture, EqualizerSegmentsStepTheirColours) {
   auto* eq = new TQVEQChart(&Form);
   eq->SetPanel(Panel);
@@ -654,6 +739,38 @@ TEST_F(BarFixture, EqualizerSegmentsStepTheirColours) {
   const std::vector<TRectF> marked = Fills(eq);
   ASSERT_EQ(marked.size(), 9u);
   EXPECT_TRUE(Near(marked.back(), TRectF(-5, 40, 5, 41)));
+}
+
+// A segment is painted whole beyond the value it holds: the label sits above the last painted segment, and
+// a click on that segment above the value hits the bar.
+TEST_F(BarFixture, EqualizerLabelsAndHitsFollowThePaintedSegments) {
+  auto* eq = new TQVEQChart(&Form);
+  eq->SetPanel(Panel);
+  eq->SetOptions(eq->GetOptions() - coValueColors);
+  eq->GetValues()->Add(37, "eq");  // segments of 5 at 20 subdivisions: the last one painted 35..39.5 (y 61..65)
+  for (TEQChartStyle style : {eqsSegments, eqsTopSegment}) {
+    eq->SetStyle(style);
+    Fills(eq);
+    const auto texts = Canvas.OpsNamed("FillText");
+    ASSERT_EQ(texts.size(), 1u) << style;
+    EXPECT_LE(texts[0]->Rect.Bottom, 61.5f) << style;
+  }
+  // Hits go through the panel's plot rectangle of the last paint.
+  Panel->SetBounds(0, 0, 300, 200);
+  TRecordingCanvas canvas(300, 200);
+  TOffscreenHost host(Panel);
+  for (TEQChartStyle style : {eqsSegments, eqsTopSegment}) {
+    eq->SetStyle(style);
+    host.PaintTo(canvas);
+    const float x = Panel->GetBottomAxis()->AxisToPixel(0);
+    const auto at = [&](double V) {
+      const float y = Panel->GetLeftAxis()->AxisToPixel(V);
+      return TRectF(x - 1, y, x + 1, y);
+    };
+    EXPECT_TRUE(eq->IsSelectable(at(38.5))) << style;  // painted, above the value
+    EXPECT_FALSE(eq->IsSelectable(at(45))) << style;   // above the painted end
+  }
+  host.SetRoot(static_cast<TControl*>(nullptr));
 }
 
 // ---- form files

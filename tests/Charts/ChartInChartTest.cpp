@@ -279,3 +279,36 @@ TEST(TQVChartInChart, AnOwnerlessSeriesBelongsToOneValueOnly) {
 }
 
 }  // namespace
+
+// A sub-chart a value owns is saved inside the value, settings and values, and reads back the same.
+TEST(TQVChartInChart, AFormKeepsOwnedSubChartsWithTheirValues) {
+  TForm form;
+  auto* panel = new TQVChartPanel(&form);
+  panel->SetName("Panel1");
+  auto* frames = new TQVChartInChart(&form);
+  frames->SetName("Frames");
+  frames->SetPanel(panel);
+  for (int i = 0; i < 2; ++i) {
+    TQVChartInChartValue* value =
+        frames->GetValues()->Add(TQVLineChart::StaticClass(), TRectF(10 + 100 * i, 10, 90, 60), ssRectangle);
+    TQVCustomChart* sub = value->GetSubChart();
+    sub->SetCaption("sub " + std::to_string(i));
+    sub->SetOpacity(0);
+    for (int k = 0; k < 3; ++k) sub->GetValues()->Add({double(k), double(k * k + i)});
+  }
+  const std::string saved = WriteForm(form);
+  std::unique_ptr<TForm> again = ReadForm(saved);
+  const auto* read = static_cast<TQVChartInChart*>(again->FindComponent("Frames"));
+  ASSERT_EQ(read->GetValues()->Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const TQVCustomChart* sub = read->GetValues()->GetItem(i)->GetSubChart();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->GetCaption(), "sub " + std::to_string(i));
+    EXPECT_EQ(sub->GetOpacity(), 0);
+    ASSERT_EQ(sub->GetValues()->Count(), 3);
+    EXPECT_EQ(sub->GetValues()->GetItem(2)->GetValue(1), 4 + i);
+  }
+  EXPECT_EQ(WriteForm(*again), saved);
+  EXPECT_EQ(WritePublishedState(*again), WritePublishedState(form));
+}

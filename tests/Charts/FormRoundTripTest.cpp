@@ -55,11 +55,15 @@ TEST(FormRoundTrip, SavingAReadFormAgainGivesTheSameText) {
                         std::filesystem::copy_options::recursive);
   for (const std::filesystem::path& path : forms) {
     SCOPED_TRACE(path.filename().string());
-    const std::string once = WriteForm(*ReadFormFile(path.string()));
+    const std::unique_ptr<TForm> first = ReadFormFile(path.string());
+    const std::string once = WriteForm(*first);
     const std::filesystem::path copy = scratch / path.filename();
     std::ofstream(copy) << once;
-    const std::string twice = WriteForm(*ReadFormFile(copy.string()));
+    const std::unique_ptr<TForm> second = ReadFormFile(copy.string());
+    const std::string twice = WriteForm(*second);
     EXPECT_EQ(twice, once);
+    // Nothing the form sets is lost, whether written or left at its default.
+    EXPECT_EQ(WritePublishedState(*second), WritePublishedState(*first));
   }
 }
 
@@ -102,4 +106,25 @@ TEST(FormRoundTrip, AHeaderHeightReadsBackWhateverTheFontOrder) {
     EXPECT_EQ(PanelOf(*form)->GetHeader()->GetHeight(), 36);
     EXPECT_EQ(PanelOf(*ReadForm(WriteForm(*form)))->GetHeader()->GetHeight(), 36);
   }
+}
+
+// A stacking set on any series of a group, the second one included, is the group's after reading.
+TEST(FormRoundTrip, AStackingSetOnTheSecondSeriesOfAGroupIsKept) {
+  const std::string json = R"({"qvchart": 1, "components": [
+    {"class": "TQVChartPanel", "name": "Panel1", "properties": {}},
+    {"class": "TQVLineChart", "name": "A", "properties": {"Panel": "Panel1",
+      "Values": {"items": [{"X": 1, "Y": 2}, {"X": 2, "Y": 3}]}}},
+    {"class": "TQVLineChart", "name": "B", "properties": {"Panel": "Panel1", "GroupStyle": "gsStacked",
+      "Values": {"items": [{"X": 1, "Y": 5}, {"X": 2, "Y": 1}]}}}]})";
+  std::unique_ptr<TForm> form = ReadForm(json);
+  const std::string saved = WriteForm(*form);
+  std::unique_ptr<TForm> again = ReadForm(saved);
+  for (TForm* f : {form.get(), again.get()})
+    for (const char* name : {"A", "B"}) {
+      SCOPED_TRACE(name);
+      const auto* chart = static_cast<const TQVCustomChart*>(f->FindComponent(name));
+      EXPECT_EQ(chart->GetGroupStyle(), gsStacked);
+      EXPECT_TRUE(chart->GetOptions().Contains(coOffsetVertical));
+    }
+  EXPECT_EQ(WriteForm(*again), saved);
 }

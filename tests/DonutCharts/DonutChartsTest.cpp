@@ -209,6 +209,31 @@ TEST(DonutForms, PreviewValuesAndRoundTrips) {
   EXPECT_EQ(WriteForm(*read), json);
 }
 
+// Radii a form gives the wrong way round or beyond 0..1 are put in order once the form is read, so that
+// the ring drawn, the one saved and the one read back are the same.
+TEST(DonutForms, RingRadiiFromAFormAreOrdered) {
+  const struct {
+    const char* Radii;
+    double Inner, Outer;
+  } cases[] = {{R"("InnerRadius": 1.2, "OuterRadius": 1)", 1, 1},
+               {R"("InnerRadius": 0.8, "OuterRadius": 0.5)", 0.5, 0.8},
+               {R"("OuterRadius": 0.5, "InnerRadius": 0.8)", 0.5, 0.8},
+               {R"("InnerRadius": 0.2, "OuterRadius": 0.7)", 0.2, 0.7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Radii);
+    const std::string json = std::string(R"({"qvchart": 1, "components": [
+      {"class": "TQVDonutChartEx", "name": "Rings", "properties": {"Values": {"items": [
+        {"StartAngle": 0, "SweepAngle": 90, )") +
+                             c.Radii + "}]}}}]}";
+    auto form = ReadForm(json);
+    const auto* value = static_cast<TQVDonutChartEx*>(form->FindComponent("Rings"))->GetValues()->GetItem(0);
+    EXPECT_DOUBLE_EQ(value->GetInnerRadius(), c.Inner);
+    EXPECT_DOUBLE_EQ(value->GetOuterRadius(), c.Outer);
+    const std::string saved = WriteForm(*form);
+    EXPECT_EQ(WriteForm(*ReadForm(saved)), saved);
+  }
+}
+
 TEST(DonutRegistry, ChartTypes) {
   EXPECT_EQ(GetChartClass(ctDonut), TQVDonutChart::StaticClass());
   EXPECT_EQ(GetChartClass(ctDonutEx), TQVDonutChartEx::StaticClass());

@@ -298,3 +298,20 @@ TEST(TQVGraphChart, ACopiedGraphLinksItsOwnNodes) {
 }
 
 }  // namespace
+
+// A link leads only to a node of its own graph: a node of another graph would come back from a form as the
+// node at the same index of the link's own graph.
+TEST(TQVGraphChart, ALinkIntoAnotherGraphIsRefused) {
+  TForm form;
+  auto* first = new TQVGraphChart(&form);
+  auto* second = new TQVGraphChart(&form);
+  TQVGraphChartValue* a = first->GetValues()->Add();
+  TQVGraphChartValue* b = second->GetValues()->Add();
+  b->AddChild("b child");
+  TQVGraphChartLink* link = a->GetLinks()->Add();
+  EXPECT_THROW(link->SetValue(second->GetValues()->GetItem(1)), EInvalidArgument);
+  EXPECT_EQ(link->GetValue(), nullptr);
+  TQVGraphChartValue* own = a->AddChild("a child");
+  link->SetValue(own);
+  EXPECT_EQ(link->GetValue(), own);
+}

@@ -1,6 +1,6 @@
 // Form files: read; when the form loads, write it, read the writing back and write that again (the two
-// writings must be the same), and draw every panel of both forms on the recording canvas (the two logs must
-// be the same: a save loses nothing that shows).
+// writings must be the same, and so must the whole published state of both forms), and draw every panel of both forms
+// on the recording canvas (the two logs must be the same: a save loses nothing that shows).
 #include <memory>
 #include <string>
 
@@ -71,6 +71,9 @@ int FuzzForm(const uint8_t* Data, size_t Size) {
   }
   const std::string resaved = qv::WriteForm(*again);
   if (resaved != saved) Fail("a saved form reads back different", FirstDifference(saved, resaved));
+  // Everything a form can set, written or left at its default, comes back as it was.
+  const std::string state = qv::WritePublishedState(*form), restored = qv::WritePublishedState(*again);
+  if (restored != state) Fail("a saved form reads back with other settings", FirstDifference(state, restored));
   // Drawing may refuse what it cannot draw with the library's own error; never with anything else.
   std::string first, second;
   try {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Harness.h"
+#include "KindForms.h"
 
 namespace {
 
@@ -45,6 +47,20 @@ TEST_P(FuzzReplay, KeptInputsPass) {
     }
   }
   EXPECT_GT(replayed, 0) << "no seeds for " << GetParam().Name;
+}
+
+// Forms of every kind, with sub-charts, links and chart functions, through the form harness: each saves to a
+// fixed point, loses no setting and draws alike read back. With QV_WRITE_KIND_FORMS=DIR they are also written
+// there (to refresh the seeds in corpus/form).
+TEST(FuzzReplay, FormsOfEveryKindPass) {
+  const char* dir = std::getenv("QV_WRITE_KIND_FORMS");
+  const std::vector<qvfuzz::TKindForm> forms = qvfuzz::KindForms();
+  EXPECT_GE(forms.size(), 22u);
+  for (const qvfuzz::TKindForm& f : forms) {
+    SCOPED_TRACE(f.Name);
+    qvfuzz::FuzzForm(reinterpret_cast<const uint8_t*>(f.Text.data()), f.Text.size());
+    if (dir != nullptr) std::ofstream(std::filesystem::path(dir) / (f.Name + ".json")) << f.Text;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, testing::ValuesIn(Targets),

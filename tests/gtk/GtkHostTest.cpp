@@ -30,11 +30,7 @@ TVirtualDisplay* SharedDisplay(std::string& Why) {
       if (!display->Ok()) {
         error = "no display server: " + display->Error();
       } else {
-        ::setenv("DISPLAY", display->Name().c_str(), 1);
-        ::setenv("GDK_BACKEND", "x11", 1);
-        ::setenv("GSK_RENDERER", "cairo", 1);
-        ::setenv("GTK_A11Y", "none", 1);
-        ::unsetenv("WAYLAND_DISPLAY");
+        ApplyEnvironment(WindowEnvironment(*display));
         if (!gtk_init_check()) error = "GTK cannot open " + display->Name();
       }
     } else {

@@ -77,10 +77,8 @@ class ViewerWindow : public testing::Test {
   }
   // Starts qvchart view --trace on Form and waits for its window; Window, Left, Top, W and H describe it.
   void Open(const std::string& Form) {
-    Viewer = std::make_unique<TChildProcess>(
-        std::vector<std::string>{QVCHART_TOOL, "view", Form, "--trace"},
-        std::vector<std::string>{"DISPLAY=" + X->Name(), "GDK_BACKEND=x11", "GSK_RENDERER=cairo", "GTK_A11Y=none",
-                                 "WAYLAND_DISPLAY", "NO_AT_BRIDGE=1"});
+    Viewer = std::make_unique<TChildProcess>(std::vector<std::string>{QVCHART_TOOL, "view", Form, "--trace"},
+                                             WindowEnvironment(*X));
     bool failed = false;
     const std::string found =
         X->Run("xdotool search --sync --onlyvisible --pid " + std::to_string(Viewer->Pid()), failed, 15);

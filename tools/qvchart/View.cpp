@@ -89,6 +89,10 @@ int View(const Options& O) {
   else
     panel = FindPanel(*form, O);
   qv::TControl* root = formView != nullptr ? static_cast<qv::TControl*>(formView.get()) : panel;
+  // The panel paints with cairo: GTK composes with cairo too and never loads GL, so that the viewer looks and
+  // behaves alike whatever GL drivers the machine has (GSK_RENDERER or GDK_DEBUG set by the user still rule).
+  g_setenv("GSK_RENDERER", "cairo", FALSE);
+  g_setenv("GDK_DEBUG", "gl-disable", FALSE);
   if (!gtk_init_check()) throw qv::Exception("cannot open a window: no display (set DISPLAY or WAYLAND_DISPLAY)");
   const int width = static_cast<int>(std::ceil(root->GetWidth()));
   const int height = static_cast<int>(std::ceil(root->GetHeight()));

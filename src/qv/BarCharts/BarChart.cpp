@@ -455,7 +455,7 @@ void TQVCustomBarChart::DoUpdateAxisInfo(TQVChartAxis* Axis) {
 struct TQVCustomBarChart::TDrawContext {
   double Slot = 0, Half = 0, Origin = 0, Offset = 0;
   const TQVCustomChart* Previous = nullptr;
-  // Bars narrower than a pixel, nothing asked of each bar and no label: one bar per pixel column.
+  // Bars narrower than a pixel, nothing asked of each bar and no label printed: one bar per pixel column.
   bool Merge = false;
 };
 
@@ -543,7 +543,15 @@ void TQVCustomBarChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   context.Origin = GetAdjOrigin();
   context.Offset = GetAdjOffsetVertical();
   context.Previous = GetGroupPrevious();
-  context.Merge = !FOnCustomDrawValue && !pass.LabelsOn() && std::fabs(context.Slot * FBarSizePct / 100.0) < 1;
+  // Labels switched on keep the bars apart only when a value of the window prints one.
+  const auto printsLabel = [&pass] {
+    std::string text;
+    for (int32_t i = pass.First(); i <= pass.Last(); ++i)
+      if (pass.LabelText(i, text)) return true;
+    return false;
+  };
+  context.Merge =
+      !FOnCustomDrawValue && std::fabs(context.Slot * FBarSizePct / 100.0) < 1 && !(pass.LabelsOn() && printsLabel());
   pass.DrawLayers([&](const TSeriesLayer& Layer) { DrawLayer(pass, Layer, context); });
   if (!pass.LabelsOn()) return;
   std::string text;

@@ -98,7 +98,7 @@ double SparseHalfWidth(double Gap, int32_t BarSizePct) noexcept {
 }
 
 double SparseMargin(double Gap, int32_t BarSizePct) noexcept {
-  if (std::isinf(Gap)) return BarSizePct / 200.0;
+  if (std::isinf(Gap)) return BarSizePct / 100.0;
   return std::isnan(Gap) ? 0.0 : Gap * BarSizePct / 100.0;
 }
 

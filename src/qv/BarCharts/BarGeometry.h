@@ -77,8 +77,9 @@ double SmallestGap(const double* Numbers, int32_t Count, int32_t Stride) noexcep
 // The half width of a sparse bar: Gap x BarSizePct / 200 for a finite non-zero gap, else BarSizePct / 200
 // (one value, or every value at the same X).
 double SparseHalfWidth(double Gap, int32_t BarSizePct) noexcept;
-// The margin added on each side of the X range: Gap x BarSizePct / 100 (twice the half width; 0 for one
-// value), or BarSizePct / 200 when every value shares the same X.
+// The margin added on each side of the X range: twice the half width, Gap x BarSizePct / 100, or
+// BarSizePct / 100 when every value shares the same X (and for one value, whose gap is infinite); 0 without
+// a gap.
 double SparseMargin(double Gap, int32_t BarSizePct) noexcept;
 // The slot of a sparse bar in X units: the gap, or 1 when every value shares the same X.
 double SparseSlot(double Gap) noexcept;

@@ -183,19 +183,26 @@ void TQVEQChart::Assign(const TPersistent* Source) {
 
 // ---- geometry
 
+double TQVEQChart::PaintedLevel(const TQVBarChartValue* Value) const {
+  const double level = Value->GetValue(TQVEQChartValue::ValueDim);
+  const std::vector<TEQSegment> segments =
+      EQSegments(level, FMin, FMax, FSubdivisions, FSpacing, FStyle, FEQOptions.Contains(eqoPartialSegment));
+  return segments.empty() ? level : std::max(level, segments.back().End);
+}
+
 TRectF TQVEQChart::PaintRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart*,
                              double HalfWidth, double Origin, double Offset) const {
   if (Value == nullptr) return {};
-  const TBarExtent e = EQBarExtent(CategoryOf(Value), HalfWidth, Value->GetValue(TQVEQChartValue::ValueDim), Origin,
-                                   Offset, GetGroupStyle(), GetOrientation());
+  const TBarExtent e =
+      EQBarExtent(CategoryOf(Value), HalfWidth, PaintedLevel(Value), Origin, Offset, GetGroupStyle(), GetOrientation());
   return MapBar(Mapping, e, GetOrientation(), false);
 }
 
 TRectF TQVEQChart::GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart*,
                               double HalfWidth, double Origin, double Offset, bool Exact) const {
   if (Value == nullptr) return {};
-  const TBarExtent e = EQBarExtent(CategoryOf(Value), HalfWidth, Value->GetValue(TQVEQChartValue::ValueDim), Origin,
-                                   Offset, GetGroupStyle(), GetOrientation());
+  const TBarExtent e =
+      EQBarExtent(CategoryOf(Value), HalfWidth, PaintedLevel(Value), Origin, Offset, GetGroupStyle(), GetOrientation());
   const TRectF bar = MapBar(Mapping, e, GetOrientation(), Exact);
   if (FStyle != eqsTopSegment) return bar;
   const TAxisMapping& axis = GetOrientation() == boHorizontal ? Mapping.X : Mapping.Y;

@@ -90,8 +90,8 @@ class TQVEQChart : public TQVCustomBarChart {
   TEQOptions GetEQOptions() const noexcept { return FEQOptions; }
   void SetEQOptions(TEQOptions Value);
 
-  // The bar as painted (the origin shifts grouped bars, nothing stacks); for eqsTopSegment only its end
-  // segment.
+  // The bar as painted (the origin shifts grouped bars, nothing stacks), to the end of its last painted
+  // segment; for eqsTopSegment only its end segment.
   TRectF GetBarRect(const TAxesMapping& Mapping, const TQVBarChartValue* Value, const TQVCustomChart* Previous,
                     double HalfWidth, double Origin, double Offset, bool Exact = false) const override;
   using TQVCustomBarChart::GetBarRect;
@@ -131,6 +131,10 @@ class TQVEQChart : public TQVCustomBarChart {
   void CreatePreviewValues() override;
 
  private:
+  // The level a bar of Value is painted to: the end of its last segment, which is painted whole beyond the
+  // value it holds (without eqoPartialSegment); the value itself for solid bars or when no segment shows.
+  double PaintedLevel(const TQVBarChartValue* Value) const;
+
   TEQChartStyle FStyle = eqsSegments;
   int32_t FSubdivisions = 20;
   int32_t FSpacing = 10;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "qv/ChartPanel/ChartAxis.h"
@@ -85,6 +86,9 @@ void TQVSparseBarChartValues::CalculateMetaData() const {
   const auto dims = static_cast<size_t>(std::max(GetDimensionCount(), 0));
   FDiff.assign(dims, 0.0);
   const int32_t n = Count();
+  // One value is sized as values all sharing one position are: its bar as wide as the bar size says, with the
+  // margin that goes with it.
+  if (n == 1) FDiff.assign(dims, std::numeric_limits<double>::infinity());
   if (n < 2) return;
   std::vector<double> numbers(static_cast<size_t>(n));
   for (size_t d = 0; d < dims; ++d) {

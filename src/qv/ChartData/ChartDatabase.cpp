@@ -18,6 +18,7 @@
 #include "qv/ChartPanel/ChartCsv.h"
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/SeriesPass/AxisMapping.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/FormFile.h"
@@ -458,11 +459,8 @@ void TQVChartDatabaseSource::Apply(TAnswer& A) {
     return;
   }
   if (FChart == nullptr) return;
-  struct TApplying {
-    bool& Flag;
-    explicit TApplying(bool& F) : Flag(F) { Flag = true; }
-    ~TApplying() { Flag = false; }
-  } applying(FApplying);
+  const TRestore applying([this] { FApplying = false; });
+  FApplying = true;
   FShown.Low = A.Window.Low;
   FShown.High = A.Window.High;
   FShown.Pixels = A.Window.Pixels();
@@ -478,11 +476,8 @@ void TQVChartDatabaseSource::Fail(const std::string& Message) {
   FLastError = Message;
   // Nothing wrong is drawn: the series is empty until a window succeeds.
   if (FChart != nullptr && FChart->GetValues()->Count() > 0) {
-    struct TApplying {
-      bool& Flag;
-      explicit TApplying(bool& F) : Flag(F) { Flag = true; }
-      ~TApplying() { Flag = false; }
-    } applying(FApplying);
+    const TRestore applying([this] { FApplying = false; });
+    FApplying = true;
     FChart->GetValues()->Clear();
   }
   FShown = {};

@@ -9,6 +9,7 @@
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/ChartPanel/ChartValues.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Graphics.h"
@@ -222,17 +223,12 @@ void TQVLegendListBox::BuildItems() {
 void TQVLegendListBox::RebuildLegend() {
   if (!FNeedsUpdate || !Settled()) return;
   // The current row and the scroll position survive; the bracket closes also when building raises.
-  struct TBracket {
-    TQVLegendListBox& List;
-    int32_t Index;
-    float Scroll;
-    ~TBracket() {
-      List.FNeedsUpdate = false;
-      List.RestoreCurrent(Index);
-      List.SetScrollOffset(Scroll);
-      List.EndUpdate();
-    }
-  } bracket{*this, GetItemIndex(), GetScrollOffset()};
+  const TRestore bracket([this, index = GetItemIndex(), scroll = GetScrollOffset()] {
+    FNeedsUpdate = false;
+    RestoreCurrent(index);
+    SetScrollOffset(scroll);
+    EndUpdate();
+  });
   BeginUpdate();
   BuildItems();
 }

@@ -41,18 +41,6 @@ TObject* MakeLegend(TObject* AOwner) {
   return new TQVChartLegend(panel);
 }
 
-// Holds a string list in an update bracket.
-class TStringsUpdate {
- public:
-  explicit TStringsUpdate(TStrings& ALines) : FLines(ALines) { FLines.BeginUpdate(); }
-  ~TStringsUpdate() { FLines.EndUpdate(); }
-  TStringsUpdate(const TStringsUpdate&) = delete;
-  TStringsUpdate& operator=(const TStringsUpdate&) = delete;
-
- private:
-  TStrings& FLines;
-};
-
 TQVCustomChart* OwnerChartOf(const TQVChartValue* Value) {
   const TQVChartValues* values = Value->GetCollection();
   return values != nullptr ? values->GetOwnerChart() : nullptr;
@@ -154,7 +142,7 @@ void TQVChartLegend::GetLegendStrings() {
   if (FRebuilding) return;
   const TRestore rebuilt([this] { FRebuilding = false; });
   FRebuilding = true;
-  TStringsUpdate update(*FLines);
+  const auto update = UpdateBracket(*FLines);
   FLines->Clear();
   FUsableObjects.reset();
   if (FOnGetLegendStrings) FOnGetLegendStrings(this, FLines.get());
@@ -392,8 +380,23 @@ float TQVChartLegend::DrawGlyph(TCanvas& Canvas, int32_t Index, float X, float Y
     return result;
   }
   const TRestore colour([&Canvas, c = Canvas.Fill()->GetColor()] { Canvas.Fill()->SetColor(c); });
-  if (chart != nullptr) Canvas.Fill()->SetColor(value != nullptr ? chart->GetColor(value) : chart->GetColor());
-  helper.Rectangle(box, FOpacity);
+  const std::vector<TAlphaColor> colours = chart == nullptr   ? std::vector<TAlphaColor>{}
+                                           : value != nullptr ? std::vector<TAlphaColor>{chart->GetColor(value)}
+                                                              : chart->GetLegendColors();
+  if (colours.size() <= 1) {
+    if (!colours.empty()) Canvas.Fill()->SetColor(colours.front());
+    helper.Rectangle(box, FOpacity);
+    return result;
+  }
+  // Several colours side by side in one box, its outline around them all.
+  const double width = double(box.Right) - box.Left;
+  for (size_t k = 0; k < colours.size(); ++k) {
+    Canvas.Fill()->SetColor(colours[k]);
+    const double left = box.Left + width * double(k) / double(colours.size());
+    const double right = box.Left + width * double(k + 1) / double(colours.size());
+    helper.FillRect(TRectF(float(left), box.Top, float(right), box.Bottom), FOpacity);
+  }
+  Canvas.DrawRect(FixRect(box), FOpacity);
   return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Component.h"
 
 namespace qv {
@@ -238,13 +239,7 @@ void TChartPanelListeners::Broadcast(F&& Call, TNotice Notice, const TObject* Su
     return;
   }
   // Restored after the broadcast, as a listener may send notices of its own meanwhile.
-  const bool outer = FSelectionOnly;
-  FSelectionOnly = selection;
-  struct TRestore {
-    bool& Flag;
-    bool Value;
-    ~TRestore() { Flag = Value; }
-  } restore{FSelectionOnly, outer};
+  const auto restore = Substitute(FSelectionOnly, selection);
   // The listeners present now, in order; one removed by an earlier one is skipped.
   std::vector<IChartPanelListener*> snapshot(begin(), end());
   for (IChartPanelListener* listener : snapshot)

@@ -173,23 +173,12 @@ void TQVCustomChart::Assign(const TPersistent* Source) {
   auto* source = static_cast<const TQVCustomChart*>(Source);
   if (source == this) return;
   // One change for the whole assignment: the settings' own changes are held back, EndUpdate reports it.
-  class TFinish {
-   public:
-    explicit TFinish(TQVCustomChart& AChart) : FChart(AChart) {
-      AChart.BeginUpdate();
-      AChart.FAssigning = true;
-    }
-    ~TFinish() noexcept(false) {
-      FChart.FAssigning = false;
-      FUnwinding.Close([this] { FChart.EndUpdate(); });
-    }
-    TFinish(const TFinish&) = delete;
-    TFinish& operator=(const TFinish&) = delete;
-
-   private:
-    TQVCustomChart& FChart;
-    TUnwindingCheck FUnwinding;
-  } finish(*this);
+  BeginUpdate();
+  const TRestore finish([this] {
+    FAssigning = false;
+    EndUpdate();
+  });
+  FAssigning = true;
   SetCaption(source->FCaption);
   FCursor = source->FCursor;
   FAxesHints = source->FAxesHints;
@@ -335,9 +324,18 @@ void TQVCustomChart::AxisDestroyed(const TQVChartAxis* Axis) {
 void TQVCustomChart::AxisChanged(TQVChartAxis* Axis) {
   if (FSuppressAxesChange) return;
   if (Axis != nullptr && Axis == FVerticalAxis) {
-    // A series joining a value axis takes the stacking of its group there (the last one found).
+    // A series joining a value axis takes the stacking of its group there (the last one found); one that
+    // brings a stacking of its own to a group without one gives it to the group instead, so that a setting
+    // made on any series of a group (the second series of a form, say) is kept.
+    TQVCustomChart* unstyled = nullptr;
     for (TQVCustomChart* chart : *Axis->GetCharts())
-      if (chart != this && chart->GetGroup() == FGroup) FGroupStyle = chart->GetGroupStyle();
+      if (chart != this && chart->GetGroup() == FGroup) {
+        if (FGroupStyle != gsNone && chart->GetGroupStyle() == gsNone)
+          unstyled = chart;
+        else
+          FGroupStyle = chart->GetGroupStyle();
+      }
+    if (unstyled != nullptr && FGroupStyle != gsNone) unstyled->SetGroupStyle(FGroupStyle);
   }
   if (Axis != nullptr) Axis->ValueChanged(this);
   Changed();

@@ -17,9 +17,12 @@
 // Overloaded operations (Changed, GetColor, Draw, DrawGlyph, DrawLabel, SetCanvasResources): a kind that
 // overrides one overload adds `using TQVCustomChart::Name;` so that the others stay visible.
 //
-// Drawing. Series kinds draw their values in InternalDraw, iterating the index window (FirstIndex..LastIndex,
-// kept up to date for the horizontal axis' zoom window), mapping through their two axes, applying each
-// value's resources with SetCanvasResources and labelling with DrawLabel / FormatValue. The drawing code is in
+// Drawing. Series kinds draw their values in InternalDraw through the series pass (qv/SeriesPass/SeriesPass.h;
+// CONTRIBUTING.md, "Writing a series kind", has a complete small kind): the pass iterates the window their
+// window rule chooses (GetWindowRule, GetDrawWindow), maps through a snapshot of their two axes, draws the
+// shadow layer, labels values, and gives each value's style by the one style rule (TStyleResolver, with the
+// kind's looks from GetValueLook). Hit tests (Select, IsSelectable, MouseHover) walk the same window and test
+// the kind's HitShape through the same mapping. A draw changes nothing on the series. The drawing code is in
 // ChartSeriesDraw.cpp, the text code in ChartSeriesLabels.cpp.
 //
 // Lifetime. A series belongs to its component owner (or its creator); a panel only refers to it. Deleting a
@@ -209,6 +212,9 @@ class TQVCustomChart : public TControl {
   virtual void SetColor(TAlphaColor Value);
   // Value's own colour with coValueColors, else the series colour.
   virtual TAlphaColor GetColor(const TQVChartValue* Value) const;
+  // The colours a legend's box for the whole series shows side by side: the series colour (candles: the
+  // rising and the falling colour).
+  virtual std::vector<TAlphaColor> GetLegendColors() const { return {GetColor()}; }
   // The colour for a new value: the panel's next chart colour when the series follows the panel's scheme,
   // else the next colour of the series' own list.
   TAlphaColor GetValueColor();

@@ -12,6 +12,7 @@
 #include "qv/rtl/Exceptions.h"
 #include "qv/rtl/FlagScope.h"
 #include "qv/rtl/MathUtils.h"
+#include "qv/rtl/Restore.h"
 #include "qv/rtl/SysUtils.h"
 #include "qv/rtl/Unwinding.h"
 #include "qv/ui/Properties.h"
@@ -458,24 +459,10 @@ void TQVChartValues::Assign(const TPersistent* Source) {
   TGCollection::Assign(Source);
 }
 
-namespace {
-class TStringsUpdate {
- public:
-  explicit TStringsUpdate(TStrings& S) : FStrings(S) { S.BeginUpdate(); }
-  ~TStringsUpdate() noexcept(false) {
-    FUnwinding.Close([this] { FStrings.EndUpdate(); });
-  }
-  TStringsUpdate(const TStringsUpdate&) = delete;
-  TStringsUpdate& operator=(const TStringsUpdate&) = delete;
-
- private:
-  TStrings& FStrings;
-  TUnwindingCheck FUnwinding;
-};
-}  // namespace
+namespace {}  // namespace
 
 void TQVChartValues::AssignTo(TStrings& Dest) const {
-  TStringsUpdate bracket(Dest);
+  const auto bracket = UpdateBracket(Dest);
   Dest.Clear();
   for (TQVChartValue* value : *this) Dest.AddObject(value->GetDisplayName(), value);
 }
@@ -802,13 +789,26 @@ void TQVChartValues::SettleOrder() {
   FUnordered = 0;
   FUnorderedValue = nullptr;
   if (!FSorted || Count() < 2) return;
+  // One value found out of place is moved to its place, unless another value was out of place beside it (a
+  // value in order when it was set, whose neighbour set after it is smaller): then the whole run is sorted.
   if (only != nullptr) {
     MoveIntoOrder(only);
-    return;
+    if (InOrder()) return;
   }
   // The sort is part of the changes that closed the bracket, not a change of its own.
   TFlagScope quiet(FDoNotNotify);
   SortStably();
+}
+
+bool TQVChartValues::InOrder() const {
+  const int32_t d = GetSortByDimension();
+  const bool ascending = FSortOrder == soAscending;
+  for (int32_t i = 1, n = Count(); i < n; ++i) {
+    const double a = static_cast<TQVChartValue*>(ItemAt(i - 1))->GetValue(d);
+    const double b = static_cast<TQVChartValue*>(ItemAt(i))->GetValue(d);
+    if (ascending ? NumLess(b, a) : NumLess(a, b)) return false;
+  }
+  return true;
 }
 
 void TQVChartValues::SortStably() {

@@ -12,6 +12,7 @@
 #include "qv/Charts/LineCharts.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/Restore.h"
 #include "qv/rtl/TypeInfo.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Collection.h"
@@ -140,6 +141,17 @@ void TQVChartInChartValue::Published(TPropertyList& List) {
   List.Add("TextBoxAlignment", &V::GetTextBoxAlignment, &V::SetTextBoxAlignment).Default(tdaBottomCenter);
   List.Add("SubChartType", &V::GetSubChartType, &V::SetSubChartType);
   List.AddReference("SubChart", &V::GetSubChartReference, &V::SetSubChart).Stored(&V::IsSubChartReferenceStored);
+  // After SubChartType, which makes the owned sub-chart that this fills in place.
+  List.AddObject("OwnedSubChart", &V::GetOwnedSubChart).Stored(&V::IsOwnedSubChartStored);
+}
+
+TQVCustomChart* TQVChartInChartValue::GetOwnedSubChart() const noexcept {
+  return FSubChart != nullptr && FSubChart->GetOwner() == nullptr ? FSubChart : nullptr;
+}
+
+void TQVChartInChartValue::Loaded() {
+  TQVShapeChartValue::Loaded();
+  if (TQVCustomChart* owned = GetOwnedSubChart()) owned->Loaded();
 }
 
 // ---- TQVChartInChartValues
@@ -310,49 +322,24 @@ void TQVChartInChart::DrawSubChart(TCanvas& Canvas, const TRectF& R, TQVChartInC
   if (sub == nullptr) return;
   TQVChartAxis& h = *FSubChartHorizontalAxis;
   TQVChartAxis& v = *FSubChartVerticalAxis;
-  // What a draw lends and switches, put back in any case (the change handlers last, so that restoring
-  // reports nothing).
-  class TLent {
-   public:
-    TLent(TQVCustomChart& ASub, TQVChartAxis& AH, TQVChartAxis& AV)
-        : Sub(ASub),
-          H(AH),
-          V(AV),
-          SubChange(ASub.GetOnChange()),
-          HChange(AH.GetOnChange()),
-          VChange(AV.GetOnChange()),
-          SubOptions(ASub.GetOptions()),
-          HOptions(AH.GetOptions()),
-          VOptions(AV.GetOptions()),
-          SubOpacity(ASub.GetOpacity()),
-          HVisible(AH.GetVisible()),
-          VVisible(AV.GetVisible()) {}
-    ~TLent() {
-      struct TFinally {
-        TLent& L;
-        ~TFinally() {
-          L.H.SetOnChange(std::move(L.HChange));
-          L.V.SetOnChange(std::move(L.VChange));
-          L.Sub.SetOnChange(std::move(L.SubChange));
-        }
-      } last{*this};
-      Sub.SetOptions(SubOptions);
-      Sub.SetOpacity(SubOpacity);
-      H.SetOptions(HOptions);
-      V.SetOptions(VOptions);
-      H.SetVisible(HVisible);
-      V.SetVisible(VVisible);
-    }
-    TQVCustomChart& Sub;
-    TQVChartAxis& H;
-    TQVChartAxis& V;
-    TNotifyEvent SubChange, HChange, VChange;
-    TChartOptions SubOptions;
-    TAxisOptions HOptions, VOptions;
-    float SubOpacity;
-    bool HVisible, VVisible;
-  };
-  TLent lent(*sub, h, v);
+  // What a draw lends and switches, put back in any case. The guards close in the reverse order of their
+  // making: the settings first, the change handlers last, so that restoring reports nothing.
+  const TRestore handlers(
+      [sub, &h, &v, subChange = sub->GetOnChange(), hChange = h.GetOnChange(), vChange = v.GetOnChange()]() mutable {
+        h.SetOnChange(std::move(hChange));
+        v.SetOnChange(std::move(vChange));
+        sub->SetOnChange(std::move(subChange));
+      });
+  const TRestore settings([sub, &h, &v, subOptions = sub->GetOptions(), hOptions = h.GetOptions(),
+                           vOptions = v.GetOptions(), subOpacity = sub->GetOpacity(), hVisible = h.GetVisible(),
+                           vVisible = v.GetVisible()] {
+    sub->SetOptions(subOptions);
+    sub->SetOpacity(subOpacity);
+    h.SetOptions(hOptions);
+    v.SetOptions(vOptions);
+    h.SetVisible(hVisible);
+    v.SetVisible(vVisible);
+  });
   sub->SetOnChange(nullptr);
   h.SetOnChange(nullptr);
   v.SetOnChange(nullptr);

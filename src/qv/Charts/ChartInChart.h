@@ -19,7 +19,8 @@
 // ownerless series is taken over by one value only: SetSubChart refuses both with EInvalidArgument.
 //
 // Form files: SubChartType is written always; a sub-chart that is a component of the form is written as the
-// reference SubChart. The values of a sub-chart the value owns are not written.
+// reference SubChart, one the value owns as OwnedSubChart, its published properties and values inside the
+// value (read into the sub-chart that SubChartType made).
 
 #include <cstdint>
 #include <functional>
@@ -37,7 +38,8 @@ class TQVChartInChart;
 using TQVChartAxisUpdateEvent = std::function<void(TObject* Sender, TQVChartAxis* Axis, bool& Handled)>;
 
 // A shape holding a sub-chart. Published: TextBoxAlignment (tdaBottomCenter), SubChartType (always written),
-// SubChart (a component of the form, by name), besides the shape's properties.
+// SubChart (a component of the form, by name), OwnedSubChart (a sub-chart of its own, written in place),
+// besides the shape's properties.
 class TQVChartInChartValue : public TQVShapeChartValue {
   QV_CLASS(TQVChartInChartValue)
  public:
@@ -51,6 +53,11 @@ class TQVChartInChartValue : public TQVShapeChartValue {
   // The sub-chart as a form reference: only one with a component owner.
   TQVCustomChart* GetSubChartReference() const noexcept;
   bool IsSubChartReferenceStored() const noexcept { return GetSubChartReference() != nullptr; }
+  // The sub-chart the value owns (none when it refers to a component of the form).
+  TQVCustomChart* GetOwnedSubChart() const noexcept;
+  bool IsOwnedSubChartStored() const noexcept { return GetOwnedSubChart() != nullptr; }
+  // A value read from a form passes Loaded on to the sub-chart it owns.
+  void Loaded() override;
   TQVChartType GetSubChartType() const noexcept { return FSubChartType; }
   // A new sub-chart of the class registered for Value, owned by the value; ctCustom removes it. A chart
   // type without a registered class raises EConvertError.

@@ -65,6 +65,12 @@ void TQVDonutChartExValue::SetOuterRadius(double Value) {
   SetValue(OuterDim, std::min(Value, 1.0));
 }
 
+void TQVDonutChartExValue::Loaded() {
+  const double inner = std::clamp(GetInnerRadius(), 0.0, 1.0), outer = std::clamp(GetOuterRadius(), 0.0, 1.0);
+  SetValue(InnerDim, std::min(inner, outer));
+  SetValue(OuterDim, std::max(inner, outer));
+}
+
 void TQVDonutChartExValue::GetDegrees(double& Start, double& End) const {
   Start = GetStartAngle();
   End = Start + GetSweepAngle();

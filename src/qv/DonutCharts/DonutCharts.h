@@ -62,7 +62,9 @@ class TQVDonutChartExValue : public TQVPieChartValue {
   // InnerRadius..1.
   void SetOuterRadius(double Value);
   // While the owning series is read from a form the radii are stored as given, so that they may come in
-  // any order.
+  // any order; Loaded then keeps both in 0..1 and, when they came the wrong way round, swaps them (the ring
+  // spans the two numbers given).
+  void Loaded() override;
   bool IsInnerRadiusStored() const noexcept { return GetInnerRadius() != 0.8; }
   bool IsOuterRadiusStored() const noexcept { return GetOuterRadius() != 1; }
 

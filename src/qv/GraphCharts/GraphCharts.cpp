@@ -61,6 +61,12 @@ TQVGraphChartValue* TQVGraphChartLink::GetSource() const noexcept {
 
 void TQVGraphChartLink::SetValue(TQVGraphChartValue* Value) {
   if (Value == FValue) return;
+  const TQVGraphChartValue* source = GetSource();
+  if (Value != nullptr && source != nullptr && Value->GetCollection() != source->GetCollection())
+    throw EInvalidArgument(
+        GetNamePath() + ": a link leads to a node of its own graph (" +
+        (source->GetCollection() != nullptr ? source->GetCollection()->GetNamePath() : std::string("no graph")) +
+        "), not to " + Value->GetNamePath());
   if (FValue != nullptr) RemoveFreeNotification(FValue);
   FValue = Value;
   if (FValue != nullptr) FreeNotification(FValue);

@@ -21,7 +21,8 @@
 // selected, as GraphOptions say; with its caption when coValueLabels is on; at the series' opacity times
 // the target's. The arrow head is 10 pixels, grown with the zoom.
 //
-// Form files. A link stores its target as ValueIndex, the target's index among the nodes; a form whose
+// Form files. A link stores its target as ValueIndex, the target's index among the nodes of its own graph
+// (a link leads only to a node of the same graph); a form whose
 // ValueIndex names no node is refused with a message naming the link. Bend points are stored as LinePoints,
 // "x y" pairs separated by commas.
 
@@ -56,6 +57,8 @@ class TQVGraphChartLink : public TGCollectionItem {
   ~TQVGraphChartLink() override;
 
   TQVGraphChartValue* GetValue() const noexcept { return FValue; }
+  // The target: a node of the same graph as the link's source (a form stores it by its index there), so a
+  // node of another series, or one in no series, is refused with EInvalidArgument.
   void SetValue(TQVGraphChartValue* Value);
   // The node that owns the link, or null.
   TQVGraphChartValue* GetSource() const noexcept;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/Restore.h"
 
 namespace qv {
 
@@ -73,30 +74,18 @@ int32_t TStrings::Add(const std::string& S) {
   return i;
 }
 int32_t TStrings::AddObject(const std::string& S, TObject* AObject) {
-  BeginUpdate();
-  struct Guard {
-    TStrings* L;
-    ~Guard() { L->EndUpdate(); }
-  } g{this};
+  const auto bracket = UpdateBracket(*this);
   int32_t i = Add(S);
   PutObject(i, AObject);
   return i;
 }
 void TStrings::InsertObject(int32_t Index, const std::string& S, TObject* AObject) {
-  BeginUpdate();
-  struct Guard {
-    TStrings* L;
-    ~Guard() { L->EndUpdate(); }
-  } g{this};
+  const auto bracket = UpdateBracket(*this);
   Insert(Index, S);
   PutObject(Index, AObject);
 }
 void TStrings::AddStrings(const TStrings& Source) {
-  BeginUpdate();
-  struct Guard {
-    TStrings* L;
-    ~Guard() { L->EndUpdate(); }
-  } g{this};
+  const auto bracket = UpdateBracket(*this);
   for (int32_t i = 0; i < Source.Count(); ++i) AddObject(Source.Get(i), Source.GetObject(i));
 }
 int32_t TStrings::IndexOf(const std::string& S) const {
@@ -111,11 +100,7 @@ int32_t TStrings::IndexOfObject(const TObject* AObject) const {
 }
 void TStrings::Assign(const TStrings& Source) {
   if (&Source == this) return;
-  BeginUpdate();
-  struct Guard {
-    TStrings* L;
-    ~Guard() { L->EndUpdate(); }
-  } g{this};
+  const auto bracket = UpdateBracket(*this);
   Clear();
   AddStrings(Source);
 }
@@ -128,11 +113,7 @@ std::string TStrings::GetText() const {
   return r;
 }
 void TStrings::SetText(const std::string& Value) {
-  BeginUpdate();
-  struct Guard {
-    TStrings* L;
-    ~Guard() { L->EndUpdate(); }
-  } g{this};
+  const auto bracket = UpdateBracket(*this);
   Clear();
   size_t start = 0;
   const size_t n = Value.size();

@@ -9,6 +9,7 @@
 //   const auto kind = Substitute(FBrushKind, bkSolid);        // bkSolid now, the former kind afterwards
 //   const auto saved = RestoreLater(FValue);                   // FValue back to what it is now
 //   const TRestore fill([&, c = Brush.GetColor()] { Brush.SetColor(c); });   // through a setter
+//   const auto bracket = UpdateBracket(Lines);                  // BeginUpdate now, EndUpdate afterwards
 
 #include <utility>
 
@@ -40,6 +41,13 @@ template <class T, class V>
 [[nodiscard]] auto Substitute(T& Variable, V&& Value) {
   T saved = std::exchange(Variable, std::forward<V>(Value));
   return TRestore([&Variable, Saved = std::move(saved)]() mutable { Variable = std::move(Saved); });
+}
+
+// Opens Object's update bracket (BeginUpdate) and closes it (EndUpdate) when the scope ends.
+template <class T>
+[[nodiscard]] auto UpdateBracket(T& Object) {
+  Object.BeginUpdate();
+  return TRestore([&Object] { Object.EndUpdate(); });
 }
 
 }  // namespace qv

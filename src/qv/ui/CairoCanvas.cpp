@@ -14,6 +14,7 @@
 
 #include "qv/rtl/Exceptions.h"
 #include "qv/ui/Bitmap.h"
+#include "qv/ui/DenseFill.h"
 #include "qv/ui/Graphics.h"
 #include "qv/ui/PathData.h"
 
@@ -504,14 +505,89 @@ void ApplyStroke(cairo_t* Cr, const TStrokeBrush& S) {
 
 }  // namespace
 
+namespace {
+
+// Fills of this many edges and more go through TDenseFill on raster targets: cairo's scan converter pays for
+// every crossing of two edges, which an outline through many points in no order has by the billion.
+constexpr size_t DenseFillEdges = 8192;
+
+// Fills the current path (nonzero rule) with the current source through a coverage mask of TDenseFill, when
+// the flattened path has DenseFillEdges edges or more; false (and nothing done) otherwise.
+bool DenseFillPath(cairo_t* Cr) {
+  cairo_path_t* flat = cairo_copy_path_flat(Cr);
+  struct TFree {
+    cairo_path_t* P;
+    ~TFree() { cairo_path_destroy(P); }
+  } free{flat};
+  if (flat->status != CAIRO_STATUS_SUCCESS || static_cast<size_t>(flat->num_data) / 2 < DenseFillEdges) return false;
+  // The area: the clip's extents within the target, in device pixels.
+  double x0, y0, x1, y1;
+  cairo_clip_extents(Cr, &x0, &y0, &x1, &y1);
+  double cx[4] = {x0, x1, x1, x0}, cy[4] = {y0, y0, y1, y1};
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(Cr, &cx[i], &cy[i]);
+    left = std::min(left, cx[i]), right = std::max(right, cx[i]);
+    top = std::min(top, cy[i]), bottom = std::max(bottom, cy[i]);
+  }
+  struct TDevicePoint {
+    double X, Y;
+  };
+  std::vector<TDevicePoint> points;
+  points.reserve(static_cast<size_t>(flat->num_data) / 2);
+  double pl = INFINITY, pt = INFINITY, pr = -INFINITY, pb = -INFINITY;
+  std::vector<size_t> starts;  // the first point of each subpath
+  for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+    const cairo_path_data_t& d = flat->data[i];
+    if (d.header.type == CAIRO_PATH_CLOSE_PATH) continue;
+    if (d.header.type == CAIRO_PATH_MOVE_TO) starts.push_back(points.size());
+    double x = flat->data[i + 1].point.x, y = flat->data[i + 1].point.y;
+    cairo_user_to_device(Cr, &x, &y);
+    points.push_back({x, y});
+    pl = std::min(pl, x), pr = std::max(pr, x), pt = std::min(pt, y), pb = std::max(pb, y);
+  }
+  left = std::max(left, pl), right = std::min(right, pr), top = std::max(top, pt), bottom = std::min(bottom, pb);
+  if (!(left < right && top < bottom) || !std::isfinite(left + right + top + bottom)) return true;  // nothing shows
+  const int32_t l = static_cast<int32_t>(std::floor(left)), t = static_cast<int32_t>(std::floor(top));
+  const int32_t w = static_cast<int32_t>(std::ceil(right)) - l, h = static_cast<int32_t>(std::ceil(bottom)) - t;
+  TDenseFill fill(l, t, w, h);
+  starts.push_back(points.size());
+  for (size_t s = 0; s + 1 < starts.size(); ++s) {
+    const size_t first = starts[s], end = starts[s + 1];
+    for (size_t i = first; i < end; ++i) {
+      const TDevicePoint& a = points[i];
+      const TDevicePoint& b = points[i + 1 < end ? i + 1 : first];  // each subpath closed
+      fill.AddEdge(a.X, a.Y, b.X, b.Y);
+    }
+  }
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    return false;
+  }
+  cairo_surface_flush(mask);
+  fill.Render(cairo_image_surface_get_data(mask), cairo_image_surface_get_stride(mask));
+  cairo_surface_mark_dirty(mask);
+  cairo_new_path(Cr);
+  cairo_save(Cr);
+  cairo_identity_matrix(Cr);  // the source keeps the user space it was set in
+  cairo_mask_surface(Cr, mask, l, t);
+  cairo_restore(Cr);
+  cairo_surface_destroy(mask);
+  return true;
+}
+
+}  // namespace
+
 void TCairoCanvas::DoFillPath(const TPathData& Path, const TRectF& Bounds, float Opacity) {
   cairo_t* cr = FImpl->Cr;
   cairo_save(cr);
   cairo_surface_t* image = nullptr;
   AppendPath(cr, Path);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  const bool raster = FImpl->Target != TTarget::Svg && FImpl->Target != TTarget::Pdf;
   if (SetBrushSource(cr, *Fill(), Bounds, Opacity, image)) {
-    cairo_fill(cr);
+    if (!(raster && Path.Points().size() >= DenseFillEdges / 8 && DenseFillPath(cr))) cairo_fill(cr);
   } else {
     cairo_clip(cr);
     cairo_paint_with_alpha(cr, Opacity);

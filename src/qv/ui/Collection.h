@@ -32,6 +32,7 @@
 #include <string>
 
 #include "qv/rtl/TypeInfo.h"
+#include "qv/rtl/Unwinding.h"
 #include "qv/ui/Persistent.h"
 
 namespace qv {
@@ -189,26 +190,16 @@ class TCollectionItem : public TPersistent {
 // raised by the closing Update is dropped so that the first one goes on.
 class TCollectionUpdate {
  public:
-  explicit TCollectionUpdate(TCollection& Collection) noexcept
-      : FCollection(Collection), FExceptions(std::uncaught_exceptions()) {
-    Collection.BeginUpdate();
-  }
+  explicit TCollectionUpdate(TCollection& Collection) noexcept : FCollection(Collection) { Collection.BeginUpdate(); }
   ~TCollectionUpdate() noexcept(false) {
-    if (std::uncaught_exceptions() == FExceptions) {
-      FCollection.EndUpdate();
-      return;
-    }
-    try {
-      FCollection.EndUpdate();
-    } catch (...) {
-    }
+    FUnwinding.Close([this] { FCollection.EndUpdate(); });
   }
   TCollectionUpdate(const TCollectionUpdate&) = delete;
   TCollectionUpdate& operator=(const TCollectionUpdate&) = delete;
 
  private:
   TCollection& FCollection;
-  int FExceptions;
+  TUnwindingCheck FUnwinding;
 };
 
 }  // namespace qv

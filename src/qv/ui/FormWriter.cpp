@@ -316,8 +316,11 @@ class TWriter {
       }
       case TPropKind::Object: {
         const TObject* sub = P.GetObject(O);
-        SubObject(P, sub, sub != nullptr && Ref != nullptr ? TReferences::Same(P.GetObject(*Ref), *sub) : nullptr, Path,
-                  Depth);
+        const TObject* ref = sub != nullptr && Ref != nullptr ? TReferences::Same(P.GetObject(*Ref), *sub) : nullptr;
+        // A component held as a sub-object (a sub-chart of its own) compares with a new one of its class.
+        if (sub != nullptr && ref == nullptr && FReferences != nullptr && sub->InheritsFrom(TComponent::StaticClass()))
+          ref = FReferences->Component(static_cast<const TComponent&>(*sub));
+        SubObject(P, sub, ref, Path, Depth);
         return;
       }
     }
