@@ -446,6 +446,11 @@ class TQVCustomChart : public TControl {
   // values of any dimension count). Shapes are computed at each hit test from the current axes and values,
   // so they are never stale.
   virtual bool HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const;
+  // How far, in pixels along the horizontal axis, the hit shape of any value reaches from the pixel of the
+  // value's X (dimension 0): with it, and values sorted by X, hit searches look only at the values whose X
+  // maps near the pointer (a binary search) instead of the whole window. Answer false when it is not known
+  // (the base does; a kind whose hit shape is the value's point answers 0).
+  virtual bool HitReach(const TSeriesLayer& Layer, double& Pixels) const;
   // Whether value Index of the window is hit by the pixel rectangle (normalised), through HitShape or the
   // value's Selectable, as the new selected state for Action.
   bool HitValue(const TSeriesLayer& Layer, int32_t Index, const TRectD& PixelRect, const TRectF& AxesRect,
