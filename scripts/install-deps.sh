@@ -11,7 +11,7 @@ packages=(
   libcsv-dev librsvg2-bin
   libsqlite3-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgtk-4-dev xvfb xdotool x11-utils
+  libgtk-4-dev xvfb xdotool x11-utils libxtst-dev libxdamage-dev
   qt6-base-dev
 )
 if [ "${1:-}" = docs ]; then
