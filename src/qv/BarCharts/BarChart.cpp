@@ -361,7 +361,12 @@ TBarChartStyle TQVCustomBarChart::GetBarStyle(const TQVBarChartValue* Value) con
 
 bool TQVCustomBarChart::CustomDraw(TCanvas& Canvas, const TRectF& Rect, const TQVBarChartValue* Value) {
   bool defaultDraw = true;
-  if (FOnCustomDrawValue) FOnCustomDrawValue(this, Canvas, Rect, Value, defaultDraw);
+  if (!FOnCustomDrawValue) return defaultDraw;
+  const TQVChartValues* values = TQVChart::GetValues();
+  const int32_t index = Value != nullptr ? Value->GetIndex() : -1;
+  FOnCustomDrawValue(this, Canvas, Rect, Value, defaultDraw);
+  // A handler may take values away: a value that is gone is not drawn (nor read).
+  if (Value != nullptr && (index < 0 || index >= values->Count() || values->GetItem(index) != Value)) return false;
   return defaultDraw;
 }
 

@@ -354,6 +354,9 @@ bool TQVCustomShapeChart::DrawShape(TSeriesPass& Pass, const TSeriesLayer& Layer
     if (const TQVPointChartValueDrawEvent& handler = GetOnCustomDrawValue()) {
       bool defaultDraw = true;
       handler(this, canvas, Layer.Rect, value, defaultDraw);
+      // A handler may take values away: a value that is gone is not drawn (nor read).
+      const TQVChartValues* values = TQVChart::GetValues();
+      if (Index >= values->Count() || values->GetItem(Index) != value) return false;
       if (!defaultDraw) return false;
     }
   }
