@@ -258,6 +258,7 @@ void TQVHighLowAverageChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, con
   const TBarLines flat = FStyle == hlaBar ? HighLowLines(r, FStyle, GetOrientation()) : TBarLines();
   if (FStyle == hlaBar && flat.Count == 0) {
     DrawBar(Canvas, r, Value);
+    if (ValuesTakenAway()) return;
   } else {
     Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
     DrawLines(Canvas, HighLowLines(r, FStyle, GetOrientation()), Value);
@@ -520,7 +521,7 @@ void TQVCandleStickChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const 
   const TCandleGeometry g = CandleGeometry(r, candle->GetOpen(), candle->GetClose(), candle->GetHigh(),
                                            candle->GetLow(), style, GetOrientation());
   if (g.HasBody) DrawBar(Canvas, g.Body, Value);
-  DrawLines(Canvas, g.Lines, Value);
+  if (!ValuesTakenAway()) DrawLines(Canvas, g.Lines, Value);
 }
 
 TRectRunStyle TQVCandleStickChart::CandleLook(const TQVChartValue* Value) const {
