@@ -367,7 +367,9 @@ class TQVCustomChart : public TControl {
   // The visible value of the index window nearest to the pixel point P within MaxDistance pixels, or -1;
   // Distance receives its distance. A value whose hit shape holds P (a bar, a slice, a bubble) is at distance
   // 0; otherwise the distance is to the value's point. Values sorted ascending by X are searched by binary
-  // search along X, so that the search costs about the values within MaxDistance.
+  // search along X and only the 8,192 nearest in X are measured (a dense series has more within a few
+  // pixels); shapes are tested in windows of fewer than 20,000 values, points of values not sorted by X in
+  // windows of at most 200,000.
   virtual int32_t NearestValue(TPointF P, float MaxDistance, double& Distance) const;
   // What the hint shows for value Index: the series' caption (its name without one) on the first line, then
   // X and Y as the axes write them (a category's caption where captions label the axis, dates in full).
@@ -444,6 +446,11 @@ class TQVCustomChart : public TControl {
   // values of any dimension count). Shapes are computed at each hit test from the current axes and values,
   // so they are never stale.
   virtual bool HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const;
+  // How far, in pixels along the horizontal axis, the hit shape of any value reaches from the pixel of the
+  // value's X (dimension 0): with it, and values sorted by X, hit searches look only at the values whose X
+  // maps near the pointer (a binary search) instead of the whole window. Answer false when it is not known
+  // (the base does; a kind whose hit shape is the value's point answers 0).
+  virtual bool HitReach(const TSeriesLayer& Layer, double& Pixels) const;
   // Whether value Index of the window is hit by the pixel rectangle (normalised), through HitShape or the
   // value's Selectable, as the new selected state for Action.
   bool HitValue(const TSeriesLayer& Layer, int32_t Index, const TRectD& PixelRect, const TRectF& AxesRect,
