@@ -191,10 +191,12 @@ std::string TDbQueries::RawBucketsSql(bool Part) const {
     };
     outer += ", " + at("xf") + ", " + at("xl") + ", g.n_" + j + ", g.m_" + j + ", g.s_" + j;
   }
-  // The rows of the window, or of a part of it between parameters 6 and 7 (inside the window, whose end is
-  // named too: every parameter is used, so that each has a type).
-  std::string range = x + " >= " + XBound(1, true) + " AND " + x + " <= " + XBound(2, false);
-  if (Part) range += " AND " + x + " >= " + XBound(6, true) + " AND " + x + " <= " + XBound(7, false);
+  // The rows of the window, or of a part of it between parameters 6 and 7. Only one pair bounds X, so that an
+  // engine scans the index over just that range; the window's end is named anyway (every parameter must be
+  // used, so that each has a type).
+  const std::string range = Part ? x + " >= " + XBound(6, true) + " AND " + x + " <= " + XBound(7, false) + " AND " +
+                                       FConn.Param(2) + " IS NOT NULL"
+                                 : x + " >= " + XBound(1, true) + " AND " + x + " <= " + XBound(2, false);
   inner += " FROM " + src + " WHERE " + Where(range) + " GROUP BY 1";
   return outer + " FROM (" + inner + ") AS g ORDER BY g.b";
 }
