@@ -791,11 +791,23 @@ void TQVChartValues::SettleOrder() {
   if (!FSorted || Count() < 2) return;
   if (only != nullptr) {
     MoveIntoOrder(only);
-    return;
+    // Its old neighbours meet where it was and may be out of order themselves (a value read after it that
+    // only looked in order beside it).
+    if (InOrder()) return;
   }
   // The sort is part of the changes that closed the bracket, not a change of its own.
   TFlagScope quiet(FDoNotNotify);
   SortStably();
+}
+
+bool TQVChartValues::InOrder() const {
+  const int32_t d = GetSortByDimension();
+  const bool ascending = FSortOrder == soAscending;
+  for (int32_t i = 1; i < Count(); ++i) {
+    const double a = GetItem(i - 1)->GetValue(d), b = GetItem(i)->GetValue(d);
+    if (ascending ? NumLess(b, a) : NumLess(a, b)) return false;
+  }
+  return true;
 }
 
 void TQVChartValues::SortStably() {
@@ -813,21 +825,13 @@ void TQVChartValues::Sort() { CustomSort(&CompareChartValues); }
 void TQVChartValues::KeepSorted() {
   FUnordered = 0;
   FUnorderedValue = nullptr;
-  if (!FSorted) return;
-  const int32_t d = GetSortByDimension();
-  const bool ascending = FSortOrder == soAscending;
-  for (int32_t i = 1; i < Count(); ++i) {
-    const double a = GetItem(i - 1)->GetValue(d), b = GetItem(i)->GetValue(d);
-    if (ascending ? NumLess(b, a) : NumLess(a, b)) {
-      // Moving the values is part of this change, reported once.
-      {
-        TFlagScope quiet(FDoNotNotify);
-        SortStably();
-      }
-      Changed();
-      return;
-    }
+  if (!FSorted || InOrder()) return;
+  // Moving the values is part of this change, reported once.
+  {
+    TFlagScope quiet(FDoNotNotify);
+    SortStably();
   }
+  Changed();
 }
 
 void TQVChartValues::SetSorted(bool Value) {
