@@ -1,5 +1,5 @@
-// The legend list box over one series of N values: binding (the first rows), one value changing (the rows
-// brought up to date in place) and a paint of the list with its rows.
+// The legend list box over one series of N values: binding (the first rows), freeing the bound list, one
+// value changing (the rows brought up to date in place) and a paint of the list with its rows.
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +35,22 @@ void BM_Bind(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_Bind)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bind)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Freeing a bound list box with its rows.
+void BM_Free(benchmark::State& State) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto setup = std::make_unique<TListSetup>(State.range(0));
+    setup->List->SetPanel(setup->Panel);
+    State.ResumeTiming();
+    delete setup->List;
+    State.PauseTiming();
+    setup.reset();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Free)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ValueChange(benchmark::State& State) {
   TListSetup setup(State.range(0));

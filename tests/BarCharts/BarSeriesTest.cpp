@@ -399,6 +399,34 @@ TEST_F(BarFixture, CandleGlyphsAndArrowBodies) {
   candles->DrawGlyph(Canvas, down, TRectF(0, 0, 10, 10));
   ASSERT_EQ(Canvas.CountOf("FillRect"), 1);
   EXPECT_EQ(Canvas.OpsNamed("FillRect")[0]->Color, 0xFFFF0000u);
+  // The series' glyph (in the legend) shows the rising colour on the left and the falling one on the right.
+  Canvas.Clear();
+  candles->DrawGlyph(Canvas, nullptr, TRectF(0, 0, 10, 10));
+  ASSERT_EQ(Canvas.CountOf("FillRect"), 2);
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[0]->Color, 0xFF008000u);
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[0]->Rect, TRectF(0, 0, 5, 10));
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[1]->Color, 0xFFFF0000u);
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[1]->Rect, TRectF(5, 0, 10, 10));
+  // The panel's legend box of the series shows both colours too, side by side (a second series makes the
+  // legend list series rather than values).
+  (new TQVLineChart(&Form))->SetPanel(Panel);
+  Panel->SetBounds(0, 0, 400, 200);
+  Panel->GetLegend()->SetVisible(true);
+  {
+    TRecordingCanvas canvas(400, 200);
+    TOffscreenHost host(Panel);
+    host.PaintTo(canvas);
+    host.SetRoot(static_cast<TControl*>(nullptr));
+    const TRecordedOp* green = nullptr;
+    const TRecordedOp* red = nullptr;
+    for (const TRecordedOp* op : canvas.OpsNamed("FillRect")) {
+      if (op->Color == 0xFF008000u && op->Rect.Right - op->Rect.Left < 10) green = op;
+      if (op->Color == 0xFFFF0000u && op->Rect.Right - op->Rect.Left < 10) red = op;
+    }
+    ASSERT_NE(green, nullptr);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(green->Rect.Right, red->Rect.Left);
+  }
   // Arrow bodies point the way the price went.
   candles->GetUpShape()->SetStyle(bcsArrow);
   candles->GetDownShape()->SetStyle(bcsArrow);

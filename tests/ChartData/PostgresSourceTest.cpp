@@ -233,14 +233,7 @@ TEST_F(PostgresSource, ErrorsNameTheProblem) {
       {Source(R"(, "Filter": "1 / (t - t) = 1")"), "division by zero"},
       {Source(R"(, "Filter": "t > 0; DELETE FROM ticks")"), "PostgreSQL:"},
   };
-  for (const auto& c : cases) {
-    try {
-      DatabaseForm(folder, c.Properties);
-      ADD_FAILURE() << "no error for " << c.Properties;
-    } catch (const Exception& E) {
-      EXPECT_NE(std::string(E.what()).find(c.Message), std::string::npos) << E.what();
-    }
-  }
+  for (const auto& c : cases) ExpectFormFails(folder, c.Properties, c.Message);
   auto conn = OpenPostgresConnection(Server.ConnInfo(), "", false);
   EXPECT_EQ(conn->Query("SELECT count(*) FROM ticks").At(0, 0), 1000000) << "the form's SQL changed nothing";
 

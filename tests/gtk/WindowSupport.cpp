@@ -162,6 +162,28 @@ void TVirtualDisplay::RequestClose(unsigned long Window) const {
   XFlush(FConnection);
 }
 
+// ---- environment
+
+std::vector<std::string> WindowEnvironment(const TVirtualDisplay& Display) {
+  return {"DISPLAY=" + Display.Name(),
+          "GDK_BACKEND=x11",
+          "GSK_RENDERER=cairo",
+          "GDK_DEBUG=gl-disable",
+          "GTK_A11Y=none",
+          "NO_AT_BRIDGE=1",
+          "WAYLAND_DISPLAY"};
+}
+
+void ApplyEnvironment(const std::vector<std::string>& Environment) {
+  for (const std::string& e : Environment) {
+    const size_t eq = e.find('=');
+    if (eq == std::string::npos)
+      ::unsetenv(e.c_str());
+    else
+      ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+  }
+}
+
 // ---- TChildProcess
 
 TChildProcess::TChildProcess(const std::vector<std::string>& Argv, const std::vector<std::string>& Environment) {
@@ -172,13 +194,7 @@ TChildProcess::TChildProcess(const std::vector<std::string>& Argv, const std::ve
     ::close(fds[0]);
     ::dup2(fds[1], 1);
     ::close(fds[1]);
-    for (const std::string& e : Environment) {
-      const size_t eq = e.find('=');
-      if (eq == std::string::npos)
-        ::unsetenv(e.c_str());
-      else
-        ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-    }
+    ApplyEnvironment(Environment);
     std::vector<char*> args;
     for (const std::string& a : Argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

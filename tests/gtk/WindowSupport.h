@@ -47,6 +47,14 @@ class TVirtualDisplay {
   std::string FError;
 };
 
+// The environment GTK runs under in the window tests, in this process and in the programs they start: the
+// display over X11, drawing with cairo and never through GL (the widgets paint with cairo, and whether a
+// machine has GL drivers must change neither the pictures nor what the leak checker finds), no accessibility
+// bus. "NAME=value" sets a variable, "NAME" alone removes it.
+std::vector<std::string> WindowEnvironment(const TVirtualDisplay& Display);
+// Sets and removes the variables of such a list in this process.
+void ApplyEnvironment(const std::vector<std::string>& Environment);
+
 // A program started with its standard output in a pipe, read line by line.
 class TChildProcess {
  public:

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "qv/rtl/Exceptions.h"
 #include "qv/ui/Bitmap.h"
@@ -294,4 +297,59 @@ TEST(CairoCanvas, BadTargetsRaise) {
   std::filesystem::remove_all(gone);
   EXPECT_THROW(late->Finish(), Exception);
   EXPECT_FALSE(std::filesystem::exists(gone + "/late.pdf"));
+}
+
+namespace {
+
+// A star polygon of Points vertices joined every Step-th (it crosses itself everywhere, winding up to Step
+// around its centre), each edge cut into Pieces collinear parts: the same shape with Pieces times the edges.
+std::vector<TPointF> Star(int Points, int Step, int Pieces) {
+  std::vector<TPointF> out;
+  auto vertex = [&](int I) {
+    const double a = 2 * M_PI * (I % Points) / Points;
+    return TPointF(float(150 + 120 * std::cos(a)), float(110 + 100 * std::sin(a)));
+  };
+  for (int i = 0; i < Points; ++i) {
+    const TPointF a = vertex(i * Step), b = vertex((i + 1) * Step);
+    for (int k = 0; k < Pieces; ++k) {
+      const float f = float(k) / float(Pieces);
+      out.push_back({a.X + (b.X - a.X) * f, a.Y + (b.Y - a.Y) * f});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(CairoCanvas, AFillOfManyCrossingEdgesCoversWhatTheFewEdgesOfItsShapeCover) {
+  // 997 vertices joined every 400th: about half a million crossings. Drawn as 997 edges (cairo's own scan
+  // converter) and as the same shape of 19,940 edges (the dense fill), also moved and scaled by the canvas.
+  for (const TMatrix& m :
+       {TMatrix::Identity(), TMatrix::CreateScaling(0.8f, 1.1f) * TMatrix::CreateTranslation(24.4f, 7.3f)}) {
+    std::unique_ptr<TBitmap> shots[2];
+    for (int dense = 0; dense < 2; ++dense) {
+      auto c = WhiteImage(300, 260);
+      c->IntersectClipRect({10.5f, 5.5f, 290.5f, 250.5f});
+      c->SetMatrix(m);
+      const std::vector<TPointF> star = Star(997, 400, dense ? 20 : 1);
+      TPathData path;
+      path.MoveTo(star[0]);
+      for (size_t i = 1; i < star.size(); ++i) path.LineTo(star[i]);
+      path.ClosePath();
+      c->FillPath(path, 1);
+      shots[dense] = c->ToBitmap();
+    }
+    int64_t sum = 0, worst = 0, inked = 0;
+    for (int y = 0; y < 260; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const int a = GreenOf(shots[0]->Pixel(x, y)), b = GreenOf(shots[1]->Pixel(x, y));
+        sum += std::abs(a - b);
+        worst = std::max<int64_t>(worst, std::abs(a - b));
+        inked += a < 128;
+      }
+    EXPECT_GT(inked, 20000);                                // the star is drawn
+    EXPECT_LT(double(sum) / (300 * 260), 0.5);              // grey levels apart on average, over the whole image
+    EXPECT_LE(worst, 96);                                   // and only at the antialiased edges
+    EXPECT_EQ(shots[1]->Pixel(5, 5), TAlphaColors::White);  // outside the clip
+  }
 }

@@ -240,3 +240,54 @@ TEST_F(ListBox, OnlyTheRowsInViewArePainted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row that counts the messages it hears about other components.
+class TCountingItem : public TListBoxItem {
+ public:
+  using TListBoxItem::TListBoxItem;
+  int Heard = 0;
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    if (AComponent != this) ++Heard;
+    TListBoxItem::Notification(AComponent, Operation);
+  }
+};
+
+// Watches one component through free notification.
+class TWatcher : public TComponent {
+ public:
+  using TComponent::TComponent;
+  TComponent* Watched = nullptr;
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    if (Operation == opRemove && AComponent == Watched) Watched = nullptr;
+    TComponent::Notification(AComponent, Operation);
+  }
+};
+
+}  // namespace
+
+TEST(ListBoxRows, RowsDoNotHearOfEachOtherButWatchersAndTheListDo) {
+  TComponent form(nullptr);
+  auto* list = new TListBox(&form);
+  std::vector<TCountingItem*> rows;
+  for (int i = 0; i < 5; ++i) {
+    auto* row = new TCountingItem(list);
+    row->SetParent(list);
+    rows.push_back(row);
+  }
+  TWatcher watcher(nullptr);
+  watcher.Watched = rows[2];
+  watcher.FreeNotification(rows[2]);
+  for (TCountingItem* row : rows) row->Heard = 0;
+  delete rows[2];
+  EXPECT_EQ(watcher.Watched, nullptr);
+  EXPECT_EQ(list->Count(), 4);
+  EXPECT_EQ(list->GetListItems(2), rows[3]);
+  for (int i : {0, 1, 3, 4}) EXPECT_EQ(rows[static_cast<size_t>(i)]->Heard, 0) << i;
+  list->AddItem("new");
+  for (int i : {0, 1, 3, 4}) EXPECT_EQ(rows[static_cast<size_t>(i)]->Heard, 0) << i;
+  // Freeing the list frees its rows.
+  delete list;
+  EXPECT_EQ(form.ComponentCount(), 0);
+}

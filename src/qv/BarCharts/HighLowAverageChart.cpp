@@ -500,10 +500,26 @@ TValueLook TQVCandleStickChart::GetValueLook(const TQVChartValue* Value) const {
   return {shape->GetBrush(), shape->GetPen(), GetFont(), shape->GetBrush()->GetColor()};
 }
 
+std::vector<TAlphaColor> TQVCandleStickChart::GetLegendColors() const {
+  return {FUpShape->GetBrush()->GetColor(), FDownShape->GetBrush()->GetColor()};
+}
+
 void TQVCandleStickChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
   const TAlphaColor saved = Canvas.Fill()->GetColor();
-  Canvas.Fill()->SetColor(GetColor(Value));
-  TFMXCanvasHelper(Canvas).Rectangle(ARect, GetOpacity());
+  TFMXCanvasHelper helper(Canvas);
+  if (Value != nullptr) {
+    // A value's glyph takes the colour of its candle.
+    Canvas.Fill()->SetColor(ShapeOf(Value)->GetBrush()->GetColor());
+    helper.Rectangle(ARect, GetOpacity());
+  } else {
+    // The series' glyph shows both kinds of candle: the rising colour on the left, the falling one on the right.
+    const TRectF r = FixRect(ARect);
+    const float middle = r.Left + (r.Right - r.Left) / 2;
+    Canvas.Fill()->SetColor(FUpShape->GetBrush()->GetColor());
+    helper.Rectangle(TRectF(r.Left, r.Top, middle, r.Bottom), GetOpacity());
+    Canvas.Fill()->SetColor(FDownShape->GetBrush()->GetColor());
+    helper.Rectangle(TRectF(middle, r.Top, r.Right, r.Bottom), GetOpacity());
+  }
   Canvas.Fill()->SetColor(saved);
 }
 

@@ -248,8 +248,11 @@ class TQVCandleStickChart : public TQVHighLowAverageChart {
   TAlphaColor GetColor(const TQVChartValue* Value) const override;
   // With a value: the up or down shape's brush, pen and colour and the series font.
   TValueLook GetValueLook(const TQVChartValue* Value) const override;
+  // The rising and the falling candles' colours.
+  std::vector<TAlphaColor> GetLegendColors() const override;
   using TQVHighLowAverageChart::DrawGlyph;
-  // A plain rectangle in the value's up or down colour.
+  // A value: a rectangle in its candle's colour; the series (no value): its left half in the rising candles'
+  // colour, its right half in the falling ones'.
   void DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) override;
   // UpShape and DownShape, then the high-low-average assignment.
   void Assign(const TPersistent* Source) override;

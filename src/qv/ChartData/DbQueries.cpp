@@ -1,6 +1,7 @@
 #include "qv/ChartData/DbQueries.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -201,8 +202,9 @@ std::string TDbQueries::PyramidBucketsSql(int32_t Level) const {
     outer += ", (SELECT l_" + j + " FROM " + pyr + " WHERE " + level + " AND xf = g.xfl LIMIT 1)";
     outer += ", g.n_" + j + ", g.m_" + j + ", g.s_" + j;
   }
-  inner += " FROM " + pyr + " WHERE " + level + " AND xf >= " + FConn.Param(1) + " AND xl <= " + FConn.Param(2) +
-           " GROUP BY 1";
+  // xf <= the window's end bounds the index range; xl <= it keeps out the bucket that reaches beyond.
+  inner += " FROM " + pyr + " WHERE " + level + " AND xf >= " + FConn.Param(1) + " AND xf <= " + FConn.Param(2) +
+           " AND xl <= " + FConn.Param(2) + " GROUP BY 1";
   return outer + " FROM (" + inner + ") AS g ORDER BY g.b";
 }
 
@@ -269,6 +271,7 @@ int32_t TDbQueries::ChooseLevel(const TDbWindow& W, TDbWindowAnswer& A) {
 }
 
 TDbWindowAnswer TDbQueries::Window(const TDbWindow& W) {
+  const auto start = std::chrono::steady_clock::now();
   TDbWindowAnswer a;
   if (!(W.Low <= W.High) || W.Pixels() == 0) return a;
   a.Level = ChooseLevel(W, a);
@@ -302,6 +305,7 @@ TDbWindowAnswer TDbQueries::Window(const TDbWindow& W) {
   }
   a.Before = Neighbour(true, W.Low, a);
   a.After = Neighbour(false, W.High, a);
+  a.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return a;
 }
 

@@ -62,6 +62,7 @@ struct TDbWindowAnswer {
   TDbRow Before, After;            // the nearest rows outside the window
   int32_t Level = -1;              // the pyramid level used, -1 for the rows themselves
   std::vector<std::string> Statements;
+  double Seconds = 0;  // the time the statements took
 };
 
 struct TDbExtent {

@@ -16,6 +16,13 @@
 // series, and a function may not close a loop of functions that would feed a series from itself; both setters refuse
 // with an EQVChartException and keep the previous assignment.
 //
+// Appending values one at a time. Without IncrementalAppend every change of the source rebuilds the whole
+// target, an appended value too: a source filled value by value outside an update bracket costs one full
+// rebuild per value, which grows with the square of the count (20,000 appends to a cftSum of 10-value periods
+// take about 6 s, against 70 ms with IncrementalAppend). Turn IncrementalAppend on for sources
+// that grow at their end, or add the values inside an update bracket of the source's values (one rebuild when
+// it closes).
+//
 // Incremental appends (IncrementalAppend, off by default). With it, a value appended at the end of the source
 // recomputes only the last period: the target's values that period made are replaced, and the target hears
 // of one change, as after a full rebuild (values equal to a full rebuild's, number for number; the new values
@@ -87,7 +94,8 @@ class TQVFMXCustomChartFunction : public TComponent, public IChartPanelListener 
   // With IncrementalAppend an append computes only the windows of the new values.
   bool GetRolling() const noexcept { return FRolling; }
   void SetRolling(bool Value);
-  // Recompute only the last period when the source grows at its end (see the top of this file).
+  // Recompute only the last period when the source grows at its end (see the top of this file); without it
+  // each appended value rebuilds the whole target.
   bool GetIncrementalAppend() const noexcept { return FIncrementalAppend; }
   void SetIncrementalAppend(bool Value);
 

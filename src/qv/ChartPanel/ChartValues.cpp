@@ -789,10 +789,10 @@ void TQVChartValues::SettleOrder() {
   FUnordered = 0;
   FUnorderedValue = nullptr;
   if (!FSorted || Count() < 2) return;
+  // One value found out of place is moved to its place, unless another value was out of place beside it (a
+  // value in order when it was set, whose neighbour set after it is smaller): then the whole run is sorted.
   if (only != nullptr) {
     MoveIntoOrder(only);
-    // Its old neighbours meet where it was and may be out of order themselves (a value read after it that
-    // only looked in order beside it).
     if (InOrder()) return;
   }
   // The sort is part of the changes that closed the bracket, not a change of its own.
@@ -803,8 +803,9 @@ void TQVChartValues::SettleOrder() {
 bool TQVChartValues::InOrder() const {
   const int32_t d = GetSortByDimension();
   const bool ascending = FSortOrder == soAscending;
-  for (int32_t i = 1; i < Count(); ++i) {
-    const double a = GetItem(i - 1)->GetValue(d), b = GetItem(i)->GetValue(d);
+  for (int32_t i = 1, n = Count(); i < n; ++i) {
+    const double a = static_cast<TQVChartValue*>(ItemAt(i - 1))->GetValue(d);
+    const double b = static_cast<TQVChartValue*>(ItemAt(i))->GetValue(d);
     if (ascending ? NumLess(b, a) : NumLess(a, b)) return false;
   }
   return true;

@@ -410,7 +410,7 @@ class TQVChartValues : public TGCollection {
   void SettleOrder();
   // Orders the values by SortByDimension in SortOrder, keeping the order of equal ones, without reporting.
   void SortStably();
-  // Whether the values are in SortOrder by SortByDimension.
+  // Whether every value is in SortOrder by SortByDimension.
   bool InOrder() const;
   // With Sorted, sorts values that are out of order (and reports the change); nothing otherwise.
   void KeepSorted();

@@ -22,6 +22,13 @@ bool IsValidIdent(const std::string& Name) noexcept {
   return std::all_of(Name.begin() + 1, Name.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
 }
 
+// Takes C out of a list that holds it at most once, looking from the back: components leave their owner
+// newest first, so a long list is not scanned for each of them.
+static void EraseOnce(std::vector<TComponent*>& List, const TComponent* C) noexcept {
+  auto it = std::find(List.rbegin(), List.rend(), C);
+  if (it != List.rend()) List.erase(std::next(it).base());
+}
+
 static bool SameName(const std::string& A, const std::string& B) noexcept {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return A.size() == B.size() &&
@@ -53,8 +60,7 @@ TComponent::~TComponent() {
     other->Notification(this, opRemove);
   }
   if (FOwner != nullptr) {
-    auto& list = FOwner->FComponents;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    EraseOnce(FOwner->FComponents, this);
     FOwner = nullptr;
   }
 }
@@ -80,11 +86,8 @@ bool TComponent::ReachedThroughOwner(const TComponent* AComponent) const noexcep
 }
 
 void TComponent::Unlink(TComponent* AComponent) noexcept {
-  auto drop = [](std::vector<TComponent*>& list, TComponent* c) {
-    list.erase(std::remove(list.begin(), list.end(), c), list.end());
-  };
-  drop(FFreeNotifies, AComponent);
-  drop(AComponent->FFreeNotifies, this);
+  EraseOnce(FFreeNotifies, AComponent);
+  EraseOnce(AComponent->FFreeNotifies, this);
 }
 
 // ---- ownership
@@ -126,7 +129,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 void TComponent::RemoveComponent(TComponent* AComponent) {
   if (AComponent == nullptr || AComponent->FOwner != this) return;
   Notification(AComponent, opRemove);
-  FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), AComponent), FComponents.end());
+  EraseOnce(FComponents, AComponent);
   AComponent->FOwner = nullptr;
 }
 
@@ -182,7 +185,10 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
   if (AComponent != nullptr && AComponent != this) Unlink(AComponent);
 }
 
+bool TComponent::PassesNotificationOn(const TComponent*, TOperation) const { return true; }
+
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
+  if (!PassesNotificationOn(AComponent, Operation)) return;
   // Downwards, re-clamped each step: a receiver may delete some of its siblings.
   for (size_t i = FComponents.size(); i-- > 0;) {
     if (i >= FComponents.size()) {

@@ -98,6 +98,12 @@ class TComponent : public TPersistent {
   static void Published(TPropertyList& List);
 
  protected:
+  // Whether Notification passes the message about AComponent on to the owned components (true in the base).
+  // A component that owns many components with no interest in each other (the rows of a list) answers false
+  // for messages about them, so that adding or removing one costs the same however many there are; the
+  // owner itself still hears every message, and components linked by free notification are told directly.
+  virtual bool PassesNotificationOn(const TComponent* AComponent, TOperation Operation) const;
+
   void SetLoading(bool Value) { SetState(csLoading, Value); }
   void SetReading(bool Value) { SetState(csReading, Value); }
   void SetWriting(bool Value) { SetState(csWriting, Value); }

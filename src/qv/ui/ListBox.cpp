@@ -252,7 +252,11 @@ TListBox::TListBox(TComponent* AOwner) : TControl(AOwner), FStrings(std::make_un
   SetBounds(0, 0, 200, 200);
 }
 
-TListBox::~TListBox() = default;
+TListBox::~TListBox() {
+  // The rows go while this is still a list box, which does not pass the news of each to all the others (the
+  // base destructor would, one row at a time).
+  DestroyComponents();
+}
 
 TListBoxItem* TListBox::GetListItems(int32_t Index) const {
   if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
@@ -290,6 +294,15 @@ void TListBox::Clear() {
   }
   FCurrent = nullptr;
   FScrollOffset = 0;
+}
+
+bool TListBox::PassesNotificationOn(const TComponent* AComponent, TOperation Operation) const {
+  // An insertion is announced while the new component is being constructed (its class is not known yet); the
+  // components a list box owns are its rows, and none of them has an interest in another arriving.
+  if (AComponent != nullptr && AComponent->GetOwner() == this &&
+      (Operation == opInsert || AComponent->InheritsFrom(TListBoxItem::StaticClass())))
+    return false;
+  return TControl::PassesNotificationOn(AComponent, Operation);
 }
 
 void TListBox::DoAddObject(TControl* AObject) {

@@ -162,6 +162,9 @@ class TListBox : public TControl {
   // Items join and leave the list here; overrides call the inherited one first.
   void DoAddObject(TControl* AObject) override;
   void DoRemoveObject(TControl* AObject) override;
+  // Messages about the list box' own items (and the arrival of any component it owns) are not passed on to
+  // the other items, which have no interest in them: adding and freeing rows stays linear in their number.
+  bool PassesNotificationOn(const TComponent* AComponent, TOperation Operation) const override;
   void DoPrepareForPaint(TCanvas& ACanvas) override;
   // Children that lie wholly outside the clipped area (rows scrolled out of view) are not painted.
   bool PaintsChild(const TControl& Child) const override;
