@@ -16,7 +16,7 @@ FUZZ_JOBS ?= 2
 # make bench: rows of the database benchmark's table (its own default, 10^8, takes minutes to make).
 QV_BENCH_ROWS ?= 1000000
 
-.PHONY: all deps configure build demo test test-release test-sanitize sanitize-build fuzz bench install docs clean format format-check
+.PHONY: all deps configure build demo package test test-release test-sanitize sanitize-build fuzz bench install docs clean format format-check
 
 all: build
 
@@ -75,6 +75,11 @@ docs: build
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the installed files for the prefix /usr (build/qvchart_VERSION_ARCH.deb), installable
+# with dpkg -i; scripts/test-package.sh installs it into a scratch root and builds a program against it.
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls $(abspath $(BUILD))/qvchart_*.deb
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

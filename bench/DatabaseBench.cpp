@@ -6,6 +6,7 @@
 //   --rows      rows of the table (default 100,000,000; `make bench` runs 1,000,000 through QV_BENCH_ROWS)
 //   --data      folder of the SQLite files (default: bench-data in the working folder)
 //   --database  for PostgreSQL, the connection string (the table is made there when missing)
+//   --without-pyramid no   skips the steps without the pyramid (a full scan per step on a large table)
 // Steps are drawn synchronously into a 1200 x 600 panel, as `qvchart render` draws them; each step is one
 // window of the source (its queries and the draw of its values).
 
@@ -107,20 +108,23 @@ void Steps(const char* Name, const TDatabaseConnectionInfo& Info, bool UsePyrami
   r.Source->Open();
   const double open = Seconds(start);
   const double first = Draw(r);
-  std::printf("%s: open (extent) %.3f s, first picture %.3f s (level %d), together %.3f s\n", Name, open, first,
-              r.Source->GetShownWindow().Level, open + first);
+  std::printf("%s: open (extent) %.3f s, first picture %.3f s (queries %.3f s, level %d), together %.3f s\n", Name,
+              open, first, r.Source->GetShownWindow().Seconds, r.Source->GetShownWindow().Level, open + first);
   double worst = 0;
   const double n = static_cast<double>(Rows);
   for (double share : {0.5, 0.1, 0.01, 0.001}) {
     const double low = n * (0.5 - share / 2), high = n * (0.5 + share / 2);
     Window(r, low, high);
     const double zoom = Draw(r);
-    const int zoomLevel = r.Source->GetShownWindow().Level;
+    const TDatabaseWindowInfo zoomed = r.Source->GetShownWindow();
     Window(r, low + n * share / 2, high + n * share / 2);
     const double pan = Draw(r);
+    const TDatabaseWindowInfo& panned = r.Source->GetShownWindow();
     worst = std::max({worst, zoom, pan});
-    std::printf("%s:   window %-6g of the rows: zoom %.3f s (level %d), pan %.3f s (level %d), %d values\n", Name,
-                share, zoom, zoomLevel, pan, r.Source->GetShownWindow().Level, r.Source->GetShownWindow().Values);
+    std::printf(
+        "%s:   window %-6g of the rows: zoom %.3f s (queries %.3f s, level %d), pan %.3f s (queries %.3f s, "
+        "level %d), %d values\n",
+        Name, share, zoom, zoomed.Seconds, zoomed.Level, pan, panned.Seconds, panned.Level, panned.Values);
   }
   std::printf("%s: slowest zoom or pan %.3f s; resident memory %.1f MB\n", Name, worst, ResidentMB());
 }
@@ -131,12 +135,14 @@ int main(int argc, char** argv) {
   long long rows = 100000000;
   if (const char* env = std::getenv("QV_BENCH_ROWS")) rows = std::atoll(env);
   std::string data = "bench-data", engine = "sqlite", database;
+  bool withoutPyramid = true;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i], v = argv[i + 1];
     if (a == "--rows") rows = std::atoll(v.c_str());
     if (a == "--data") data = v;
     if (a == "--engine") engine = v;
     if (a == "--database") database = v;
+    if (a == "--without-pyramid") withoutPyramid = v != "no";
   }
   if (rows < 1000) rows = 1000;
   try {
@@ -173,7 +179,7 @@ int main(int argc, char** argv) {
     ExecuteDatabaseSql(info,
                        "DROP TABLE IF EXISTS ticks__qvpyramid; DROP TABLE IF EXISTS ticks__qvpyramid_info; "
                        "DROP TABLE IF EXISTS ticks__qvpyramid_columns");
-    Steps("without pyramid", info, true, rows);
+    if (withoutPyramid) Steps("without pyramid", info, true, rows);
     const auto start = Clock::now();
     const int levels = BuildDatabasePyramid(info, "ticks", "t", {"value"});
     std::printf("pyramid: %d levels built in %.1f s\n", levels, Seconds(start));

@@ -2,7 +2,7 @@
 // (adding the values), drawing (the panel painted into a cairo image) and encoding (the PNG file); and
 // interactive frames: repainting the panel of a stored series into the offscreen host's frame image,
 // unzoomed and while zoomed into a fifth of the values and panning, and frames in which only the cross-hair
-// moves.
+// moves; and the hit search of a hover with selection on.
 //
 // Workloads: line-1M, line-10M (a line of a random walk, x = 0..N-1) and area-1M (an area series of the same
 // walk). The picture is a plain one: header, axis titles, the default ticks, labels and grid, one colour for
@@ -173,6 +173,22 @@ void OverlayFrames(benchmark::State& State, TWorkload Work) {
   scene.Host->MouseLeave();
 }
 
+// Hover with selection on: the mouse moves over the line with Ctrl held, and each move searches the series
+// for a value under the pointer (no frame is painted).
+void Hover(benchmark::State& State, TWorkload Work) {
+  TScene& scene = FilledScene(Work);
+  scene.Panel->SetUserActions({uaZoom, uaPan, uaSelect});
+  scene.Series->SetOptions(scene.Series->GetOptions() + coSelectable);
+  scene.Panel->Invalidate();
+  scene.Host->ProcessFrame();
+  int64_t move = 0;
+  for (auto _ : State) {
+    ++move;
+    scene.Host->MouseMove(float(200 + move % 1000), float(300 + move % 400), {ssCtrl});
+  }
+  scene.Host->MouseLeave();
+}
+
 constexpr TWorkload Line1M{1000000, false, false}, Line10M{10000000, false, false}, Area1M{1000000, true, false},
     Line1MDefaults{1000000, false, true};
 
@@ -191,6 +207,7 @@ BENCHMARK_CAPTURE(Frames, line_1M_zoomed_panning, Line1M, true)->Unit(benchmark:
 BENCHMARK_CAPTURE(Frames, line_10M_unzoomed, Line10M, false)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(Frames, line_10M_zoomed_panning, Line10M, true)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(Frames, area_1M_unzoomed, Area1M, false)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(Hover, line_1M_select, Line1M)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_CAPTURE(OverlayFrames, line_1M_cross_hair, Line1M)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK_CAPTURE(OverlayFrames, line_10M_cross_hair, Line10M)->Unit(benchmark::kMillisecond)->Iterations(100);
 

@@ -8,7 +8,7 @@ out="$build/demo"
 sheets="$build/tools/demo/qv_demo"
 qvchart="$build/tools/qvchart/qvchart"
 examples="$build/examples/charts"
-for program in "$sheets" "$qvchart" "$examples/price_line" "$examples/degree_shares"; do
+for program in "$sheets" "$qvchart" "$examples/price_line" "$examples/degree_shares" "$examples/stock_chart"; do
   if [ ! -x "$program" ]; then
     echo "demo: $program was not built" >&2
     exit 1
@@ -36,6 +36,7 @@ done
 data=examples/forms/data
 "$examples/price_line" "$data/goog_daily_ohlc.csv" "$out/examples/price_line.png"
 "$examples/degree_shares" "$data/percent_bachelors_degrees_women_usa.csv" "$out/examples/degree_shares.png"
+"$examples/stock_chart" "$data/goog_daily_ohlc.csv" "$out/examples/stock_chart.png"
 if [ -x "$build/examples/quickstart/quickstart" ]; then
   quickstart="$(cd "$build" && pwd)/examples/quickstart/quickstart"
   (cd "$out/examples" && "$quickstart")

@@ -399,6 +399,34 @@ TEST_F(BarFixture, CandleGlyphsAndArrowBodies) {
   candles->DrawGlyph(Canvas, down, TRectF(0, 0, 10, 10));
   ASSERT_EQ(Canvas.CountOf("FillRect"), 1);
   EXPECT_EQ(Canvas.OpsNamed("FillRect")[0]->Color, 0xFFFF0000u);
+  // The series' glyph (in the legend) shows the rising colour on the left and the falling one on the right.
+  Canvas.Clear();
+  candles->DrawGlyph(Canvas, nullptr, TRectF(0, 0, 10, 10));
+  ASSERT_EQ(Canvas.CountOf("FillRect"), 2);
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[0]->Color, 0xFF008000u);
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[0]->Rect, TRectF(0, 0, 5, 10));
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[1]->Color, 0xFFFF0000u);
+  EXPECT_EQ(Canvas.OpsNamed("FillRect")[1]->Rect, TRectF(5, 0, 10, 10));
+  // The panel's legend box of the series shows both colours too, side by side (a second series makes the
+  // legend list series rather than values).
+  (new TQVLineChart(&Form))->SetPanel(Panel);
+  Panel->SetBounds(0, 0, 400, 200);
+  Panel->GetLegend()->SetVisible(true);
+  {
+    TRecordingCanvas canvas(400, 200);
+    TOffscreenHost host(Panel);
+    host.PaintTo(canvas);
+    host.SetRoot(static_cast<TControl*>(nullptr));
+    const TRecordedOp* green = nullptr;
+    const TRecordedOp* red = nullptr;
+    for (const TRecordedOp* op : canvas.OpsNamed("FillRect")) {
+      if (op->Color == 0xFF008000u && op->Rect.Right - op->Rect.Left < 10) green = op;
+      if (op->Color == 0xFFFF0000u && op->Rect.Right - op->Rect.Left < 10) red = op;
+    }
+    ASSERT_NE(green, nullptr);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(green->Rect.Right, red->Rect.Left);
+  }
   // Arrow bodies point the way the price went.
   candles->GetUpShape()->SetStyle(bcsArrow);
   candles->GetDownShape()->SetStyle(bcsArrow);
@@ -801,3 +829,35 @@ TEST(BarForms, AGroupStyleOrdinalBeyondItsMembersIsRefused) {
 }
 
 }  // namespace
+
+TEST(BarForms, CandleAndRangeNumbersReadFromAFormKeepWhatWasWrittenAndStayThatWay) {
+  // Forms seldom write a candle's Average: it must not pull Low down to 0. Whatever the order of the keys, the
+  // numbers end as the setters would leave them, and saving what was read is a fixed point.
+  struct TCase {
+    const char* Class;
+    const char* Value;
+    std::vector<double> Expected;  // X, Average, High, Low (, Close, Open)
+  };
+  const TCase cases[] = {
+      {"TQVCandleStickChart", R"({"X": 1, "Open": 40, "High": 50, "Low": 35, "Close": 45})", {1, 35, 50, 35, 45, 40}},
+      {"TQVCandleStickChart", R"({"X": 1, "Low": 35, "Close": 45, "High": 50, "Open": 40})", {1, 35, 50, 35, 45, 40}},
+      {"TQVCandleStickChart",
+       R"({"X": 1, "Open": 100, "High": 90, "Low": 80, "Close": 95})",
+       {1, 80, 100, 80, 95, 100}},
+      {"TQVHighLowAverageChart", R"({"X": 1, "Average": 10})", {1, 10, 10, 0}},
+      {"TQVHighLowAverageChart", R"({"X": 1, "Low": 8, "High": 12, "Average": 10})", {1, 10, 12, 8}},
+  };
+  for (const TCase& c : cases) {
+    const std::string form = std::string(R"({"qvchart": 1, "components": [{"class": ")") + c.Class +
+                             R"(", "name": "S", "properties": {"Values": {"items": [)" + c.Value + "]}}}]}";
+    std::unique_ptr<TForm> read = ReadForm(form);
+    auto* series = static_cast<TQVCustomChart*>(read->FindComponent("S"));
+    ASSERT_EQ(series->GetValues()->Count(), 1) << c.Value;
+    std::vector<double> numbers;
+    for (size_t d = 0; d < c.Expected.size(); ++d)
+      numbers.push_back(series->GetValues()->GetItem(0)->GetValue(static_cast<int32_t>(d)));
+    EXPECT_EQ(numbers, c.Expected) << c.Value;
+    const std::string saved = WriteForm(*read);
+    EXPECT_EQ(WriteForm(*ReadForm(saved)), saved) << c.Value;
+  }
+}

@@ -212,23 +212,10 @@ TEST(DatabaseSource, ErrorsOnOpeningNameTheProblem) {
       {R"("Database": "ticks.sqlite", "Query": "SELECT t, value FROM ticks", "Table": "ticks", "XColumn": "t", "Columns": "value")",
        "Source1: name either a table or a query"},
   };
-  for (const auto& c : cases) {
-    try {
-      DatabaseForm(folder, c.Properties);
-      ADD_FAILURE() << "no error for " << c.Properties;
-    } catch (const Exception& E) {
-      EXPECT_NE(std::string(E.what()).find(c.Message), std::string::npos) << E.what();
-    }
-  }
+  for (const auto& c : cases) ExpectFormFails(folder, c.Properties, c.Message);
   auto conn = OpenSqliteConnection((folder / "ticks.sqlite").string(), false);
   EXPECT_EQ(conn->Query("SELECT count(*) FROM ticks").At(0, 0), 100) << "the form's SQL changed nothing";
-  try {
-    DatabaseForm(folder, TicksSource, "TQVBarChart");
-    ADD_FAILURE() << "no error for a bar series";
-  } catch (const Exception& E) {
-    EXPECT_NE(std::string(E.what()).find("Source1: a TQVBarChart places its values by index"), std::string::npos)
-        << E.what();
-  }
+  ExpectFormFails(folder, TicksSource, "Source1: a TQVBarChart places its values by index", "TQVBarChart");
 }
 
 // A window that fails (here the table went away after opening) empties the series and reports the message:

@@ -56,6 +56,16 @@ std::unique_ptr<TForm> DatabaseForm(const fs::path& Folder, const std::string& P
   return ReadFormFile(file.string());
 }
 
+void ExpectFormFails(const fs::path& Folder, const std::string& Properties, const std::string& Message,
+                     const std::string& Kind) {
+  try {
+    DatabaseForm(Folder, Properties, Kind);
+    ADD_FAILURE() << "no error for " << Properties;
+  } catch (const Exception& E) {
+    EXPECT_NE(std::string(E.what()).find(Message), std::string::npos) << E.what();
+  }
+}
+
 TQVCustomChartPanel& PanelOf(TForm& Form) { return *static_cast<TQVCustomChartPanel*>(Form.FindComponent("Panel1")); }
 
 TQVChartDatabaseSource& SourceOf(TForm& Form) {

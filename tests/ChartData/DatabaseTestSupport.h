@@ -34,6 +34,10 @@ void MakeSqliteTicks(const std::filesystem::path& File, int64_t Rows);
 std::unique_ptr<qv::TForm> DatabaseForm(const std::filesystem::path& Folder, const std::string& Properties,
                                         const std::string& Kind = "TQVLineChart", const std::string& Name = "chart");
 
+// Reading DatabaseForm(Folder, Properties, Kind) fails with an error whose message holds Message.
+void ExpectFormFails(const std::filesystem::path& Folder, const std::string& Properties, const std::string& Message,
+                     const std::string& Kind = "TQVLineChart");
+
 qv::TQVCustomChartPanel& PanelOf(qv::TForm& Form);
 qv::TQVChartDatabaseSource& SourceOf(qv::TForm& Form);
 

@@ -194,10 +194,17 @@ TEST_F(PostgresSource, ThePyramidAnswersCoarseWindows) {
   EXPECT_EQ(SourceOf(*form).GetXMaximum(), 199999);
   RenderPanel(PanelOf(*form));
   EXPECT_GE(SourceOf(*form).GetShownWindow().Level, 6);
+  Zoom(PanelOf(*form), 1000.5, 199000.5);
+  RenderPanel(PanelOf(*form));
+  EXPECT_GE(SourceOf(*form).GetShownWindow().Level, 6) << "the middle from the pyramid, the ends from the rows";
+  const TQVChartValues* values = SourceOf(*form).GetChart()->GetValues();
+  EXPECT_EQ(values->GetItem(0)->GetValue(0), 1000) << "the row before the window";
+  EXPECT_EQ(values->GetItem(1)->GetValue(0), 1001) << "the window's first row";
+  EXPECT_EQ(values->GetItem(values->Count() - 1)->GetValue(0), 199001);
   Zoom(PanelOf(*form), 1000, 2000);
   RenderPanel(PanelOf(*form));
   EXPECT_EQ(SourceOf(*form).GetShownWindow().Level, -1);
-  EXPECT_EQ(SourceOf(*form).GetChart()->GetValues()->GetItem(0)->GetValue(0), 999);
+  EXPECT_EQ(values->GetItem(0)->GetValue(0), 999);
 }
 
 TEST_F(PostgresSource, ANewerWindowCancelsTheOlderRequests) {
@@ -233,14 +240,7 @@ TEST_F(PostgresSource, ErrorsNameTheProblem) {
       {Source(R"(, "Filter": "1 / (t - t) = 1")"), "division by zero"},
       {Source(R"(, "Filter": "t > 0; DELETE FROM ticks")"), "PostgreSQL:"},
   };
-  for (const auto& c : cases) {
-    try {
-      DatabaseForm(folder, c.Properties);
-      ADD_FAILURE() << "no error for " << c.Properties;
-    } catch (const Exception& E) {
-      EXPECT_NE(std::string(E.what()).find(c.Message), std::string::npos) << E.what();
-    }
-  }
+  for (const auto& c : cases) ExpectFormFails(folder, c.Properties, c.Message);
   auto conn = OpenPostgresConnection(Server.ConnInfo(), "", false);
   EXPECT_EQ(conn->Query("SELECT count(*) FROM ticks").At(0, 0), 1000000) << "the form's SQL changed nothing";
 

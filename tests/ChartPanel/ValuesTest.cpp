@@ -778,3 +778,14 @@ TEST(SortedCollectionBracket, ValuesChangedInsideABracketAreOrderedWhenItCloses)
   }
   EXPECT_EQ(Numbers(values), (std::vector<double>{0, 3, 5, 5, 8}));
 }
+
+TEST(SortedCollectionBracket, AValueOutOfPlaceWhoseLaterNeighbourIsCountedEndsInOrder) {
+  // As a form is read: each value is added at the end and then given its number. The 30 is in order when it is
+  // set; only the 20 after it is found out of order, and moving the 20 alone would leave the 30 before the 21.
+  TXYTestValues values;
+  values.SetSortByDimension(1);
+  ReadProperties(
+      values,
+      R"({"Sorted": true, "items": [{"Value": 10}, {"Value": 30}, {"Value": 20}, {"Value": 21}, {"Value": 22}]})");
+  EXPECT_EQ(Numbers(values, 1), (std::vector<double>{10, 20, 21, 22, 30}));
+}

@@ -391,3 +391,26 @@ TEST(PieRegistry, ChartTypes) {
   TQVPieChart pie(nullptr);
   EXPECT_EQ(pie.GetChartType(), ctPie);
 }
+
+// In the clean look a pie stays round in a plot that is not square; otherwise it fills the plot.
+TEST(PieRound, TheCleanLookKeepsThePieRound) {
+  TQVChartPanel panel(nullptr);
+  TQVPieChart pie(nullptr);
+  pie.SetPanel(&panel);
+  pie.GetValues()->Add(1);
+  pie.GetValues()->Add(1);
+  const TRectF plot(0, 0, 400, 200);
+  const auto extent = [&] {
+    TRectF all = pie.GetSlicePath(plot, pie.GetValues()->GetItem(0)).GetBounds();
+    const TRectF other = pie.GetSlicePath(plot, pie.GetValues()->GetItem(1)).GetBounds();
+    all = TRectF(std::min(all.Left, other.Left), std::min(all.Top, other.Top), std::max(all.Right, other.Right),
+                 std::max(all.Bottom, other.Bottom));
+    return all;
+  };
+  const TRectF ellipse = extent();
+  EXPECT_GT(ellipse.Right - ellipse.Left, 1.5f * (ellipse.Bottom - ellipse.Top)) << "the standard look fills the plot";
+  panel.SetLook(clClean);
+  const TRectF round = extent();
+  EXPECT_NEAR(round.Right - round.Left, round.Bottom - round.Top, 1);
+  EXPECT_NEAR((round.Left + round.Right) / 2, 200, 1) << "centred";
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartPanel/ChartAxis.h"
@@ -63,21 +64,30 @@ void TQVHighLowAverageChartValue::SetNumber(int32_t Index, double Number) {
   ValueChanged(Index);
 }
 
-void TQVHighLowAverageChartValue::WidenRange() noexcept {
-  const double a = GetAverage();
-  if (a > GetHigh()) Store(HighDim, a);
-  if (a < GetLow()) Store(LowDim, a);
-  if (GetLow() > GetHigh()) {
-    const double low = GetHigh();
-    Store(HighDim, GetLow());
-    Store(LowDim, low);
-  }
+void TQVHighLowAverageChartValue::StoreInOrder(int32_t Index, double Number) noexcept {
+  if (Number == 0) return;  // what the value starts with: setting it changes nothing
+  Store(Index, Number);
+  KeepInOrder(Index);
+}
+
+void TQVHighLowAverageChartValue::PutInOrder() noexcept {
+  const double average = GetAverage(), high = GetHigh(), low = GetLow();
+  for (int32_t d : {AverageDim, HighDim, LowDim}) Store(d, 0);
+  StoreInOrder(AverageDim, average);
+  StoreInOrder(HighDim, high);
+  StoreInOrder(LowDim, low);
 }
 
 void TQVHighLowAverageChartValue::Loaded() {
-  const double high = GetHigh(), low = GetLow();
-  WidenRange();
-  if (GetHigh() != high || GetLow() != low) ValueChanged(HighDim);
+  const std::vector<double> before(Dimensions().Data(), Dimensions().Data() + Dimensions().Count());
+  PutInOrder();
+  for (size_t d = 0; d < before.size(); ++d) {
+    const double now = Dimensions().Data()[d];
+    if (now != before[d] && !(std::isnan(now) && std::isnan(before[d]))) {
+      ValueChanged(HighDim);
+      return;
+    }
+  }
 }
 
 void TQVHighLowAverageChartValue::KeepInOrder(int32_t Index) noexcept {
@@ -294,12 +304,11 @@ void TQVCandleStickChartValue::SetClose(double Value) { SetNumber(CloseDim, Valu
 
 void TQVCandleStickChartValue::SetOpen(double Value) { SetNumber(OpenDim, Value); }
 
-void TQVCandleStickChartValue::WidenRange() noexcept {
-  TQVHighLowAverageChartValue::WidenRange();
-  for (int32_t d : {CloseDim, OpenDim}) {
-    if (GetValue(d) > GetHigh()) Store(HighDim, GetValue(d));
-    if (GetValue(d) < GetLow()) Store(LowDim, GetValue(d));
-  }
+void TQVCandleStickChartValue::PutInOrder() noexcept {
+  const double close = GetClose(), open = GetOpen();
+  TQVHighLowAverageChartValue::PutInOrder();
+  StoreInOrder(CloseDim, close);
+  StoreInOrder(OpenDim, open);
 }
 
 void TQVCandleStickChartValue::KeepInOrder(int32_t Index) noexcept {
@@ -501,10 +510,26 @@ TValueLook TQVCandleStickChart::GetValueLook(const TQVChartValue* Value) const {
   return {shape->GetBrush(), shape->GetPen(), GetFont(), shape->GetBrush()->GetColor()};
 }
 
+std::vector<TAlphaColor> TQVCandleStickChart::GetLegendColors() const {
+  return {FUpShape->GetBrush()->GetColor(), FDownShape->GetBrush()->GetColor()};
+}
+
 void TQVCandleStickChart::DrawGlyph(TCanvas& Canvas, const TQVChartValue* Value, const TRectF& ARect) {
   const TAlphaColor saved = Canvas.Fill()->GetColor();
-  Canvas.Fill()->SetColor(GetColor(Value));
-  TFMXCanvasHelper(Canvas).Rectangle(ARect, GetOpacity());
+  TFMXCanvasHelper helper(Canvas);
+  if (Value != nullptr) {
+    // A value's glyph takes the colour of its candle.
+    Canvas.Fill()->SetColor(ShapeOf(Value)->GetBrush()->GetColor());
+    helper.Rectangle(ARect, GetOpacity());
+  } else {
+    // The series' glyph shows both kinds of candle: the rising colour on the left, the falling one on the right.
+    const TRectF r = FixRect(ARect);
+    const float middle = r.Left + (r.Right - r.Left) / 2;
+    Canvas.Fill()->SetColor(FUpShape->GetBrush()->GetColor());
+    helper.Rectangle(TRectF(r.Left, r.Top, middle, r.Bottom), GetOpacity());
+    Canvas.Fill()->SetColor(FDownShape->GetBrush()->GetColor());
+    helper.Rectangle(TRectF(middle, r.Top, r.Right, r.Bottom), GetOpacity());
+  }
   Canvas.Fill()->SetColor(saved);
 }
 

@@ -15,6 +15,7 @@
 #include "qv/ChartData/DbFetcher.h"
 #include "qv/ChartData/DbQueries.h"
 #include "qv/ChartPanel/ChartAxis.h"
+#include "qv/ChartPanel/ChartCsv.h"
 #include "qv/ChartPanel/ChartValues.h"
 #include "qv/SeriesPass/AxisMapping.h"
 #include "qv/rtl/Restore.h"
@@ -289,19 +290,13 @@ std::string TQVChartDatabaseSource::ResolvedDatabase(const std::string& Folder) 
   if (database.empty()) throw EDatabaseError("no SQLite database named (set Database or QVCHART_DATABASE)");
   if (database == ":memory:" || Folder.empty() || fromEnvironment) return database;
   // A form names its database as it names CSV files: inside its own folder.
-  const fs::path name(database);
-  if (name.is_absolute() || name.has_root_name() || name.has_root_directory())
-    throw EDatabaseError("\"" + database + "\": a form names SQLite files relative to its own folder");
-  std::error_code ec;
-  const fs::path folder = fs::canonical(Folder, ec);
-  if (ec) throw EDatabaseError("\"" + Folder + "\": the form's folder cannot be found (" + ec.message() + ")");
-  const fs::path target = fs::weakly_canonical(folder / name, ec);
-  if (ec) throw EDatabaseError("\"" + database + "\": " + ec.message());
-  const auto mismatch = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
-  if (mismatch.first != folder.end())
-    throw EDatabaseError("\"" + database + "\": a form may only name files in its own folder or below it");
-  if (!fs::is_regular_file(target, ec)) throw EDatabaseError("\"" + database + "\": no such file beside the form");
-  return target.string();
+  try {
+    return ResolveFormFilePath(Folder, database, "SQLite");
+  } catch (const EDatabaseError&) {
+    throw;
+  } catch (const Exception& E) {
+    throw EDatabaseError(E.Message());
+  }
 }
 
 std::unique_ptr<TDbConnection> TQVChartDatabaseSource::Connect(const std::string& Folder, bool Writable) const {
@@ -471,6 +466,7 @@ void TQVChartDatabaseSource::Apply(TAnswer& A) {
   FShown.Pixels = A.Window.Pixels();
   FShown.Level = A.Answer.Level;
   FShown.Statements = std::move(A.Answer.Statements);
+  FShown.Seconds = A.Answer.Seconds;
   FShown.Values = FillValues(*FChart, A.Answer);
   ++FAnswers;
   FLastError.clear();

@@ -77,6 +77,7 @@ struct TDatabaseWindowInfo {
   int32_t Pixels = 0;                   // its pixel columns
   int32_t Level = -1;                   // the pyramid level that answered (2^Level rows per bucket), -1: the rows
   int32_t Values = 0;                   // values given to the series
+  double Seconds = 0;                   // the time its statements took
   std::vector<std::string> Statements;  // the SQL run for it
 };
 

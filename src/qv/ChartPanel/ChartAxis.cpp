@@ -343,6 +343,9 @@ void TQVChartAxis::Published(TPropertyList& L) {
   L.Add("TitleMargin", &A::GetTitleMargin, &A::SetTitleMargin).Default(3);
   L.Add("CalendarTicks", &A::GetCalendarTicks, &A::SetCalendarTicks).Default(false);
   L.Add("PaddedRange", &A::GetPaddedRange, &A::SetPaddedRange).Default(false);
+  L.Add("LogDecades", &A::GetLogDecades, &A::SetLogDecades).Default(false);
+  L.Add("LabelScale", &A::GetLabelScale, &A::SetLabelScale).Default(1.0);
+  L.Add("LabelSuffix", &A::GetLabelSuffix, &A::SetLabelSuffix).Default("");
   L.AddObject("Brush", &A::GetBrush);
   L.AddObject("Pen", &A::GetPen);
 }
@@ -759,7 +762,21 @@ std::string TQVChartAxis::FormatValue(double Value) const {
     } catch (const Exception&) {
     }
   }
-  return FormatLabelNumber(FFormat, Value);
+  if (FLabelScale == 1) return FormatLabelNumber(FFormat, Value) + FLabelSuffix;
+  return FormatLabelNumber(FFormat, Value / FLabelScale) + FLabelSuffix;
+}
+
+void TQVChartAxis::SetLabelScale(double Value) {
+  if (!(Value > 0) || !std::isfinite(Value)) Value = 1;
+  if (Value == FLabelScale) return;
+  FLabelScale = Value;
+  Changed();
+}
+
+void TQVChartAxis::SetLabelSuffix(const std::string& Value) {
+  if (Value == FLabelSuffix) return;
+  FLabelSuffix = Value;
+  Changed();
 }
 
 std::string FormatLabelNumber(const std::string& Format, double Value) {
@@ -934,6 +951,12 @@ double TQVChartAxis::UnboundPixelToAxis(double Value, const TRectF& ChartRect) c
   if (length == 0 || !std::isfinite(length)) return 0;
   const double size = GetSizeZoomed();
   if (!FOptions.Contains(aoLogarithmic) || size == 0) return Value / length * size;
+  if (MapsByDecades()) {
+    // The distance from the window's bottom that the pixel distance covers, by the decade mapping.
+    double lo = FZoomMinimum, hi = FZoomMaximum;
+    DecadeWindow(lo, hi);
+    return lo * std::pow(hi / lo, Value / length) - lo;
+  }
   // The logarithmic inverse of the distance from the start, clamped to the window; the sign is kept so that a
   // pan works both ways.
   const double u = Value / length;
@@ -952,6 +975,7 @@ bool TQVChartAxis::TryGetLogCycles(double Min, double Max, TLogCycles& Cycles) c
 }
 
 float TQVChartAxis::RawPixel(double Value, double Lo, double Hi, float Start, float End) const {
+  if (MapsByDecades() && Lo != Hi) return DecadePixel(Value, Lo, Hi, Start, End);
   if (!FOptions.Contains(aoLogarithmic) || Lo == Hi) {
     double d = Value - Lo;
     if (Hi != Lo) d = std::isfinite(Hi - Lo) ? d / (Hi - Lo) : (Value / 2 - Lo / 2) / (Hi / 2 - Lo / 2);
@@ -978,6 +1002,7 @@ float TQVChartAxis::RawPixel(double Value, double Lo, double Hi, float Start, fl
 }
 
 double TQVChartAxis::RawValue(float Pixel, double Lo, double Hi, float Start, float End) const {
+  if (MapsByDecades() && Lo != Hi) return DecadeValue(Pixel, Lo, Hi, Start, End);
   if (!FOptions.Contains(aoLogarithmic) || Lo == Hi) {
     if (Pixel <= Start) return Lo;
     if (Pixel >= End) return Hi;
@@ -1135,6 +1160,7 @@ std::vector<double> TQVChartAxis::GetTickValues(TCanvas& Canvas, const TRectF& R
   double lo, hi;
   GetDisplayWindow(lo, hi, R);
   if (CalendarTickPass(Canvas, R, ticks)) return ticks;
+  if (DecadeTickPass(Canvas, R, ticks)) return ticks;
   if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
 
   double step;
@@ -1203,6 +1229,9 @@ void TQVChartAxis::Assign(const TPersistent* Source) {
     FInwardPosition = s->FInwardPosition;
     FCalendarTicks = s->FCalendarTicks;
     FPaddedRange = s->FPaddedRange;
+    FLogDecades = s->FLogDecades;
+    FLabelScale = s->FLabelScale;
+    FLabelSuffix = s->FLabelSuffix;
   }
   TQVChartGraphicArea::Assign(Source);
 }

@@ -117,6 +117,8 @@ class TQVAxisGrid : public TQVChartGraphic {
   virtual void DrawSegment(TCanvas& Canvas, const TRectF& G, const TQVAxisGridSegment& Segment);
   // Grid lines and ticks at the axis' calendar ticks, minor ticks evenly between them (ChartAxisCalendar.cpp).
   void DrawCalendarGrid(TCanvas& Canvas, const TRectF& G);
+  // The grid of a decade axis: its decade ticks and the minor values between them (ChartAxisDraw.cpp).
+  void DrawDecadeGrid(TCanvas& Canvas, const TRectF& G);
   // The element's handling, then the axis' aoGrid follows Visible.
   void VisibleChanged() override;
 
@@ -168,7 +170,12 @@ using TQVLabelMeasure = std::function<float(const std::string& Text)>;
 // LogBase (10), LogCycles (false), LogarithmicType (ltNormal), Maximum (0), Minimum (0), ZoomMaximum (0),
 // ZoomMinimum (0), MinStepIncrement (0), Options (always written), StartPosition (0), EndPosition (100),
 // InwardPosition (0), MinSeparationPct (10), SnapGrid (true), Title, TitleMargin (3), Brush, Pen, Opacity,
-// Visible.
+// Visible, CalendarTicks (false), PaddedRange (false), LogDecades (false), LabelScale (1), LabelSuffix ("").
+//
+// StartPosition and EndPosition are percentages of the plot's length along the axis, counted from its left
+// edge on horizontal axes and from its top edge on vertical ones (as pixels grow): a vertical axis with
+// StartPosition 0 and EndPosition 70 takes the upper 70 % of the plot, one with 75 and 100 the bottom quarter
+// (prices above, volume below). Values still grow upwards within the span.
 class TQVChartAxis : public TQVChartGraphicArea {
   QV_CLASS(TQVChartAxis)
  public:
@@ -275,7 +282,8 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // The grid over G (the band after the labels, extended over the plot area); the drawing pass only.
   virtual void DrawGrid(TCanvas& Canvas, const TRectF& G);
   // The title at the outer edge of R; returns R without the title band (text extent plus TitleMargin, on the
-  // bottom axis plus twice TitleMargin).
+  // bottom axis plus twice TitleMargin). Along the axis the title is centred on the part of the plot the axis
+  // spans (StartPosition..EndPosition).
   virtual TRectF DrawTitle(TCanvas& Canvas, const TRectF& R);
   // The tick labels from the top of the zoom window downwards, a label that would overlap the last one drawn
   // left out; returns R without the label band (the widest label on vertical axes, the height of a line of
@@ -406,6 +414,31 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // below 0, nor a negative one above 0.
   bool GetPaddedRange() const noexcept { return FPaddedRange; }
   void SetPaddedRange(bool Value);
+  // Off by default; the clean look turns it on. With aoLogarithmic, values map by their logarithm in LogBase
+  // over the window, so that every power of the base (1, 10, 100, ...) lies as far from the next: major ticks
+  // and labels at the powers (every second, fifth, tenth ... power when they would crowd; at 1, 2 and 5 times
+  // the powers when the window spans less than two of them), minor ticks at 2..9 times the powers while a
+  // decade has room for them. Values of 0 or below are not drawn (their pixel is NaN, a gap); a window that
+  // reaches down to 0 or below maps as if it began three decades below its top. LogarithmicType and
+  // LogCycles do not apply then.
+  // Numbers on the labels in another unit: each label shows the value divided by LabelScale (1; 1000 for
+  // thousands, 1E6 for millions) followed by LabelSuffix ("": " k", " M"), so a volume axis reads "45 M"
+  // rather than "45,000,000". Date-time labels are not scaled. A scale that is not a positive finite number
+  // becomes 1.
+  double GetLabelScale() const noexcept { return FLabelScale; }
+  void SetLabelScale(double Value);
+  const std::string& GetLabelSuffix() const noexcept { return FLabelSuffix; }
+  void SetLabelSuffix(const std::string& Value);
+  bool GetLogDecades() const noexcept { return FLogDecades; }
+  void SetLogDecades(bool Value);
+  // LogDecades and aoLogarithmic are both set.
+  bool MapsByDecades() const noexcept { return FLogDecades && FOptions.Contains(aoLogarithmic); }
+  // The decade ticks of the last pass (from the top downwards) and the minor values between them; empty when
+  // the last pass placed other ticks.
+  const std::vector<double>& GetDecadeTickValues() const noexcept { return FDecadeTickValues; }
+  const std::vector<double>& GetDecadeMinorValues() const noexcept { return FDecadeMinorValues; }
+  // The positive window the decade mapping uses for Lo..Hi (see GetLogDecades).
+  static void DecadeWindow(double& Lo, double& Hi) noexcept;
   // True when the last tick pass placed calendar ticks (the grid then draws those values).
   bool UsesCalendarTicks() const noexcept { return !FCalendarTickValues.empty(); }
   // The calendar ticks of the last pass, from the top of the window downwards.
@@ -500,8 +533,18 @@ class TQVChartAxis : public TQVChartGraphicArea {
   // How far a label's rectangle must move along the axis to stay inside the panel's content rectangle.
   TPointF LabelShiftInside(const TRectF& Box) const;
 
+  // Decade ticks for the window over R when they apply (ChartAxisDecades.cpp); false otherwise.
+  bool DecadeTickPass(TCanvas& Canvas, const TRectF& R, std::vector<double>& Ticks);
+  float DecadePixel(double Value, double Lo, double Hi, float Start, float End) const;
+  double DecadeValue(float Pixel, double Lo, double Hi, float Start, float End) const;
+
   bool FCalendarTicks = false;
   bool FPaddedRange = false;
+  bool FLogDecades = false;
+  double FLabelScale = 1;
+  std::string FLabelSuffix;
+  std::vector<double> FDecadeTickValues;
+  std::vector<double> FDecadeMinorValues;
   std::vector<double> FCalendarTickValues;
   std::string FCalendarFormat;
   bool FCalendarMidnightDates = false;

@@ -15,6 +15,7 @@
 #include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/rtl/DateUtils.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/SysUtils.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"
 
@@ -270,6 +271,11 @@ bool TQVChartAxis::CalendarTickPass(TCanvas& Canvas, const TRectF& R, std::vecto
 }
 
 std::string TQVChartAxis::TickLabel(double Value) const {
+  if (!FDecadeTickValues.empty()) {
+    // Powers below the format's last digit would all read as 0: they are written in full.
+    std::string text = FormatValue(Value);
+    return Value != 0 && text == FormatValue(0) ? FloatToStr(Value) : text;
+  }
   if (!UsesCalendarTicks()) return FormatValue(Value);
   TQVCalendarTicks t;
   t.Format = FCalendarFormat;

@@ -204,6 +204,20 @@ TRectF TQVChartAxis::DrawTitle(TCanvas& Canvas, const TRectF& ARect) {
       break;
   }
 
+  // An axis that spans part of the plot (StartPosition..EndPosition) has its title along that part only, so
+  // that it stands beside its own values (a volume pane below prices).
+  if (FStartPosition != 0 || FEndPosition != 100) {
+    float spanStart, spanEnd;
+    GetPixelSpan(ARect, spanStart, spanEnd);
+    if (IsVertical()) {
+      title.Top = spanStart;
+      title.Bottom = spanEnd;
+    } else {
+      title.Left = spanStart;
+      title.Right = spanEnd;
+    }
+  }
+
   // Along a vertical axis the alignment picks the end: the left axis' text starts at the bottom, the right
   // axis' at the top.
   const TAlignment alignment = FTitle->GetAlignment();
@@ -365,6 +379,8 @@ void TQVAxisGrid::InternalDraw(TCanvas& Canvas, const TRectF& G) {
   TLogCycles cycles;
   if (FAxis->UsesCalendarTicks()) {
     DrawCalendarGrid(Canvas, G);
+  } else if (FAxis->MapsByDecades() && !FAxis->GetDecadeTickValues().empty()) {
+    DrawDecadeGrid(Canvas, G);
   } else if (FAxis->GetOptions().Contains(aoLogarithmic) && FAxis->GetLogCycles() &&
              FAxis->TryGetLogCycles(lo, hi, cycles)) {
     // One stretch per cycle, from the last to the first, each over its own part of the axis (where the
@@ -428,6 +444,32 @@ void TQVAxisGrid::InternalDraw(TCanvas& Canvas, const TRectF& G) {
     const TTickFrame frame{FAxis->GetLocation(), G, axisLine};
     const float pos = FAxis->AxisToPixel(FOrigin, G);
     PenLine(Canvas, FOriginPen.get(), frame.Base(pos), frame.Across(pos), FOpacity);
+  }
+}
+
+void TQVAxisGrid::DrawDecadeGrid(TCanvas& Canvas, const TRectF& G) {
+  const TTickFrame frame{FAxis->GetLocation(), G, static_cast<float>(FAxisLine)};
+  const TPointF out = frame.Outwards();
+  const TRectF inside = FixRect(G);
+  if (ShouldDrawMajorTicks() || FDrawOptions.Contains(adgMajorGrid))
+    for (double v : FAxis->GetDecadeTickValues()) {
+      const float pos = FAxis->AxisToPixel(v, G);
+      const TPointF base = frame.Base(pos);
+      if (FDrawOptions.Contains(adgMajorGrid)) PenLine(Canvas, FGridPen.get(), base, frame.Across(pos), FOpacity);
+      if (ShouldDrawMajorTicks())
+        PenLine(Canvas, FTicksPen.get(), Moved(base, out, static_cast<float>(FTickLength)),
+                Moved(base, out, -static_cast<float>(FInnerLength)), FOpacity);
+    }
+  // Minor values at 2..9 times the powers, drawn as minor ticks and (with adgMinorGrid) minor grid lines.
+  const bool minorTicks = FMinorTickLength > 0 && FDrawOptions.Contains(adgTicks) && GetVisible();
+  if (!minorTicks && !FDrawOptions.Contains(adgMinorGrid)) return;
+  for (double v : FAxis->GetDecadeMinorValues()) {
+    const float pos = FAxis->AxisToPixel(v, G);
+    const TPointF base = frame.Base(pos);
+    if (!PtInQVRect(base, inside)) continue;
+    if (FDrawOptions.Contains(adgMinorGrid)) PenLine(Canvas, FMinorGridPen.get(), base, frame.Across(pos), FOpacity);
+    if (minorTicks)
+      PenLine(Canvas, FTicksPen.get(), base, Moved(base, out, static_cast<float>(FMinorTickLength)), FOpacity);
   }
 }
 

@@ -27,7 +27,8 @@ double TQVChartAxis::GestureValueIn(double Pixel, double Lo, double Hi) const {
   if (FOptions.Contains(aoInverted)) p = e - (p - s);
   const double u = (p - s) / (double(e) - s);
   if (!FOptions.Contains(aoLogarithmic) || Lo == Hi) return Lo + u * (Hi - Lo);
-  if (FLogarithmicType == ltNormal && !FLogCycles) return Lo + (std::pow(11.0, u) - 1) / 10 * (Hi - Lo);
+  if (FLogarithmicType == ltNormal && !FLogCycles && !MapsByDecades())
+    return Lo + (std::pow(11.0, u) - 1) / 10 * (Hi - Lo);
   return RawValue(static_cast<float>(p), Lo, Hi, s, e);
 }
 
@@ -98,7 +99,8 @@ void TQVChartAxis::ZoomAboutPixel(double Pixel, double Factor) {
   // The value keeps its share of the window (exact for linear, logarithmic, reversed and split mappings).
   double newLo = value - (value - lo) / width * (width / Factor);
   double newHi = newLo + width / Factor;
-  if (FOptions.Contains(aoLogarithmic) && FLogCycles) ZoomByDecades(Pixel, value, Factor, newLo, newHi);
+  if (FOptions.Contains(aoLogarithmic) && (FLogCycles || FLogDecades))
+    ZoomByDecades(Pixel, value, Factor, newLo, newHi);
   // A window within rounding of the range is the range: zooming out by the steps that zoomed in unzooms.
   if (newHi - newLo >= range * (1 - 1e-9)) {
     Unzoom();

@@ -326,30 +326,39 @@ int32_t LoadCsvValues(TQVCustomChart& Chart, const std::string& Path, const TCsv
   return LoadCsvFile(Chart, Path, Columns, Options, fs::path(Path).filename().string());
 }
 
-std::string ResolveFormCsvPath(const std::string& Folder, const std::string& FileName) {
-  if (FileName.empty()) throw ECsvError("no CSV file name given");
+std::string ResolveFormFilePath(const std::string& Folder, const std::string& FileName, const std::string& Kind) {
+  if (FileName.empty()) throw Exception("no " + Kind + " file name given");
   const std::string quoted = Quoted(FileName);
-  if (Folder.empty()) throw ECsvError(quoted + ": a form read from a string has no folder to find CSV files in");
+  if (Folder.empty())
+    throw Exception(quoted + ": a form read from a string has no folder to find " + Kind + " files in");
   const fs::path name(FileName);
   if (name.is_absolute() || name.has_root_name() || name.has_root_directory())
-    throw ECsvError(quoted + ": a form names CSV files relative to its own folder");
+    throw Exception(quoted + ": a form names " + Kind + " files relative to its own folder");
   std::error_code ec;
   const fs::path folder = fs::canonical(Folder, ec);
-  if (ec) throw ECsvError(Quoted(Folder) + ": the form's folder cannot be found (" + ec.message() + ")");
+  if (ec) throw Exception(Quoted(Folder) + ": the form's folder cannot be found (" + ec.message() + ")");
   // Symbolic links are followed to the end; what counts is where the name finally leads.
   const fs::path target = fs::weakly_canonical(folder / name, ec);
-  if (ec) throw ECsvError(quoted + ": " + ec.message());
+  if (ec) throw Exception(quoted + ": " + ec.message());
   // Inside the folder: the canonical target starts with every element of the canonical folder.
   const auto mismatch = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
   if (mismatch.first != folder.end())
-    throw ECsvError(quoted +
+    throw Exception(quoted +
                     (target.lexically_normal() == (folder / name).lexically_normal()
                          ? std::string()
                          : " resolves to " + Quoted(target.string()) + ", which is") +
                     " outside the form's folder " + Quoted(folder.string()) +
                     ": a form may only name files in its own folder or below it");
-  if (!fs::is_regular_file(target, ec)) throw ECsvError(quoted + ": no such file beside the form");
+  if (!fs::is_regular_file(target, ec)) throw Exception(quoted + ": no such file beside the form");
   return target.string();
+}
+
+std::string ResolveFormCsvPath(const std::string& Folder, const std::string& FileName) {
+  try {
+    return ResolveFormFilePath(Folder, FileName, "CSV");
+  } catch (const Exception& E) {
+    throw ECsvError(E.Message());
+  }
 }
 
 // ---- TQVChartCsvSource

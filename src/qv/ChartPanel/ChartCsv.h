@@ -79,6 +79,9 @@ int32_t LoadCsvValues(TQVCustomChart& Chart, const std::string& Path, const TCsv
 
 // Resolves a CSV name given by a form in Folder by the rules above; raises ECsvError when it is refused.
 std::string ResolveFormCsvPath(const std::string& Folder, const std::string& FileName);
+// The same rules for any kind of file a form names (Kind names it in messages: "CSV", "SQLite"); raises
+// Exception.
+std::string ResolveFormFilePath(const std::string& Folder, const std::string& FileName, const std::string& Kind);
 
 // The column of each dimension, by the dimension's name, for a TQVChartCsvSource in a form. Every dimension
 // name of the library's value classes is a property; an empty one names no column.

@@ -380,8 +380,23 @@ float TQVChartLegend::DrawGlyph(TCanvas& Canvas, int32_t Index, float X, float Y
     return result;
   }
   const TRestore colour([&Canvas, c = Canvas.Fill()->GetColor()] { Canvas.Fill()->SetColor(c); });
-  if (chart != nullptr) Canvas.Fill()->SetColor(value != nullptr ? chart->GetColor(value) : chart->GetColor());
-  helper.Rectangle(box, FOpacity);
+  const std::vector<TAlphaColor> colours = chart == nullptr   ? std::vector<TAlphaColor>{}
+                                           : value != nullptr ? std::vector<TAlphaColor>{chart->GetColor(value)}
+                                                              : chart->GetLegendColors();
+  if (colours.size() <= 1) {
+    if (!colours.empty()) Canvas.Fill()->SetColor(colours.front());
+    helper.Rectangle(box, FOpacity);
+    return result;
+  }
+  // Several colours side by side in one box, its outline around them all.
+  const double width = double(box.Right) - box.Left;
+  for (size_t k = 0; k < colours.size(); ++k) {
+    Canvas.Fill()->SetColor(colours[k]);
+    const double left = box.Left + width * double(k) / double(colours.size());
+    const double right = box.Left + width * double(k + 1) / double(colours.size());
+    helper.FillRect(TRectF(float(left), box.Top, float(right), box.Bottom), FOpacity);
+  }
+  Canvas.DrawRect(FixRect(box), FOpacity);
   return result;
 }
 

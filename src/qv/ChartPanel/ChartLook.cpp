@@ -23,6 +23,7 @@ constexpr float TitleSize = 15;
 void CleanAxis(TQVChartAxis& Axis) {
   Axis.SetCalendarTicks(true);
   Axis.SetPaddedRange(true);
+  Axis.SetLogDecades(true);
   TStrokeBrush* grid = Axis.GetGrid()->GetGridPen();
   grid->SetColor(CleanGridColor);
   grid->SetDash(sdaSolid);

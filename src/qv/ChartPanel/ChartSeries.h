@@ -17,9 +17,12 @@
 // Overloaded operations (Changed, GetColor, Draw, DrawGlyph, DrawLabel, SetCanvasResources): a kind that
 // overrides one overload adds `using TQVCustomChart::Name;` so that the others stay visible.
 //
-// Drawing. Series kinds draw their values in InternalDraw, iterating the index window (FirstIndex..LastIndex,
-// kept up to date for the horizontal axis' zoom window), mapping through their two axes, applying each
-// value's resources with SetCanvasResources and labelling with DrawLabel / FormatValue. The drawing code is in
+// Drawing. Series kinds draw their values in InternalDraw through the series pass (qv/SeriesPass/SeriesPass.h;
+// CONTRIBUTING.md, "Writing a series kind", has a complete small kind): the pass iterates the window their
+// window rule chooses (GetWindowRule, GetDrawWindow), maps through a snapshot of their two axes, draws the
+// shadow layer, labels values, and gives each value's style by the one style rule (TStyleResolver, with the
+// kind's looks from GetValueLook). Hit tests (Select, IsSelectable, MouseHover) walk the same window and test
+// the kind's HitShape through the same mapping. A draw changes nothing on the series. The drawing code is in
 // ChartSeriesDraw.cpp, the text code in ChartSeriesLabels.cpp.
 //
 // Lifetime. A series belongs to its component owner (or its creator); a panel only refers to it. Deleting a
@@ -209,6 +212,9 @@ class TQVCustomChart : public TControl {
   virtual void SetColor(TAlphaColor Value);
   // Value's own colour with coValueColors, else the series colour.
   virtual TAlphaColor GetColor(const TQVChartValue* Value) const;
+  // The colours a legend's box for the whole series shows side by side: the series colour (candles: the
+  // rising and the falling colour).
+  virtual std::vector<TAlphaColor> GetLegendColors() const { return {GetColor()}; }
   // The colour for a new value: the panel's next chart colour when the series follows the panel's scheme,
   // else the next colour of the series' own list.
   TAlphaColor GetValueColor();
@@ -361,7 +367,9 @@ class TQVCustomChart : public TControl {
   // The visible value of the index window nearest to the pixel point P within MaxDistance pixels, or -1;
   // Distance receives its distance. A value whose hit shape holds P (a bar, a slice, a bubble) is at distance
   // 0; otherwise the distance is to the value's point. Values sorted ascending by X are searched by binary
-  // search along X, so that the search costs about the values within MaxDistance.
+  // search along X and only the 8,192 nearest in X are measured (a dense series has more within a few
+  // pixels); shapes are tested in windows of fewer than 20,000 values, points of values not sorted by X in
+  // windows of at most 200,000.
   virtual int32_t NearestValue(TPointF P, float MaxDistance, double& Distance) const;
   // What the hint shows for value Index: the series' caption (its name without one) on the first line, then
   // X and Y as the axes write them (a category's caption where captions label the axis, dates in full).
@@ -438,6 +446,11 @@ class TQVCustomChart : public TControl {
   // values of any dimension count). Shapes are computed at each hit test from the current axes and values,
   // so they are never stale.
   virtual bool HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const;
+  // How far, in pixels along the horizontal axis, the hit shape of any value reaches from the pixel of the
+  // value's X (dimension 0): with it, and values sorted by X, hit searches look only at the values whose X
+  // maps near the pointer (a binary search) instead of the whole window. Answer false when it is not known
+  // (the base does; a kind whose hit shape is the value's point answers 0).
+  virtual bool HitReach(const TSeriesLayer& Layer, double& Pixels) const;
   // Whether value Index of the window is hit by the pixel rectangle (normalised), through HitShape or the
   // value's Selectable, as the new selected state for Action.
   bool HitValue(const TSeriesLayer& Layer, int32_t Index, const TRectD& PixelRect, const TRectF& AxesRect,

@@ -313,12 +313,72 @@ void TQVCustomChart::InternalSelect(const TRectF& SelRect, TQVChartSelectionActi
   }
 }
 
+bool TQVCustomChart::HitReach(const TSeriesLayer&, double&) const { return false; }
+
+namespace {
+
+// The values of Window that can be hit by the pixel columns Left..Right when every hit shape reaches at most
+// Reach pixels from the pixel of its value's X: the values are sorted by X, so their pixels run one way
+// (either way, for an inverted axis) and two binary searches find the run. Values whose X is NaN (kept at
+// one end by the sort) have no pixel and are hit by nothing. An empty window (Last < First) when none can.
+TIndexWindow NearPointer(const TQVChartValues& Values, const TSeriesLayer& Layer, TIndexWindow Window, double Left,
+                         double Right, double Reach) {
+  const auto pixel = [&](int32_t I) { return Layer.Mapping.X.ToExactPixel(Values.GetItem(I)->GetValue(0)); };
+  const auto isNaN = [&](int32_t I) { return std::isnan(Values.GetItem(I)->GetValue(0)); };
+  // The NaNs sit at the end of an ascending collection and at the start of a descending one.
+  int32_t lo = Window.First, hi = Window.Last;
+  if (Values.GetSortOrder() == soAscending) {
+    int32_t a = lo, b = hi + 1;  // first NaN in a..b
+    while (a < b) {
+      const int32_t m = a + (b - a) / 2;
+      if (isNaN(m))
+        b = m;
+      else
+        a = m + 1;
+    }
+    hi = a - 1;
+  } else {
+    int32_t a = lo, b = hi + 1;  // first number in a..b
+    while (a < b) {
+      const int32_t m = a + (b - a) / 2;
+      if (isNaN(m))
+        a = m + 1;
+      else
+        b = m;
+    }
+    lo = a;
+  }
+  if (hi < lo) return {0, -1};
+  const bool rising = pixel(hi) >= pixel(lo);
+  const double from = Left - Reach, to = Right + Reach;
+  // The first index whose pixel lies past the near end of the columns, and the first past the far end.
+  const auto partition = [&](auto Beyond) {
+    int32_t a = lo, b = hi + 1;
+    while (a < b) {
+      const int32_t m = a + (b - a) / 2;
+      if (Beyond(pixel(m)))
+        b = m;
+      else
+        a = m + 1;
+    }
+    return a;
+  };
+  if (rising) return {partition([&](double P) { return P >= from; }), partition([&](double P) { return P > to; }) - 1};
+  return {partition([&](double P) { return P <= to; }), partition([&](double P) { return P < from; }) - 1};
+}
+
+}  // namespace
+
 int32_t TQVCustomChart::FindHit(const TRectF& PixelRect, bool FromLast) const {
   if (!FOptions.Contains(coSelectable) || FHorizontalAxis == nullptr || FVerticalAxis == nullptr) return -1;
   const TRectD pixels = TRectD::From(PixelRect).Normalised();
   const TRectF axesRect = RectToAxesRect(PixelRect, FHorizontalAxis, FVerticalAxis).Normalised().ToRectF();
   const TSeriesLayer layer = HitLayer(*this);
-  const TIndexWindow window = GetDrawWindow();
+  TIndexWindow window = GetDrawWindow();
+  double reach = 0;
+  if (window.Last - window.First > 16 && FValues->GetSorted() && FValues->GetSortByDimension() == 0 &&
+      FValues->GetDimensionCount() >= 2 && HitReach(layer, reach) && reach >= 0 && std::isfinite(reach))
+    window = NearPointer(*FValues, layer, window, pixels.Left, pixels.Right, reach);
   const int32_t first = window.First, last = window.Last;
   for (int32_t k = first; k <= last; ++k) {
     const int32_t i = FromLast ? last - (k - first) : k;

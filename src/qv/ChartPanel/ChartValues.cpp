@@ -789,13 +789,26 @@ void TQVChartValues::SettleOrder() {
   FUnordered = 0;
   FUnorderedValue = nullptr;
   if (!FSorted || Count() < 2) return;
+  // One value found out of place is moved to its place, unless another value was out of place beside it (a
+  // value in order when it was set, whose neighbour set after it is smaller): then the whole run is sorted.
   if (only != nullptr) {
     MoveIntoOrder(only);
-    return;
+    if (InOrder()) return;
   }
   // The sort is part of the changes that closed the bracket, not a change of its own.
   TFlagScope quiet(FDoNotNotify);
   SortStably();
+}
+
+bool TQVChartValues::InOrder() const {
+  const int32_t d = GetSortByDimension();
+  const bool ascending = FSortOrder == soAscending;
+  for (int32_t i = 1, n = Count(); i < n; ++i) {
+    const double a = static_cast<TQVChartValue*>(ItemAt(i - 1))->GetValue(d);
+    const double b = static_cast<TQVChartValue*>(ItemAt(i))->GetValue(d);
+    if (ascending ? NumLess(b, a) : NumLess(a, b)) return false;
+  }
+  return true;
 }
 
 void TQVChartValues::SortStably() {
@@ -813,21 +826,13 @@ void TQVChartValues::Sort() { CustomSort(&CompareChartValues); }
 void TQVChartValues::KeepSorted() {
   FUnordered = 0;
   FUnorderedValue = nullptr;
-  if (!FSorted) return;
-  const int32_t d = GetSortByDimension();
-  const bool ascending = FSortOrder == soAscending;
-  for (int32_t i = 1; i < Count(); ++i) {
-    const double a = GetItem(i - 1)->GetValue(d), b = GetItem(i)->GetValue(d);
-    if (ascending ? NumLess(b, a) : NumLess(a, b)) {
-      // Moving the values is part of this change, reported once.
-      {
-        TFlagScope quiet(FDoNotNotify);
-        SortStably();
-      }
-      Changed();
-      return;
-    }
+  if (!FSorted || InOrder()) return;
+  // Moving the values is part of this change, reported once.
+  {
+    TFlagScope quiet(FDoNotNotify);
+    SortStably();
   }
+  Changed();
 }
 
 void TQVChartValues::SetSorted(bool Value) {

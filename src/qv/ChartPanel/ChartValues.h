@@ -410,6 +410,8 @@ class TQVChartValues : public TGCollection {
   void SettleOrder();
   // Orders the values by SortByDimension in SortOrder, keeping the order of equal ones, without reporting.
   void SortStably();
+  // Whether every value is in SortOrder by SortByDimension.
+  bool InOrder() const;
   // With Sorted, sorts values that are out of order (and reports the change); nothing otherwise.
   void KeepSorted();
   int32_t InsertionIndex(int32_t Position, double V) const;

@@ -166,6 +166,11 @@ bool TQVCustomLineChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THit
   return true;
 }
 
+bool TQVCustomLineChart::HitReach(const TSeriesLayer&, double& Pixels) const {
+  Pixels = 0;
+  return true;
+}
+
 // ---- drawing
 
 void TQVCustomLineChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {

@@ -119,6 +119,8 @@ class TQVCustomLineChart : public TQVChart {
   virtual void DrawLabels(TSeriesPass& Pass);
   // A value's hit shape: its point.
   bool HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const override;
+  // The hit shape is the value's point: 0.
+  bool HitReach(const TSeriesLayer& Layer, double& Pixels) const override;
   // The pixel line the area is filled down (or up) to on Layer.
   float GetAreaBase(const TSeriesLayer& Layer) const;
   // Join the last point back to the first (the scatter series sets it; not published).

@@ -7,6 +7,7 @@
 #include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartBasics/Painters.h"
 #include "qv/ChartPanel/ChartAxis.h"
+#include "qv/ChartPanel/ChartPanelCore.h"
 #include "qv/ChartPanel/ChartRegistry.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/MathUtils.h"
@@ -301,6 +302,16 @@ bool TQVPieChart::HasSlices() const {
   return std::isfinite(sum) && !SameValue(sum, 0);
 }
 
+TRectF TQVPieChart::PieRect(const TRectF& R) const {
+  const TQVCustomChartPanel* panel = GetPanel();
+  if (panel == nullptr || panel->GetLook() != clClean) return R;
+  const TRectF r = FixRect(R);
+  const float side = std::min(r.Right - r.Left, r.Bottom - r.Top);
+  const float left = r.Left + CanvasRound((r.Right - r.Left - side) / 2);
+  const float top = r.Top + CanvasRound((r.Bottom - r.Top - side) / 2);
+  return TRectF(left, top, left + side, top + side);
+}
+
 bool TQVPieChart::SliceGeometry(const TRectF& R, int32_t Index, TPieSliceGeometry& Slice) const {
   const TQVChartValues* values = TQVChart::GetValues();
   if (Index < 0 || Index >= values->Count() || !HasSlices()) return false;
@@ -310,7 +321,7 @@ bool TQVPieChart::SliceGeometry(const TRectF& R, int32_t Index, TPieSliceGeometr
   if (!std::isfinite(start) || !std::isfinite(end)) return false;
   GetRadius(value, inner, outer);
   const auto* pie = dynamic_cast<const TQVPieChartValue*>(value);
-  Slice = PieSliceGeometry(R, start, end, FOffset, inner, outer, FOrigin->GetPoint(),
+  Slice = PieSliceGeometry(PieRect(R), start, end, FOffset, inner, outer, FOrigin->GetPoint(),
                            pie != nullptr ? pie->GetExplode() : 0, value->GetScale());
   return true;
 }
@@ -357,8 +368,9 @@ TPointF TQVPieChart::DrawPieSlice(TSeriesPass& Pass, const TSeriesLayer& Layer, 
   double inner = 0, outer = 1;
   GetRadius(value, inner, outer);
   const auto* pie = dynamic_cast<const TQVPieChartValue*>(value);
-  const TPieSliceGeometry slice = PieSliceGeometry(Layer.Rect, Start, End, FOffset, inner, outer, FOrigin->GetPoint(),
-                                                   pie != nullptr ? pie->GetExplode() : 0, value->GetScale());
+  const TPieSliceGeometry slice =
+      PieSliceGeometry(PieRect(Layer.Rect), Start, End, FOffset, inner, outer, FOrigin->GetPoint(),
+                       pie != nullptr ? pie->GetExplode() : 0, value->GetScale());
   if (!SliceOptions.Contains(psDraw)) return slice.Label;
   TCanvas& canvas = Pass.Canvas();
   // The one style rule: the selection colour for a selected value, else the value's colour (a pie keeps

@@ -188,6 +188,9 @@ class TQVPieChart : public TQVChart {
   // Value's slice outline in pixels for the series' plot rectangle ARect, placed as it is drawn (origin,
   // shadow room, explode, scale). Empty when the value takes no angle.
   virtual TPathData GetSlicePath(const TRectF& ARect, const TQVChartValue* Value) const;
+  // The rectangle the pie fills within R: R itself (an ellipse in a plot that is not square), or in the clean
+  // look the largest square centred in R, so that the pie stays round.
+  TRectF PieRect(const TRectF& R) const;
   // The geometry of value Index on a layer rectangle R, or false when it has no finite angle.
   bool SliceGeometry(const TRectF& R, int32_t Index, TPieSliceGeometry& Slice) const;
   // Value Index's slice as drawn on Layer (the series' plot rectangle), as a polygon in pixels; no shape for

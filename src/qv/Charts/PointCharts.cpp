@@ -238,6 +238,8 @@ bool TQVCustomPointChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THi
   return true;
 }
 
+bool TQVCustomPointChart::HitReach(const TSeriesLayer&, double&) const { return false; }
+
 void TQVCustomPointChart::DrawLabels(TSeriesPass& Pass) {
   if (!FPointsInfo->GetVisible()) TQVCustomLineChart::DrawLabels(Pass);
 }

@@ -155,6 +155,8 @@ class TQVCustomPointChart : public TQVCustomLineChart, public IQVPointChartOwner
   void DrawLabels(TSeriesPass& Pass) override;
   // The marker's rectangle.
   bool HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const override;
+  // Not known: markers may be scaled value by value (and kinds built on points hit other shapes).
+  bool HitReach(const TSeriesLayer& Layer, double& Pixels) const override;
   // One layer of markers (shadow or series); Suppressed collects the values whose handler cleared DefaultDraw.
   virtual void DrawMarkers(TSeriesPass& Pass, const TSeriesLayer& Layer, std::vector<uint8_t>* Suppressed);
 

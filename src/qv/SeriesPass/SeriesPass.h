@@ -1,16 +1,17 @@
 #pragma once
 // The per-draw series pass: what every series kind draws, labels and hit-tests through.
 //
-// A kind never loops over its values, maps them or tests hits itself. In its InternalDraw it builds one
-// TSeriesPass and hands it the geometry of one value or one run of values:
+// A kind chooses its window rule (TQVCustomChart::GetWindowRule), iterates the pass' window, maps nothing
+// itself and tests no hits itself. In its InternalDraw it builds one TSeriesPass and hands it the geometry of
+// one value or one run of values:
 //
 //   void TMyChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
-//     TSeriesPass pass(*this, Canvas, ChartRect);   // the kind's window rule + mapping, once
+//     TSeriesPass pass(*this, Canvas, ChartRect);                      // window + mapping, once
 //     if (pass.Empty()) return;
 //     pass.DrawLayers([&](const TSeriesLayer& Layer) {                 // shadow first, then the series
 //       for (int32_t i = pass.First(); i <= pass.Last(); ++i) {
-//         const TValueStyle style = pass.Style(i, TStyleRole::Fill);
-//         if (!style.Drawn) continue;
+//         const TValueStyle style = pass.Style(i, TStyleRole::Fill, true);
+//         if (!style.Drawn) continue;                                   // hidden or transparent: a gap
 //         const TPointD p = Layer.Pixel(i);                            // X, Y + vertical offset, mapped
 //         if (!Layer.Shadow) Canvas.Fill()->SetColor(style.Fill);       // the shadow keeps its brush
 //         Canvas.FillRect(..., style.Opacity);
@@ -20,7 +21,8 @@
 //       pass.DrawLabel(i, TLabelAnchor::Above, pass.Main().Pixel(i));
 //   }
 //
-// and for hit tests overrides TQVCustomChart::HitShape to say which pixel shape value i covers.
+// and for hit tests overrides TQVCustomChart::HitShape to say which pixel shape value i covers (CONTRIBUTING.md
+// shows a complete kind, compiled in tests/SeriesPass/ExampleKindTest.cpp).
 //
 // Lifetime: a pass lives for one draw; it refers to the series, the canvas and the axes, and allocates only
 // its reusable point buffer (TRunPainter), never per value.
