@@ -361,13 +361,12 @@ TBarChartStyle TQVCustomBarChart::GetBarStyle(const TQVBarChartValue* Value) con
 
 bool TQVCustomBarChart::CustomDraw(TCanvas& Canvas, const TRectF& Rect, const TQVBarChartValue* Value) {
   bool defaultDraw = true;
-  if (!FOnCustomDrawValue) return defaultDraw;
-  const TQVChartValues* values = TQVChart::GetValues();
-  const int32_t index = Value != nullptr ? Value->GetIndex() : -1;
+  FValuesTakenAway = false;
+  if (!FOnCustomDrawValue) return true;
+  const int32_t count = GetValues()->Count();
   FOnCustomDrawValue(this, Canvas, Rect, Value, defaultDraw);
-  // A handler may take values away: a value that is gone is not drawn (nor read).
-  if (Value != nullptr && (index < 0 || index >= values->Count() || values->GetItem(index) != Value)) return false;
-  return defaultDraw;
+  FValuesTakenAway = GetValues()->Count() < count;
+  return defaultDraw && !FValuesTakenAway;
 }
 
 void TQVCustomBarChart::PaintBarStyle(TCanvas& Canvas, const TRectF& Rect, TBarChartStyle Style, float A) const {
