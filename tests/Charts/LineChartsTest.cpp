@@ -522,3 +522,18 @@ TEST(TQVLineChart, AFormWithALineSeriesReadsBackTheSame) {
   EXPECT_EQ(read->GetValues()->GetItem(1)->GetCaption(), "Feb");
   EXPECT_EQ(read->GetHorizontalAxis(), static_cast<TQVChartPanel*>(again->FindComponent("Panel1"))->GetBottomAxis());
 }
+
+// A line moved by its vertical offset (a stacked series) is hit where its points are drawn.
+TEST_F(LineFixture, AnOffsetLineIsHitWhereItIsDrawn) {
+  auto* line = MakeWithValues<TQVLineChart>();
+  line->SetBounds(0, 0, 100, 100);
+  line->SetOptions(line->GetOptions() + coSelectable + coOffsetVertical);
+  line->SetOffsetVertical(2);
+  line->Draw(Canvas, Plot);
+  bool drawn = false;  // the value (2, 5) at 5 + 2
+  for (const TPolyline& p : Shapes("DrawPolyline"))
+    drawn = drawn || std::find(p.begin(), p.end(), TPointF(20, 30)) != p.end();
+  EXPECT_TRUE(drawn);
+  EXPECT_TRUE(line->IsSelectable(TRectF(19, 29, 21, 31)));
+  EXPECT_FALSE(line->IsSelectable(TRectF(19, 49, 21, 51)));
+}

@@ -160,9 +160,10 @@ TCanvasPoints TQVCustomLineChart::BuildPoints(const TSeriesPass& Pass, const TSe
 }
 
 bool TQVCustomLineChart::HitShape(const TSeriesLayer& Layer, int32_t Index, THitShape& Shape) const {
-  // A value of the line is its point: hit when the point lies in the rectangle.
+  // A value of the line is its point, where it is drawn (with the vertical offset of a stacked series): hit
+  // when the point lies in the rectangle.
   const TQVChartValue* value = TQVChart::GetValues()->GetItem(Index);
-  Shape = THitShape::Point(Layer.Mapping.ToExactPixel(value->GetValue(0), value->GetValue(1)));
+  Shape = THitShape::Point(Layer.Mapping.ToExactPixel(value->GetValue(0), value->GetValue(1) + GetAdjOffsetVertical()));
   return true;
 }
 
