@@ -234,3 +234,20 @@ TEST(TQVBubbleChart, PreviewValuesComeSortedBySize) {
 }
 
 }  // namespace
+
+// The modern gesture set's hint over a bubble names its size.
+TEST(BubbleHint, ABubbleShowsItsSize) {
+  qv::TComponent form(nullptr);
+  auto* panel = new qv::TQVChartPanel(&form);
+  panel->SetBounds(0, 0, 600, 400);
+  panel->SetInteraction(qv::ciModern);
+  auto* bubbles = new qv::TQVBubbleChart(&form);
+  bubbles->SetCaption("Quarters");
+  bubbles->GetValues()->Add(1, 10, 4);
+  bubbles->GetValues()->Add(2, 20, 9);
+  bubbles->SetPanel(panel);
+  qv::TOffscreenHost host(panel);
+  host.ProcessFrame();
+  const qv::TPointF at(panel->GetBottomAxis()->AxisToPixel(2) + 2, panel->GetLeftAxis()->AxisToPixel(20) + 1);
+  EXPECT_EQ(panel->DataHintText(at), "Quarters\n2: 20\nSize 9");
+}

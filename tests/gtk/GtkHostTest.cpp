@@ -173,3 +173,46 @@ TEST(TGtkHost, MapsModifiersAndCursors) {
   EXPECT_STREQ(TGtkHost::CursorName(crArrow), "default");
   EXPECT_STREQ(TGtkHost::CursorName(TCursor(-99)), "default");
 }
+
+// The modern gestures through real X input: the wheel, the sideways wheel, keys and a double click reach the
+// panel, and the drag threshold is GTK's.
+TEST_F(GtkHostFixture, WheelKeysAndDoubleClicksReachTheModernGestures) {
+  gtk_window_set_title(GTK_WINDOW(Window), "qvchart-gtk-test");
+  int threshold = 0;
+  g_object_get(gtk_settings_get_default(), "gtk-dnd-drag-threshold", &threshold, nullptr);
+  EXPECT_EQ(DragThreshold(), float(threshold));
+  Panel->SetInteraction(ciModern);
+  for (TQVChartAxis* axis : {Panel->GetBottomAxis(), Panel->GetLeftAxis()}) {
+    axis->SetOptions(axis->GetOptions() - aoAutoMinimum - aoAutoMaximum);
+    axis->SetMaximum(100);
+    axis->SetMinimum(0);
+  }
+  Panel->Invalidate();
+  IterateFor(200);
+  const unsigned long id = WindowId();
+  ASSERT_NE(id, 0u);
+  const TRectF plot = Panel->GetChartRect();
+  const int x = int(plot.Left + (plot.Right - plot.Left) / 4), y = int((plot.Top + plot.Bottom) / 2);
+  const std::string wid = std::to_string(id), sx = std::to_string(x), sy = std::to_string(y);
+  TQVChartAxis* bottom = Panel->GetBottomAxis();
+  // Click once (the widget takes the focus; a click zooms nothing), then one notch of the wheel.
+  RunWhileIterating({"xdotool", "mousemove", "--window", wid, sx, sy, "click", "1"});
+  EXPECT_FALSE(bottom->GetZooming());
+  const double under = bottom->GestureValue(x);
+  RunWhileIterating({"xdotool", "mousemove", "--window", wid, sx, sy, "click", "4"});
+  ASSERT_TRUE(bottom->GetZooming());
+  // About the value under the pointer (the repaint may move the plot's edge after that).
+  EXPECT_NEAR(bottom->GetSizeZoomed(), 80, 1e-6);
+  EXPECT_NEAR(bottom->GetZoomMinimum(), under * 0.2, 1e-6);
+  // The sideways wheel pans to the right.
+  const double low = bottom->GetZoomMinimum();
+  RunWhileIterating({"xdotool", "mousemove", "--window", wid, sx, sy, "click", "7"});
+  EXPECT_GT(bottom->GetZoomMinimum(), low);
+  // Backspace goes back one zoom step; + zooms again; a double click unzooms.
+  RunWhileIterating({"xdotool", "key", "--window", wid, "BackSpace"});
+  EXPECT_FALSE(bottom->GetZooming());
+  RunWhileIterating({"xdotool", "key", "--window", wid, "plus"});
+  EXPECT_TRUE(bottom->GetZooming());
+  RunWhileIterating({"xdotool", "mousemove", "--window", wid, sx, sy, "click", "--repeat", "2", "--delay", "60", "1"});
+  EXPECT_FALSE(bottom->GetZooming());
+}

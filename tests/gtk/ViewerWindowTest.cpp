@@ -300,3 +300,34 @@ TEST_F(ViewerWindow, ADatabaseSourceIsDrawnAndFollowsTheZoom) {
   x.RequestClose(Window);
   EXPECT_EQ(Viewer->Wait(5000), 0);
 }
+
+TEST_F(ViewerWindow, TheWheelZoomsACleanPanelAndCtrlSSavesTheView) {
+  TVirtualDisplay& x = *X;
+  const std::string form = OutputPath("viewer_clean.json");
+  std::filesystem::remove(OutputPath("viewer_clean-view.png"));
+  {
+    std::ofstream out(form);
+    out << R"({"qvchart": 1, "components": [
+      {"class": "TQVChartPanel", "name": "Panel1", "properties": {"Look": "clClean", "Width": 600, "Height": 400}},
+      {"class": "TQVLineChart", "name": "Line1", "properties": {"Panel": "Panel1", "Caption": "Walk",
+        "Values": {"Sorted": true, "items": [{"X": 0, "Y": 1}, {"X": 1, "Y": 3}, {"X": 2, "Y": 2}, {"X": 3, "Y": 5}]}}}]})";
+  }
+  ASSERT_NO_FATAL_FAILURE(Open(form));
+  TChildProcess& viewer = *Viewer;
+  std::vector<std::string> trace;
+  bool bad = false;
+  x.Run("xdotool mousemove --window " + std::to_string(Window) + " 300 200 click 4", bad);
+  EXPECT_FALSE(bad);
+  // The panel zooms about the pointer itself (a zoom step, not the viewer's own wheel handling).
+  EXPECT_EQ(WaitForLine(viewer, "zoom ", trace).rfind("zoom x=", 0), 0u) << testing::PrintToString(trace);
+  x.Run("xdotool key --window " + std::to_string(Window) + " ctrl+s", bad);
+  EXPECT_FALSE(bad);
+  const std::string saved = WaitForLine(viewer, "saved ", trace);
+  EXPECT_EQ(saved, "saved " + OutputPath("viewer_clean-view.png")) << testing::PrintToString(trace);
+  qv::TBitmap picture;
+  ASSERT_NO_THROW(picture.LoadFromFile(OutputPath("viewer_clean-view.png")));
+  EXPECT_EQ(picture.GetWidth(), 600);
+  EXPECT_EQ(picture.GetHeight(), 400);
+  x.RequestClose(Window);
+  EXPECT_EQ(viewer.Wait(5000), 0);
+}

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QNativeGestureEvent>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
@@ -322,6 +324,57 @@ TEST_F(QtHostFixture, ButtonsKeysAndTheWheelReachTheControls) {
     EXPECT_TRUE(wheel.isAccepted());
   }
   EXPECT_EQ(wheels, (std::vector<int32_t>{120, -240}));
+}
+
+// The modern gestures through Qt's events: Qt's drag distance, the wheel both ways, a pinch, keys and a
+// double click.
+TEST_F(QtHostFixture, WheelPinchKeysAndDoubleClicksReachTheModernGestures) {
+  EXPECT_EQ(DragThreshold(), float(QGuiApplication::styleHints()->startDragDistance()));
+  Panel->SetInteraction(ciModern);
+  for (TQVChartAxis* axis : {Bottom(), Left()}) {
+    axis->SetOptions(axis->GetOptions() - aoAutoMinimum - aoAutoMaximum);
+    axis->SetMaximum(100);
+    axis->SetMinimum(0);
+  }
+  Panel->Invalidate();
+  Settle();
+  // A drag shorter than the drag distance is a click.
+  const QPoint from = At(.3, .3);
+  Drag(from, from + QPoint(int(DragThreshold()) - 1, int(DragThreshold()) - 1));
+  EXPECT_FALSE(Bottom()->GetZooming());
+  const auto wheel = [&](QPoint At, QPoint Delta) {
+    QWheelEvent event(QPointF(At), Host->mapToGlobal(QPointF(At)), QPoint(), Delta, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Host.get(), &event);
+    Settle();
+    return event.isAccepted();
+  };
+  const QPoint p = At(.25, .5);
+  const double under = Bottom()->GestureValue(p.x());
+  EXPECT_TRUE(wheel(p, QPoint(0, 120)));
+  EXPECT_NEAR(Bottom()->GetSizeZoomed(), 80, 1e-6);
+  EXPECT_NEAR(Bottom()->GetZoomMinimum(), under * 0.2, 1e-6);
+  const double low = Bottom()->GetZoomMinimum();
+  EXPECT_TRUE(wheel(p, QPoint(120, 0)));  // sideways: the view moves right
+  EXPECT_GT(Bottom()->GetZoomMinimum(), low);
+  // A pinch spreading the fingers by half as much again.
+  const double size = Bottom()->GetSizeZoomed();
+  QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(p), QPointF(p),
+                            Host->mapToGlobal(QPointF(p)), 0.5, QPointF());
+  QApplication::sendEvent(Host.get(), &pinch);
+  Settle();
+  EXPECT_NEAR(Bottom()->GetSizeZoomed(), size / 1.5, 1e-6);
+  // Keys where the widget has the focus: Backspace back one step, + in, Escape out; a double click out.
+  Host->setFocus();
+  QTest::keyClick(Host.get(), Qt::Key_Backspace);
+  EXPECT_NEAR(Bottom()->GetSizeZoomed(), size, 1e-6);
+  QTest::keyClick(Host.get(), Qt::Key_Escape);
+  EXPECT_FALSE(Bottom()->GetZooming());
+  QTest::keyClick(Host.get(), Qt::Key_Plus, Qt::NoModifier);
+  EXPECT_TRUE(Bottom()->GetZooming());
+  QTest::mouseDClick(Host.get(), Qt::LeftButton, {}, p);
+  Settle();
+  EXPECT_FALSE(Bottom()->GetZooming());
 }
 
 TEST(TQtHost, MapsModifiersButtonsAndCursors) {

@@ -157,6 +157,15 @@ TEST(Qvchart, ViewWithoutADisplaySaysSoInOneLine) {
   EXPECT_EQ(Message.find('\n'), std::string::npos);
 }
 
+TEST(Qvchart, ViewHelpListsTheGesturesOfBothSets) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunCli({"view", "--help"}), 0);
+  const std::string Help = testing::internal::GetCapturedStdout();
+  for (const char* Gesture : {"Alt+drag", "middle drag", "Shift+wheel", "double click, Escape", "Backspace",
+                              "drag over an axis", "Ctrl+S", "ciModern"})
+    EXPECT_NE(Help.find(Gesture), std::string::npos) << Gesture;
+}
+
 TEST(Qvchart, GalleryWritesOnePicturePerKind) {
   const std::string Dir = Out + "/gallery";
   fs::remove_all(Dir);

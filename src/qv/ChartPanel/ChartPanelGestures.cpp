@@ -105,9 +105,12 @@ void TQVCustomChartPanel::PanView(double DX, double DY, TQVChartAxis* Axis) {
     if (DY != 0)
       for (TQVChartAxis* a : GestureAxes(true)) axes.push_back(a);
   }
+  // A pan drag in progress keeps its own grabs.
+  std::vector<TPanGrab> dragGrabs;
+  dragGrabs.swap(FPanGrabs);
   GrabForPan(centre, axes);
   PanToGrabs(centre.X - DX, centre.Y + DY);
-  FPanGrabs.clear();
+  FPanGrabs.swap(dragGrabs);
 }
 
 void TQVCustomChartPanel::UnzoomAll() {

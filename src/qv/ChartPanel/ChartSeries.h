@@ -367,7 +367,9 @@ class TQVCustomChart : public TControl {
   // The visible value of the index window nearest to the pixel point P within MaxDistance pixels, or -1;
   // Distance receives its distance. A value whose hit shape holds P (a bar, a slice, a bubble) is at distance
   // 0; otherwise the distance is to the value's point. Values sorted ascending by X are searched by binary
-  // search along X, so that the search costs about the values within MaxDistance.
+  // search along X and only the 8,192 nearest in X are measured (a dense series has more within a few
+  // pixels); shapes are tested in windows of fewer than 20,000 values, points of values not sorted by X in
+  // windows of at most 200,000.
   virtual int32_t NearestValue(TPointF P, float MaxDistance, double& Distance) const;
   // What the hint shows for value Index: the series' caption (its name without one) on the first line, then
   // X and Y as the axes write them (a category's caption where captions label the axis, dates in full).

@@ -17,8 +17,11 @@ namespace {
 // Values whose shapes are tested one by one when the mouse is over no value's point (bars, slices, bubbles);
 // a window of more values is only searched by point.
 constexpr int32_t MaxShapeTests = 20000;
-// Values a point search looks at around the mouse's X at most (a dense series has many within a few pixels).
-constexpr int32_t MaxPointTests = 200000;
+// Values a point search looks at around the mouse's X at most: a dense series has thousands within a few
+// pixels, and the search runs with every mouse move and every paint; the values nearest in X are those.
+constexpr int32_t MaxPointTests = 8192;
+// Values of a series not sorted by X that a point search tests one by one at most.
+constexpr int32_t MaxUnsortedTests = 200000;
 
 int32_t LowerBoundX(const TQVChartValues& Values, int32_t First, int32_t Last, double X) {
   int32_t lo = First, hi = Last + 1;
@@ -37,7 +40,8 @@ int32_t LowerBoundX(const TQVChartValues& Values, int32_t First, int32_t Last, d
 int32_t TQVCustomChart::NearestValue(TPointF P, float MaxDistance, double& Distance) const {
   Distance = 0;
   if (FHorizontalAxis == nullptr || FVerticalAxis == nullptr || !P.IsFinite()) return -1;
-  const int32_t first = std::max(FFirstIndex, 0), last = std::min(FLastIndex, FValues->Count() - 1);
+  const TIndexWindow window = GetDrawWindow();  // the window drawing and hit tests use
+  const int32_t first = window.First, last = window.Last;
   if (first > last) return -1;
   const TSeriesLayer layer(*this, FHorizontalAxis->GetMappingRect());
   int32_t best = -1;
@@ -55,6 +59,8 @@ int32_t TQVCustomChart::NearestValue(TPointF P, float MaxDistance, double& Dista
         a = std::max(a, centre - MaxPointTests / 2);
         b = std::min(b, centre + MaxPointTests / 2);
       }
+    } else if (b - a >= MaxUnsortedTests) {
+      b = a - 1;  // too many values to test one by one at every move
     }
     for (int32_t i = a; i <= b; ++i) {
       if (!FValues->GetItem(i)->GetVisible()) continue;

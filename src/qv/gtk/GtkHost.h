@@ -16,6 +16,9 @@
 //   - keys pressed while the widget has the focus (it takes it on a press) go to the control tree;
 //   - the cursor service sets GTK cursors by name on the widget; it is the process' service while the pointer
 //     is over the widget (or a button pressed on it is held).
+// Every frame is a full-size image painted by cairo; on a display without a GPU, GTK's GL renderer copies
+// it out through software GL at several milliseconds per frame more than the cairo renderer
+// (GSK_RENDERER=cairo before GTK starts; qvchart view chooses it unless told otherwise).
 // Destroying the host leaves the widget empty (it draws nothing and ignores input) and gives up its
 // reference; GTK frees the widget when its container lets it go. Main thread only.
 

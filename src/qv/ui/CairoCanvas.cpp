@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -164,6 +165,9 @@ struct TCairoCanvas::TImpl {
   std::string LayoutBuffer;  // the part of a long text that is laid out
   std::string Path;
   std::vector<unsigned char> Document;  // vector targets are written here and saved at Finish
+  std::string SvgTexts;                 // SVG: the <text> elements of the page, in drawing order
+  int SvgClips = 0;                     // SVG: clip paths made for them
+  double PageWidth = 0, PageHeight = 0;
   bool Finished = false;
   // Rasterised copies of the shape stamped last (one per pixel phase), reused while shape and look stay.
   struct TSprite {
@@ -257,6 +261,50 @@ struct TCairoCanvas::TImpl {
 namespace {
 
 // The text block laid out in R: where to put the layout's origin and the rectangle it occupies.
+// ---- text in SVG documents
+
+void AppendEscaped(std::string& Out, std::string_view Text) {
+  for (char c : Text) {
+    switch (c) {
+      case '&':
+        Out += "&amp;";
+        break;
+      case '<':
+        Out += "&lt;";
+        break;
+      case '>':
+        Out += "&gt;";
+        break;
+      case '"':
+        Out += "&quot;";
+        break;
+      default:
+        // Control characters are not allowed in XML 1.0 text.
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') Out += c;
+        break;
+    }
+  }
+}
+
+std::string SvgNumber(double V) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f", std::fabs(V) < 5e-4 ? 0.0 : V);
+  std::string s = buf;
+  while (s.size() > 1 && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+// Puts the page's <text> elements at the end of the document, over everything else, before its closing tag.
+void InsertSvgTexts(std::vector<unsigned char>& Document, const std::string& Texts) {
+  if (Texts.empty()) return;
+  const std::string_view closing = "</svg>";
+  auto it = std::search(Document.rbegin(), Document.rend(), closing.rbegin(), closing.rend());
+  if (it == Document.rend()) return;
+  const auto at = Document.begin() + (Document.rend() - it) - static_cast<std::ptrdiff_t>(closing.size());
+  Document.insert(at, Texts.begin(), Texts.end());
+}
+
 struct TTextPlacement {
   double OriginX = 0, OriginY = 0;
   TRectF Rect;
@@ -281,6 +329,86 @@ TTextPlacement PlaceText(PangoLayout* Layout, const TRectF& R, TFillTextFlags Fl
   p.OriginY = y - ly;
   p.Rect = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w), static_cast<float>(y + h)};
   return p;
+}
+
+// The text of a laid-out Layout placed at (OriginX, OriginY) of Cr's user space, as SVG <text> elements, one
+// per line: at the line's baseline, anchored where its alignment puts it (start, middle or end), with the
+// font's family, size, weight, style and decorations, Colour and Opacity, and Cr's matrix (rotation
+// included). Clip is the device rectangle the text is clipped to.
+struct TSvgTextStyle {
+  const TFont* Font = nullptr;
+  TAlphaColor Color = 0;
+  float Opacity = 1;
+  double Clip[4] = {0, 0, 0, 0};
+  bool Clipped = false;
+};
+
+void AppendSvgText(std::string& Out, int& ClipCount, cairo_t* Cr, PangoLayout* Layout, double OriginX, double OriginY,
+                   const TSvgTextStyle& Style) {
+  const char* text = pango_layout_get_text(Layout);
+  const PangoAlignment alignment = pango_layout_get_alignment(Layout);
+  const char* anchor = alignment == PANGO_ALIGN_CENTER ? "middle" : alignment == PANGO_ALIGN_RIGHT ? "end" : "start";
+  cairo_matrix_t m;
+  cairo_get_matrix(Cr, &m);
+  const TFont& font = *Style.Font;
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "#%02X%02X%02X", RedOf(Style.Color), GreenOf(Style.Color), BlueOf(Style.Color));
+  const double opacity = AlphaOf(Style.Color) / 255.0 * Style.Opacity;
+  std::string group;
+  if (Style.Clipped) {
+    const std::string id = "qv-text-clip-" + std::to_string(++ClipCount);
+    group += "<clipPath id=\"" + id + "\"><rect x=\"" + SvgNumber(Style.Clip[0]) + "\" y=\"" +
+             SvgNumber(Style.Clip[1]) + "\" width=\"" + SvgNumber(Style.Clip[2] - Style.Clip[0]) + "\" height=\"" +
+             SvgNumber(Style.Clip[3] - Style.Clip[1]) + "\"/></clipPath>\n<g clip-path=\"url(#" + id + ")\">\n";
+  }
+  PangoLayoutIter* iter = pango_layout_get_iter(Layout);
+  do {
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+    if (line == nullptr || line->length <= 0) continue;
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    // The line without the blanks and breaks at its ends (a wrapped line keeps its last space), and where its
+    // first and last characters lie.
+    std::string_view content(text + line->start_index, static_cast<size_t>(line->length));
+    size_t lead = 0;
+    while (lead < content.size() && (content[lead] == ' ' || content[lead] == '\t')) ++lead;
+    content.remove_prefix(lead);
+    while (!content.empty() &&
+           (content.back() == '\n' || content.back() == '\r' || content.back() == ' ' || content.back() == '\t'))
+      content.remove_suffix(1);
+    if (content.empty()) continue;
+    const int first = line->start_index + static_cast<int>(lead);
+    const int last = first + static_cast<int>(content.size());
+    int from = 0, to = 0;
+    pango_layout_line_index_to_x(line, first, FALSE, &from);
+    pango_layout_line_index_to_x(line, last, FALSE, &to);
+    if (to < from) std::swap(from, to);  // right-to-left text
+    const double left = OriginX + double(logical.x + from) / PANGO_SCALE;
+    const double right = OriginX + double(logical.x + to) / PANGO_SCALE;
+    const double x = alignment == PANGO_ALIGN_CENTER  ? (left + right) / 2
+                     : alignment == PANGO_ALIGN_RIGHT ? right
+                                                      : left;
+    const double y = OriginY + double(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+    group += "<text xml:space=\"preserve\" transform=\"matrix(" + SvgNumber(m.xx) + " " + SvgNumber(m.yx) + " " +
+             SvgNumber(m.xy) + " " + SvgNumber(m.yy) + " " + SvgNumber(m.x0) + " " + SvgNumber(m.y0) + ")\" x=\"" +
+             SvgNumber(x) + "\" y=\"" + SvgNumber(y) + "\" font-family=\"";
+    AppendEscaped(group, font.GetFamily());
+    group += "\" font-size=\"" + SvgNumber(std::max(1.0, double(font.GetSize()))) + "px\"";
+    if (font.GetStyle().Contains(fsBold)) group += " font-weight=\"bold\"";
+    if (font.GetStyle().Contains(fsItalic)) group += " font-style=\"italic\"";
+    if (font.GetStyle().Contains(fsUnderline) || font.GetStyle().Contains(fsStrikeOut))
+      group += std::string(" text-decoration=\"") + (font.GetStyle().Contains(fsUnderline) ? "underline" : "") +
+               (font.GetStyle().Contains(fsUnderline) && font.GetStyle().Contains(fsStrikeOut) ? " " : "") +
+               (font.GetStyle().Contains(fsStrikeOut) ? "line-through" : "") + "\"";
+    group += std::string(" text-anchor=\"") + anchor + "\" fill=\"" + colour + "\"";
+    if (opacity < 1) group += " fill-opacity=\"" + SvgNumber(opacity) + "\"";
+    group += ">";
+    AppendEscaped(group, content);
+    group += "</text>\n";
+  } while (pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+  if (Style.Clipped) group += "</g>\n";
+  Out += group;
 }
 
 }  // namespace
@@ -342,6 +470,8 @@ std::unique_ptr<TCairoCanvas> TCairoCanvas::CreateSvg(const std::string& Path, f
   if (cairo_surface_status(impl->Surface) != CAIRO_STATUS_SUCCESS)
     throw Exception("cannot create '" + Path + "': " + cairo_status_to_string(cairo_surface_status(impl->Surface)));
   cairo_svg_surface_set_document_unit(impl->Surface, CAIRO_SVG_UNIT_PX);
+  impl->PageWidth = AWidth;
+  impl->PageHeight = AHeight;
   impl->Cr = cairo_create(impl->Surface);
   return std::unique_ptr<TCairoCanvas>(new TCairoCanvas(std::move(impl), AWidth, AHeight, 1));
 }
@@ -398,6 +528,7 @@ void TCairoCanvas::Finish() {
     throw Exception("cannot write '" + m.Path + "': " + cairo_status_to_string(status));
   std::vector<unsigned char> bytes;
   bytes.swap(m.Document);
+  if (m.Target == TTarget::Svg) InsertSvgTexts(bytes, m.SvgTexts);
   WriteFileAtomically(m.Path, bytes.data(), bytes.size());
 }
 
@@ -835,6 +966,18 @@ void TCairoCanvas::DoFillText(const TRectF& R, const std::string& Text, bool Wor
                               TFillTextFlags Flags, TTextAlign HAlign, TTextAlign VAlign, float AngleDegrees) {
   cairo_t* cr = FImpl->Cr;
   cairo_save(cr);
+  TSvgTextStyle svg;
+  if (FImpl->Target == TTarget::Svg) {
+    // The clip in page coordinates, when it leaves out part of the page.
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_user_to_device(cr, &x1, &y1);
+    cairo_user_to_device(cr, &x2, &y2);
+    svg.Clip[0] = std::min(x1, x2), svg.Clip[1] = std::min(y1, y2);
+    svg.Clip[2] = std::max(x1, x2), svg.Clip[3] = std::max(y1, y2);
+    svg.Clipped = svg.Clip[0] > 0.5 || svg.Clip[1] > 0.5 || svg.Clip[2] < FImpl->PageWidth - 0.5 ||
+                  svg.Clip[3] < FImpl->PageHeight - 0.5;
+  }
   if (AngleDegrees != 0) {
     const TPointF c = R.CenterPoint();
     cairo_translate(cr, c.X, c.Y);
@@ -843,6 +986,15 @@ void TCairoCanvas::DoFillText(const TRectF& R, const std::string& Text, bool Wor
   }
   PangoLayout* layout = FImpl->PrepareLayout(*Font(), Text, WordWrap ? R.Width() : 0);
   const TTextPlacement place = PlaceText(layout, R, Flags, HAlign, VAlign);
+  if (FImpl->Target == TTarget::Svg) {
+    // SVG documents hold text as text: selectable, searchable, readable by assistive software.
+    svg.Font = Font();
+    svg.Color = Fill()->GetColor();
+    svg.Opacity = Opacity;
+    AppendSvgText(FImpl->SvgTexts, FImpl->SvgClips, cr, layout, place.OriginX, place.OriginY, svg);
+    cairo_restore(cr);
+    return;
+  }
   cairo_surface_t* image = nullptr;
   const bool folded = SetBrushSource(cr, *Fill(), place.Rect, Opacity, image);
   if (!folded) cairo_push_group(cr);

@@ -6,6 +6,12 @@
 // line whose coordinates fall on whole device pixels is moved half a pixel so it covers whole pixel rows or
 // columns instead of blurring over two.
 //
+// In an SVG document text is written as <text> elements (one per laid-out line, at Pango's baseline and
+// anchor, with font family, size, weight, style, decorations, colour, opacity, rotation and the clip the text
+// had), so that it can be selected, searched and read; the elements come after the page's drawing, so text
+// lies over the shapes drawn after it, where the PNG would draw those shapes over it. Paths, fills,
+// gradients, clips and images are cairo's.
+//
 // Text is laid out (drawn and measured) from its first MaxLayoutLines lines only, each cut after
 // MaxLayoutLineLength code points, and from at most MaxLayoutCodePoints code points in all: far more than a
 // canvas of 32,767 pixels a side shows at a legible size, and a caption of hundreds of megabytes then costs
