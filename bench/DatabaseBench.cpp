@@ -116,12 +116,15 @@ void Steps(const char* Name, const TDatabaseConnectionInfo& Info, bool UsePyrami
     const double low = n * (0.5 - share / 2), high = n * (0.5 + share / 2);
     Window(r, low, high);
     const double zoom = Draw(r);
-    const int zoomLevel = r.Source->GetShownWindow().Level;
+    const TDatabaseWindowInfo zoomed = r.Source->GetShownWindow();
     Window(r, low + n * share / 2, high + n * share / 2);
     const double pan = Draw(r);
+    const TDatabaseWindowInfo& panned = r.Source->GetShownWindow();
     worst = std::max({worst, zoom, pan});
-    std::printf("%s:   window %-6g of the rows: zoom %.3f s (level %d), pan %.3f s (level %d), %d values\n", Name,
-                share, zoom, zoomLevel, pan, r.Source->GetShownWindow().Level, r.Source->GetShownWindow().Values);
+    std::printf(
+        "%s:   window %-6g of the rows: zoom %.3f s (queries %.3f s, level %d), pan %.3f s (queries %.3f s, "
+        "level %d), %d values\n",
+        Name, share, zoom, zoomed.Seconds, zoomed.Level, pan, panned.Seconds, panned.Level, panned.Values);
   }
   std::printf("%s: slowest zoom or pan %.3f s; resident memory %.1f MB\n", Name, worst, ResidentMB());
 }

@@ -829,3 +829,35 @@ TEST(BarForms, AGroupStyleOrdinalBeyondItsMembersIsRefused) {
 }
 
 }  // namespace
+
+TEST(BarForms, CandleAndRangeNumbersReadFromAFormKeepWhatWasWrittenAndStayThatWay) {
+  // Forms seldom write a candle's Average: it must not pull Low down to 0. Whatever the order of the keys, the
+  // numbers end as the setters would leave them, and saving what was read is a fixed point.
+  struct TCase {
+    const char* Class;
+    const char* Value;
+    std::vector<double> Expected;  // X, Average, High, Low (, Close, Open)
+  };
+  const TCase cases[] = {
+      {"TQVCandleStickChart", R"({"X": 1, "Open": 40, "High": 50, "Low": 35, "Close": 45})", {1, 35, 50, 35, 45, 40}},
+      {"TQVCandleStickChart", R"({"X": 1, "Low": 35, "Close": 45, "High": 50, "Open": 40})", {1, 35, 50, 35, 45, 40}},
+      {"TQVCandleStickChart",
+       R"({"X": 1, "Open": 100, "High": 90, "Low": 80, "Close": 95})",
+       {1, 80, 100, 80, 95, 100}},
+      {"TQVHighLowAverageChart", R"({"X": 1, "Average": 10})", {1, 10, 10, 0}},
+      {"TQVHighLowAverageChart", R"({"X": 1, "Low": 8, "High": 12, "Average": 10})", {1, 10, 12, 8}},
+  };
+  for (const TCase& c : cases) {
+    const std::string form = std::string(R"({"qvchart": 1, "components": [{"class": ")") + c.Class +
+                             R"(", "name": "S", "properties": {"Values": {"items": [)" + c.Value + "]}}}]}";
+    std::unique_ptr<TForm> read = ReadForm(form);
+    auto* series = static_cast<TQVCustomChart*>(read->FindComponent("S"));
+    ASSERT_EQ(series->GetValues()->Count(), 1) << c.Value;
+    std::vector<double> numbers;
+    for (size_t d = 0; d < c.Expected.size(); ++d)
+      numbers.push_back(series->GetValues()->GetItem(0)->GetValue(static_cast<int32_t>(d)));
+    EXPECT_EQ(numbers, c.Expected) << c.Value;
+    const std::string saved = WriteForm(*read);
+    EXPECT_EQ(WriteForm(*ReadForm(saved)), saved) << c.Value;
+  }
+}

@@ -194,10 +194,17 @@ TEST_F(PostgresSource, ThePyramidAnswersCoarseWindows) {
   EXPECT_EQ(SourceOf(*form).GetXMaximum(), 199999);
   RenderPanel(PanelOf(*form));
   EXPECT_GE(SourceOf(*form).GetShownWindow().Level, 6);
+  Zoom(PanelOf(*form), 1000.5, 199000.5);
+  RenderPanel(PanelOf(*form));
+  EXPECT_GE(SourceOf(*form).GetShownWindow().Level, 6) << "the middle from the pyramid, the ends from the rows";
+  const TQVChartValues* values = SourceOf(*form).GetChart()->GetValues();
+  EXPECT_EQ(values->GetItem(0)->GetValue(0), 1000) << "the row before the window";
+  EXPECT_EQ(values->GetItem(1)->GetValue(0), 1001) << "the window's first row";
+  EXPECT_EQ(values->GetItem(values->Count() - 1)->GetValue(0), 199001);
   Zoom(PanelOf(*form), 1000, 2000);
   RenderPanel(PanelOf(*form));
   EXPECT_EQ(SourceOf(*form).GetShownWindow().Level, -1);
-  EXPECT_EQ(SourceOf(*form).GetChart()->GetValues()->GetItem(0)->GetValue(0), 999);
+  EXPECT_EQ(values->GetItem(0)->GetValue(0), 999);
 }
 
 TEST_F(PostgresSource, ANewerWindowCancelsTheOlderRequests) {

@@ -128,3 +128,25 @@ TEST(FormRoundTrip, AStackingSetOnTheSecondSeriesOfAGroupIsKept) {
     }
   EXPECT_EQ(WriteForm(*again), saved);
 }
+
+// A series drawn on its panel is laid out by the panel: its place and size are not written, so a form saved
+// after a paint reads back and saves the same as one saved before.
+TEST(FormRoundTrip, ASeriesLaidOutByItsPanelWritesNoSizeOfItsOwn) {
+  const std::string json = R"({"qvchart": 1, "components": [
+    {"class": "TQVChartPanel", "name": "Panel1", "properties": {"Width": 400, "Height": 300}},
+    {"class": "TQVLineChart", "name": "Line1", "properties": {"Panel": "Panel1",
+      "Values": {"items": [{"X": 1, "Y": 2}, {"X": 2, "Y": 3}]}}}]})";
+  std::unique_ptr<TForm> form = ReadForm(json);
+  auto* panel = const_cast<TQVChartPanel*>(PanelOf(*form));
+  TRecordingCanvas canvas(400, 300);
+  TOffscreenHost host(panel);
+  host.PaintTo(canvas);
+  host.SetRoot(static_cast<TControl*>(nullptr));
+  const auto* line = static_cast<const TControl*>(form->FindComponent("Line1"));
+  EXPECT_GT(line->GetWidth(), 0);  // laid out by the paint
+  const std::string after = WriteForm(*form);
+  const std::string line1 = after.substr(after.find("\"Line1\""));
+  EXPECT_EQ(line1.find("\"Width\""), std::string::npos) << line1;
+  EXPECT_EQ(line1.find("\"Height\""), std::string::npos) << line1;
+  EXPECT_EQ(WriteForm(*ReadForm(after)), after);
+}

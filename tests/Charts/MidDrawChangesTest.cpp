@@ -68,6 +68,7 @@ TEST(MidDrawChanges, ACustomDrawHandlerTakingValuesAwayEndsTheDrawCleanly) {
     PaintWhileTakingAway<TQVPointChart>("point", taken, markers);
     PaintWhileTakingAway<TQVShapeChart>("shape", taken, markers);
     PaintWhileTakingAway<TQVBubbleChart>("bubble", taken, markers);
+    PaintWhileTakingAway<TQVChartInChart>("chart-in-chart", taken, markers);
     PaintWhileTakingAway<TQVBarChart>("bar", taken, bars);
     PaintWhileTakingAway<TQVEQChart>("equalizer", taken, bars);
   }

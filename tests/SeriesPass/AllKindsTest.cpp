@@ -30,15 +30,15 @@ struct TKindRow {
   bool AtPoints = false;
   // Labels printed per value with labels on and every value labelled.
   int LabelsPerValue = 1;
-  // Rules the kind does not keep yet ("Hit", "Shadow", "Selection"): those tests are skipped for it.
-  std::vector<std::string> Pending = {};
+  // Whether the kind draws the panel's chart shadow (with coNoShadow clear).
+  bool CastsShadow = true;
   // Makes a value's colour show unblended, for the selection test (an equalizer grades its segments).
   std::function<void(TQVCustomChart&)> PlainColours = nullptr;
+  // Fixed values in place of preview values that are drawn at random (the equalizer's).
+  std::function<void(TQVCustomChart&)> FixedValues = nullptr;
+  // How far beyond its drawn line a value answers a click (the grab margin of thin lines), in pixels.
+  float Reach = 0;
 };
-
-bool IsPending(const TKindRow& Row, const std::string& Rule) {
-  return std::find(Row.Pending.begin(), Row.Pending.end(), Rule) != Row.Pending.end();
-}
 
 // One row per kind; a new kind joins with one row.
 const std::vector<TKindRow>& Rows() {
@@ -47,11 +47,11 @@ const std::vector<TKindRow>& Rows() {
       {TQVAreaChart::StaticClass(), {"FillPolygon"}, false, true},
       {TQVPointChart::StaticClass(), {"FillPath"}, true},
       {TQVScatterChart::StaticClass(), {"FillPath"}, true},
-      {TQVShapeChart::StaticClass(), {"FillPolygon", "FillEllipse"}, true, false, 1, {"Shadow"}},
+      {TQVShapeChart::StaticClass(), {"FillPolygon", "FillEllipse"}, true},
       {TQVPathChart::StaticClass(), {"FillPath"}, true},
-      {TQVChartInChart::StaticClass(), {"FillRect"}, true, false, 1, {"Shadow"}},
-      {TQVGuideChart::StaticClass(), {"DrawLine"}, true, false, 1, {"Shadow"}},
-      {TQVArrowChart::StaticClass(), {"FillPolygon"}, true, false, 1, {"Shadow"}},
+      {TQVChartInChart::StaticClass(), {"FillRect"}, true},
+      {TQVGuideChart::StaticClass(), {"DrawLine"}, true, false, 1, false, nullptr, nullptr, 6},
+      {TQVArrowChart::StaticClass(), {"FillPolygon"}, true, false, 1, true, nullptr, nullptr, 6},
       {TQVPieChart::StaticClass(), {"FillPath"}, false},
       {TQVDonutChart::StaticClass(), {"FillPath"}, false},
       {TQVDonutChartEx::StaticClass(), {"FillPath"}, false},
@@ -60,14 +60,19 @@ const std::vector<TKindRow>& Rows() {
       {TQVBarChart::StaticClass(), {"FillPath"}, true},
       {TQVSparseBarChart::StaticClass(), {"FillPath"}, true},
       {TQVHighLowAverageChart::StaticClass(), {"FillRect"}, true},
-      {TQVCandleStickChart::StaticClass(), {"FillPath"}, true},
+      {TQVCandleStickChart::StaticClass(), {"FillPath", "DrawPath"}, true},
       {TQVEQChart::StaticClass(),
        {"FillRect"},
        true,
        false,
        1,
-       {"Hit", "Shadow"},
-       [](TQVCustomChart& C) { static_cast<TQVEQChart&>(C).SetEQOptions({eqoHighMark}); }},
+       true,
+       [](TQVCustomChart& C) { static_cast<TQVEQChart&>(C).SetEQOptions({eqoHighMark}); },
+       [](TQVCustomChart& C) {
+         TQVEQChartValues* values = static_cast<TQVEQChart&>(C).GetValues();
+         values->Clear();
+         for (double level : {10, 35, 60, 85, 50, 25, 95}) values->Add(level, std::string(), 0);
+       }},
   };
   return rows;
 }
@@ -89,6 +94,7 @@ struct TKindPanel {
     Chart = dynamic_cast<TQVCustomChart*>(Row.Class->Factory(&Form));
     Chart->SetPanel(Panel);
     Chart->SetPreview(true);
+    if (Row.FixedValues) Row.FixedValues(*Chart);
     Chart->SetOptions(Chart->GetOptions() + coSelectable - coValueLabels);
     Layout();
   }
@@ -202,17 +208,19 @@ bool Centre(const TDrawnShape& S, TPointF& P) {
   return best > 0;
 }
 
-// A point 5 pixels outside the shape's bounds, away from every other shape by 5 pixels more.
-bool JustOutside(const TDrawnShape& S, const std::vector<TDrawnShape>& All, const TRectF& Plot, TPointF& P) {
+// A point 5 pixels (and the kind's reach) outside the middle of a side of the shape's bounds, at least as far
+// from every other shape.
+bool JustOutside(const TDrawnShape& S, const std::vector<TDrawnShape>& All, const TRectF& Plot, float Reach,
+                 TPointF& P) {
   const TRectF r = S.Rect;
-  const float cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+  const float cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2, d = 5 + Reach;
   for (TPointF c :
-       {TPointF(cx, r.Top - 5), TPointF(cx, r.Bottom + 5), TPointF(r.Left - 5, cy), TPointF(r.Right + 5, cy)}) {
+       {TPointF(cx, r.Top - d), TPointF(cx, r.Bottom + d), TPointF(r.Left - d, cy), TPointF(r.Right + d, cy)}) {
     if (!Plot.Contains(c)) continue;
     bool clear = true;
     for (const TDrawnShape& o : All) {
       TRectF g = o.Rect;
-      g.Inflate(5, 5);
+      g.Inflate(d - 0.5f, d - 0.5f);
       if (g.Contains(c)) clear = false;
     }
     if (clear) {
@@ -268,13 +276,12 @@ TEST(AllKindsTable, ListsEveryRegisteredKind) {
 
 TEST_P(AllKinds, EveryDrawnShapeIsHitAtItsCentreAndMissedJustOutside) {
   const TKindRow& row = GetParam();
-  if (IsPending(row, "Hit")) GTEST_SKIP() << "pending for " << Name(row);
+  int misses = 0;
   for (bool zoomed : {false, true}) {
     TKindPanel k(row);
     if (zoomed) k.Zoom();
     const std::vector<TDrawnShape> shapes = Shapes(row, k.Draw());
     ASSERT_FALSE(shapes.empty()) << (zoomed ? "zoomed" : "unzoomed");
-    int misses = 0;
     for (const TDrawnShape& s : shapes) {
       if (row.AtPoints) {
         // The corners that are values: every one but those of an area's base line.
@@ -290,45 +297,59 @@ TEST_P(AllKinds, EveryDrawnShapeIsHitAtItsCentreAndMissedJustOutside) {
                              << s.Rect.Top << ", " << s.Rect.Right << ", " << s.Rect.Bottom << ") at (" << c.X << ", "
                              << c.Y << ")";
       TPointF o;
-      if (JustOutside(s, shapes, k.Panel->GetChartRect(), o)) {
+      if (JustOutside(s, shapes, k.Panel->GetChartRect(), row.Reach, o)) {
         ++misses;
         EXPECT_FALSE(k.Hits(o)) << (zoomed ? "zoomed" : "unzoomed") << ": just outside at (" << o.X << ", " << o.Y
                                 << ")";
       }
     }
-    (void)misses;
+  }
+  if (!row.AtPoints) {
+    EXPECT_GT(misses, 0) << "no point just outside was tried";
   }
 }
 
-// The shadow layer draws the series' shapes again, moved by the shadow's offset, in the shadow's colour.
+// The shadow layer draws the series' shapes again, moved by the shadow's offset, in the shadow's colour: every
+// corner of a shadow shape, moved back, lies on a shape of the series (the shadow may join runs that the
+// series draws apart, having no colours of its own, and draws a shape's outline without its inner parts).
 TEST_P(AllKinds, TheShadowIsTheSeriesShapesOffset) {
   const TKindRow& row = GetParam();
-  if (IsPending(row, "Shadow")) GTEST_SKIP() << "pending for " << Name(row);
   TKindPanel k(row);
   const TAlphaColor shadowColor = 0xFF123456;
   TQVChartShadow* shadow = k.Panel->GetChartShadow();
   shadow->SetVisible(true);
   shadow->GetBrush()->SetColor(shadowColor);
   shadow->GetPen()->SetColor(shadowColor);
+  k.Chart->SetOptions(k.Chart->GetOptions() - coNoShadow);
   k.Layout();
   std::vector<TRecordedOp> shadows, shapes;
   for (const TRecordedOp& op : k.Draw())
     if (IsShape(row, op)) (op.Color == shadowColor ? shadows : shapes).push_back(op);
+  if (!row.CastsShadow) {
+    EXPECT_TRUE(shadows.empty()) << Name(row) << " casts no shadow";
+    return;
+  }
   ASSERT_FALSE(shadows.empty());
-  // The same points (the shadow may draw in fewer runs, having no colours of its own), moved by the offset
-  // of their bounds.
-  const auto shadowPoints = ShapePoints(row, shadows), seriesPoints = ShapePoints(row, shapes);
-  ASSERT_FALSE(seriesPoints.empty());
-  const int dx = shadowPoints.begin()->first - seriesPoints.begin()->first;
-  int minShadowY = INT32_MAX, minSeriesY = INT32_MAX;
-  for (auto p : shadowPoints) minShadowY = std::min(minShadowY, p.second);
-  for (auto p : seriesPoints) minSeriesY = std::min(minSeriesY, p.second);
-  const int dy = minShadowY - minSeriesY;
-  EXPECT_GT(std::abs(dx) + std::abs(dy), 5) << "the shadow lies apart";
-  EXPECT_EQ(shadowPoints.size(), seriesPoints.size());
-  for (auto p : seriesPoints)
-    EXPECT_TRUE(shadowPoints.count({p.first + dx, p.second + dy}))
-        << "(" << p.first / 10.0 << ", " << p.second / 10.0 << ") has no shadow";
+  ASSERT_FALSE(shapes.empty());
+  auto unite = [](const std::vector<TRecordedOp>& Ops) {
+    TRectF r = Ops[0].Rect;
+    for (const TRecordedOp& op : Ops) r = TRectF::Union(r, op.Rect);
+    return r;
+  };
+  const TRectF shadowBounds = unite(shadows), seriesBounds = unite(shapes);
+  const float dx = shadowBounds.Left - seriesBounds.Left, dy = shadowBounds.Top - seriesBounds.Top;
+  EXPECT_GT(std::fabs(dx) + std::fabs(dy), 0.5f) << "the shadow lies apart";
+  for (const TRecordedOp& op : shadows)
+    for (TPointF p : op.Points) {
+      const TPointF back(p.X - dx, p.Y - dy);
+      EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(),
+                              [&](const TRecordedOp& S) {
+                                TRectF r = S.Rect;
+                                r.Inflate(1, 1);
+                                return r.Contains(back);
+                              }))
+          << op.Op << " corner (" << p.X << ", " << p.Y << ") has no shape of the series under it";
+    }
 }
 
 // A hidden value leaves its gap: the other values' shapes stay where they were.
@@ -348,7 +369,6 @@ TEST_P(AllKinds, AHiddenValueLeavesItsGap) {
 // A selected value takes the selection colour, under coSelectionBrush for the kinds that fill by that rule.
 TEST_P(AllKinds, TheSelectionColourFollowsTheOptions) {
   const TKindRow& row = GetParam();
-  if (IsPending(row, "Selection")) GTEST_SKIP() << "pending for " << Name(row);
   const TAlphaColor selection = 0xFF01FE02;
   for (bool brush : {false, true}) {
     TKindPanel k(row);
@@ -388,11 +408,9 @@ TEST_P(AllKinds, OddNumbersGiveFiniteGeometry) {
   for (double odd : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
     TKindPanel k(row);
     TQVChartValues* values = k.Chart->GetValues();
-    TQVChartValue* v = values->GetItem(values->Count() / 2);
     for (int32_t d = 0; d < values->GetDimensionCount(); ++d) {
-      TQVChartValue* w = values->GetItem(values->Count() / 2);
-      (void)v;
-      w->SetValue(d, odd);
+      // The middle value, found again: a sorted collection moves a value whose number changes.
+      values->GetItem(values->Count() / 2)->SetValue(d, odd);
       k.Layout();
       for (const TRecordedOp& op : k.Draw()) {
         EXPECT_TRUE(op.Rect.IsFinite()) << op.Op << " dimension " << d << " = " << odd;

@@ -361,8 +361,12 @@ TBarChartStyle TQVCustomBarChart::GetBarStyle(const TQVBarChartValue* Value) con
 
 bool TQVCustomBarChart::CustomDraw(TCanvas& Canvas, const TRectF& Rect, const TQVBarChartValue* Value) {
   bool defaultDraw = true;
-  if (FOnCustomDrawValue) FOnCustomDrawValue(this, Canvas, Rect, Value, defaultDraw);
-  return defaultDraw;
+  FValuesTakenAway = false;
+  if (!FOnCustomDrawValue) return true;
+  const int32_t count = GetValues()->Count();
+  FOnCustomDrawValue(this, Canvas, Rect, Value, defaultDraw);
+  FValuesTakenAway = GetValues()->Count() < count;
+  return defaultDraw && !FValuesTakenAway;
 }
 
 void TQVCustomBarChart::PaintBarStyle(TCanvas& Canvas, const TRectF& Rect, TBarChartStyle Style, float A) const {

@@ -220,8 +220,10 @@ class TQVCustomBarChart : public TQVChart {
   virtual void DrawBar(TCanvas& Canvas, const TRectF& Rect, const TQVBarChartValue* Value);
   // Paints Rect in Style with opacity A (the shapes, the gradient, the arrow; nothing above bcsArrow).
   void PaintBarStyle(TCanvas& Canvas, const TRectF& Rect, TBarChartStyle Style, float A) const;
-  // Whether OnCustomDrawValue let the bar be painted.
+  // Whether OnCustomDrawValue let the bar be painted. A handler that took values away (Value may be gone)
+  // leaves the bar unpainted and ValuesTakenAway true until the next call.
   bool CustomDraw(TCanvas& Canvas, const TRectF& Rect, const TQVBarChartValue* Value);
+  bool ValuesTakenAway() const noexcept { return FValuesTakenAway; }
 
   void InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) override;
   void DoUpdateAxisInfo(TQVChartAxis* Axis) override;
@@ -275,6 +277,7 @@ class TQVCustomBarChart : public TQVChart {
   TBarChartStyle FBarStyle = bcsRectangle;
   TBarOrientation FOrientation = boVertical;
   float FBarSize = 0;
+  bool FValuesTakenAway = false;
   TQVBarChartValueDrawEvent FOnCustomDrawValue;
   bool FUseOrigin = true;
 };

@@ -297,7 +297,7 @@ void TQVEQChart::PaintValue(TCanvas& Canvas, TRectF& Rect, const TQVBarChartValu
   const auto* value = dynamic_cast<const TQVEQChartValue*>(Value);
   if (value == nullptr) return;
   DrawBar(Canvas, Rect, Layer, value);
-  if (Layer.Shadow) return;
+  if (Layer.Shadow || ValuesTakenAway()) return;
   if (FEQOptions.Contains(eqoHighMark)) {
     Canvas.Fill()->SetColor(GetOptions().Contains(coValueColors) ? value->GetColor() : GetColor());
     DrawHighMark(Canvas, Rect, value->GetHigh(), Layer);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "qv/ChartBasics/CanvasHelper.h"
 #include "qv/ChartPanel/ChartAxis.h"
@@ -63,21 +64,30 @@ void TQVHighLowAverageChartValue::SetNumber(int32_t Index, double Number) {
   ValueChanged(Index);
 }
 
-void TQVHighLowAverageChartValue::WidenRange() noexcept {
-  const double a = GetAverage();
-  if (a > GetHigh()) Store(HighDim, a);
-  if (a < GetLow()) Store(LowDim, a);
-  if (GetLow() > GetHigh()) {
-    const double low = GetHigh();
-    Store(HighDim, GetLow());
-    Store(LowDim, low);
-  }
+void TQVHighLowAverageChartValue::StoreInOrder(int32_t Index, double Number) noexcept {
+  if (Number == 0) return;  // what the value starts with: setting it changes nothing
+  Store(Index, Number);
+  KeepInOrder(Index);
+}
+
+void TQVHighLowAverageChartValue::PutInOrder() noexcept {
+  const double average = GetAverage(), high = GetHigh(), low = GetLow();
+  for (int32_t d : {AverageDim, HighDim, LowDim}) Store(d, 0);
+  StoreInOrder(AverageDim, average);
+  StoreInOrder(HighDim, high);
+  StoreInOrder(LowDim, low);
 }
 
 void TQVHighLowAverageChartValue::Loaded() {
-  const double high = GetHigh(), low = GetLow();
-  WidenRange();
-  if (GetHigh() != high || GetLow() != low) ValueChanged(HighDim);
+  const std::vector<double> before(Dimensions().Data(), Dimensions().Data() + Dimensions().Count());
+  PutInOrder();
+  for (size_t d = 0; d < before.size(); ++d) {
+    const double now = Dimensions().Data()[d];
+    if (now != before[d] && !(std::isnan(now) && std::isnan(before[d]))) {
+      ValueChanged(HighDim);
+      return;
+    }
+  }
 }
 
 void TQVHighLowAverageChartValue::KeepInOrder(int32_t Index) noexcept {
@@ -258,6 +268,7 @@ void TQVHighLowAverageChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, con
   const TBarLines flat = FStyle == hlaBar ? HighLowLines(r, FStyle, GetOrientation()) : TBarLines();
   if (FStyle == hlaBar && flat.Count == 0) {
     DrawBar(Canvas, r, Value);
+    if (ValuesTakenAway()) return;
   } else {
     Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
     DrawLines(Canvas, HighLowLines(r, FStyle, GetOrientation()), Value);
@@ -293,12 +304,11 @@ void TQVCandleStickChartValue::SetClose(double Value) { SetNumber(CloseDim, Valu
 
 void TQVCandleStickChartValue::SetOpen(double Value) { SetNumber(OpenDim, Value); }
 
-void TQVCandleStickChartValue::WidenRange() noexcept {
-  TQVHighLowAverageChartValue::WidenRange();
-  for (int32_t d : {CloseDim, OpenDim}) {
-    if (GetValue(d) > GetHigh()) Store(HighDim, GetValue(d));
-    if (GetValue(d) < GetLow()) Store(LowDim, GetValue(d));
-  }
+void TQVCandleStickChartValue::PutInOrder() noexcept {
+  const double close = GetClose(), open = GetOpen();
+  TQVHighLowAverageChartValue::PutInOrder();
+  StoreInOrder(CloseDim, close);
+  StoreInOrder(OpenDim, open);
 }
 
 void TQVCandleStickChartValue::KeepInOrder(int32_t Index) noexcept {
@@ -536,7 +546,7 @@ void TQVCandleStickChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, const 
   const TCandleGeometry g = CandleGeometry(r, candle->GetOpen(), candle->GetClose(), candle->GetHigh(),
                                            candle->GetLow(), style, GetOrientation());
   if (g.HasBody) DrawBar(Canvas, g.Body, Value);
-  DrawLines(Canvas, g.Lines, Value);
+  if (!ValuesTakenAway()) DrawLines(Canvas, g.Lines, Value);
 }
 
 TRectRunStyle TQVCandleStickChart::CandleLook(const TQVChartValue* Value) const {

@@ -42,7 +42,8 @@ class TQVHighLowAverageChartValue : public TQVSparseBarChartValue {
   void SetLow(double Value);
   // Value is the average, set through SetAverage.
   void SetDefValue(double Value) override { SetAverage(Value); }
-  // A value read from a form: High and Low widened to hold the numbers between them.
+  // A value read from a form: its numbers put in order as the setters would, setting them one by one in the
+  // order a form writes them (see PutInOrder).
   void Loaded() override;
 
   static void Published(TPropertyList& List);
@@ -54,8 +55,13 @@ class TQVHighLowAverageChartValue : public TQVSparseBarChartValue {
   // After dimension Index took its new number: Average above High raises High and below Low lowers Low;
   // High below Average or Low lowers them; Low above Average or High raises them.
   virtual void KeepInOrder(int32_t Index) noexcept;
-  // High widened to the largest and Low to the smallest of the numbers that must lie between them.
-  virtual void WidenRange() noexcept;
+  // The numbers as written, set again from zero one by one through KeepInOrder in the order a form writes
+  // them (Average, High, Low, then a descendant's own): a number a form leaves out (0) moves the others as it
+  // would have through the setters, and a value already in order stays as it is.
+  virtual void PutInOrder() noexcept;
+  // Stores Number in dimension Index and applies KeepInOrder to it, as a setter does on a value whose numbers
+  // start at 0 (so 0 changes nothing).
+  void StoreInOrder(int32_t Index, double Number) noexcept;
   // Writes a number without reporting (part of a larger change).
   void Store(int32_t Index, double Number) noexcept;
 };
@@ -174,7 +180,7 @@ class TQVCandleStickChartValue : public TQVHighLowAverageChartValue {
   // Besides the high-low-average order, Low <= Open, Close <= High: Close or Open outside the range widens
   // it; High or Low moved past Close or Open takes them along.
   void KeepInOrder(int32_t Index) noexcept override;
-  void WidenRange() noexcept override;
+  void PutInOrder() noexcept override;
 };
 
 class TQVCandleStickChartValues : public TQVTypedValues<TQVCandleStickChartValue, TQVHighLowAverageChartValues> {

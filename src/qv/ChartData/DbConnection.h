@@ -42,6 +42,13 @@ class TDbConnection {
   virtual std::string Floor(const std::string& Expr) const = 0;
   // Whether a table (or view) of that name exists.
   virtual bool HasTable(const std::string& Name) = 0;
+  // Whether Column of the relation Source is of an integer type whose index serves only comparisons with
+  // integers (PostgreSQL: an index on a bigint is not used against a double precision number).
+  virtual bool IsIntegerColumn(const std::string& Source, const std::string& Column) {
+    (void)Source;
+    (void)Column;
+    return false;
+  }
   // A column type for numbers stored by the pyramid.
   virtual const char* RealType() const noexcept { return "DOUBLE PRECISION"; }
 };

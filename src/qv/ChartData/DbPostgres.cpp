@@ -91,6 +91,14 @@ class TPostgresConnection : public TDbConnection {
 
   std::string Param(int32_t Index) const override { return "$" + std::to_string(Index) + "::float8"; }
   std::string Floor(const std::string& Expr) const override { return "CAST(floor(" + Expr + ") AS bigint)"; }
+  bool IsIntegerColumn(const std::string& Source, const std::string& Column) override {
+    // The type's name of the first row, if any: smallint, integer, bigint.
+    TResult r(PQexec(FConn, ("SELECT pg_typeof(" + Column + ")::text FROM " + Source + " LIMIT 1").c_str()));
+    Check(r.Handle, PGRES_TUPLES_OK, "pg_typeof");
+    if (PQntuples(r.Handle) != 1) return false;
+    const std::string type = PQgetvalue(r.Handle, 0, 0);
+    return type == "smallint" || type == "integer" || type == "bigint";
+  }
   bool HasTable(const std::string& Name) override {
     const std::string quoted = QuoteIdentifier(Name);
     const char* name = quoted.c_str();

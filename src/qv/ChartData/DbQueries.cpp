@@ -103,6 +103,13 @@ std::string TDbQueries::Where(const std::string& Range) const {
   return w;
 }
 
+std::string TDbQueries::XBound(int32_t Index, bool Lower) const {
+  if (!FXInteger) return FConn.Param(Index);
+  // An integer X is compared with an integer, so that its index serves: x >= p and x < p hold as for the
+  // ceiling of p, x <= p and x > p as for its floor.
+  return Lower ? "(-" + FConn.Floor("-(" + FConn.Param(Index) + ")") + ")" : FConn.Floor(FConn.Param(Index));
+}
+
 std::string TDbQueries::PixelOf(const std::string& X) const {
   return FConn.Floor(FConn.Param(3) + " + (" + X + " - " + FConn.Param(1) + ") / " + FConn.Param(4) + " * " +
                      FConn.Param(5) + " + 0.5");
@@ -112,6 +119,7 @@ void TDbQueries::Check() {
   std::string sql = "SELECT " + QuoteIdentifier(FSpec.XColumn);
   for (const std::string& c : FSpec.Columns) sql += ", " + QuoteIdentifier(c);
   FConn.Query(sql + " FROM " + Source() + " WHERE " + Where("1 = 0"));
+  FXInteger = FConn.IsIntegerColumn(Source(), QuoteIdentifier(FSpec.XColumn));
 }
 
 void TDbQueries::FindPyramid(bool UsePyramid) {
@@ -183,10 +191,13 @@ std::string TDbQueries::RawBucketsSql(bool Part) const {
     };
     outer += ", " + at("xf") + ", " + at("xl") + ", g.n_" + j + ", g.m_" + j + ", g.s_" + j;
   }
-  // The rows of the window, or of a part of it between parameters 6 and 7.
-  const int32_t lo = Part ? 6 : 1, hi = Part ? 7 : 2;
-  inner += " FROM " + src + " WHERE " + Where(x + " >= " + FConn.Param(lo) + " AND " + x + " <= " + FConn.Param(hi)) +
-           " GROUP BY 1";
+  // The rows of the window, or of a part of it between parameters 6 and 7. Only one pair bounds X, so that an
+  // engine scans the index over just that range; the window's end is named anyway (every parameter must be
+  // used, so that each has a type).
+  const std::string range = Part ? x + " >= " + XBound(6, true) + " AND " + x + " <= " + XBound(7, false) + " AND " +
+                                       FConn.Param(2) + " IS NOT NULL"
+                                 : x + " >= " + XBound(1, true) + " AND " + x + " <= " + XBound(2, false);
+  inner += " FROM " + src + " WHERE " + Where(range) + " GROUP BY 1";
   return outer + " FROM (" + inner + ") AS g ORDER BY g.b";
 }
 
@@ -240,7 +251,7 @@ TDbRow TDbQueries::Neighbour(bool Before, double X, TDbWindowAnswer& A) {
   const std::string x = QuoteIdentifier(FSpec.XColumn);
   std::string sql = "SELECT " + x;
   for (const std::string& c : FSpec.Columns) sql += ", " + QuoteIdentifier(c);
-  sql += " FROM " + Source() + " WHERE " + Where(x + (Before ? " < " : " > ") + FConn.Param(1)) + " ORDER BY " + x +
+  sql += " FROM " + Source() + " WHERE " + Where(x + (Before ? " < " : " > ") + XBound(1, Before)) + " ORDER BY " + x +
          (Before ? " DESC" : "") + " LIMIT 1";
   A.Statements.push_back(sql);
   const TDbRows r = FConn.Query(sql, {X});
@@ -382,6 +393,8 @@ TDbPyramid BuildPyramid(TDbConnection& Connection, const TDbSourceSpec& Spec) {
       Connection.Execute("INSERT INTO " + columns + " VALUES (" + Literal(Spec.Columns[c]) + ", " +
                          std::to_string(c + 1) + ")");
     Connection.Execute("COMMIT");
+    // Statistics, so that the planner looks buckets up through the index.
+    Connection.Execute("ANALYZE " + pyr);
   } catch (...) {
     try {
       Connection.Execute("ROLLBACK");

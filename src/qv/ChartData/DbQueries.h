@@ -98,6 +98,8 @@ class TDbQueries {
   std::string Source() const;
   std::string Where(const std::string& Range) const;
   std::string PixelOf(const std::string& X) const;
+  // Parameter Index as the bound of a comparison with X (Lower: X >= or X <).
+  std::string XBound(int32_t Index, bool Lower) const;
   std::string RawBucketsSql(bool Part) const;
   std::string PyramidBucketsSql(int32_t Level) const;
   void RawBuckets(const TDbWindow& W, double Low, double High, TDbWindowAnswer& A);
@@ -108,6 +110,7 @@ class TDbQueries {
   TDbConnection& FConn;
   TDbSourceSpec FSpec;
   TDbPyramid FPyramid;
+  bool FXInteger = false;  // X is an integer column the engine compares only with integers through its index
   std::vector<int32_t> FPyramidColumn;  // per value column, its index in the pyramid
 };
 

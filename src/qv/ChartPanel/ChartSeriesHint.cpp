@@ -40,7 +40,8 @@ int32_t LowerBoundX(const TQVChartValues& Values, int32_t First, int32_t Last, d
 int32_t TQVCustomChart::NearestValue(TPointF P, float MaxDistance, double& Distance) const {
   Distance = 0;
   if (FHorizontalAxis == nullptr || FVerticalAxis == nullptr || !P.IsFinite()) return -1;
-  const int32_t first = std::max(FFirstIndex, 0), last = std::min(FLastIndex, FValues->Count() - 1);
+  const TIndexWindow window = GetDrawWindow();  // the window drawing and hit tests use
+  const int32_t first = window.First, last = window.Last;
   if (first > last) return -1;
   const TSeriesLayer layer(*this, FHorizontalAxis->GetMappingRect());
   int32_t best = -1;

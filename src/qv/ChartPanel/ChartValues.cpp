@@ -826,21 +826,13 @@ void TQVChartValues::Sort() { CustomSort(&CompareChartValues); }
 void TQVChartValues::KeepSorted() {
   FUnordered = 0;
   FUnorderedValue = nullptr;
-  if (!FSorted) return;
-  const int32_t d = GetSortByDimension();
-  const bool ascending = FSortOrder == soAscending;
-  for (int32_t i = 1; i < Count(); ++i) {
-    const double a = GetItem(i - 1)->GetValue(d), b = GetItem(i)->GetValue(d);
-    if (ascending ? NumLess(b, a) : NumLess(a, b)) {
-      // Moving the values is part of this change, reported once.
-      {
-        TFlagScope quiet(FDoNotNotify);
-        SortStably();
-      }
-      Changed();
-      return;
-    }
+  if (!FSorted || InOrder()) return;
+  // Moving the values is part of this change, reported once.
+  {
+    TFlagScope quiet(FDoNotNotify);
+    SortStably();
   }
+  Changed();
 }
 
 void TQVChartValues::SetSorted(bool Value) {

@@ -306,6 +306,7 @@ bool TQVChartInChart::DrawShape(TSeriesPass& Pass, const TSeriesLayer& Layer, in
   const TValueStyle style = Pass.Style(Index, TStyleRole::Fill, true);
   if (!style.Drawn) return false;
   const bool framed = TQVCustomShapeChart::DrawShape(Pass, Layer, Index);
+  if (Index > Pass.Last()) return framed;  // taken away by a drawing event
   auto* value = As<TQVChartInChartValue>(GetValues()->GetItem(Index));
   if (Layer.Shadow || value->GetSubChart() == nullptr) return framed;
   const TRectD d = ShapeRect(Layer, value);

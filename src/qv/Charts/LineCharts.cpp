@@ -174,7 +174,7 @@ bool TQVCustomLineChart::HitReach(const TSeriesLayer&, double& Pixels) const {
 // ---- drawing
 
 void TQVCustomLineChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
-  if (TQVChart::GetValues()->Count() < 2 || GetFirstIndex() == -1) return;
+  if (TQVChart::GetValues()->Count() < 2) return;
   TSeriesPass pass(*this, Canvas, ChartRect);
   if (pass.Empty()) return;
   pass.DrawLayers([&](const TSeriesLayer& Layer) { DrawSeries(pass, Layer); });

@@ -246,7 +246,7 @@ void TQVCustomPointChart::DrawLabels(TSeriesPass& Pass) {
 
 void TQVCustomPointChart::InternalDraw(TCanvas& Canvas, const TRectF& ChartRect) {
   const TQVChartValues* values = TQVChart::GetValues();
-  if (values->Count() == 0 || GetFirstIndex() == -1) return;
+  if (values->Count() == 0) return;
   if (!GetLineChartElements().Empty() && values->Count() >= 2) TQVCustomLineChart::InternalDraw(Canvas, ChartRect);
   if (!FPointsInfo->GetVisible()) return;
   TSeriesPass pass(*this, Canvas, ChartRect);

@@ -353,8 +353,10 @@ bool TQVCustomShapeChart::DrawShape(TSeriesPass& Pass, const TSeriesLayer& Layer
     SetCanvasResources(canvas, value, true, true);
     if (const TQVPointChartValueDrawEvent& handler = GetOnCustomDrawValue()) {
       bool defaultDraw = true;
+      const int32_t count = TQVChart::GetValues()->Count();
       handler(this, canvas, Layer.Rect, value, defaultDraw);
-      if (!defaultDraw) return false;
+      // A handler that took values away may have freed this one: the next paint shows what is left.
+      if (!defaultDraw || TQVChart::GetValues()->Count() < count) return false;
     }
   }
   qv::DrawShape(canvas, r, nullptr, value->GetStyle(), true, TAlphaColors::LightGray, TAlphaColors::Black,

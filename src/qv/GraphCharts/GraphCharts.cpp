@@ -593,7 +593,7 @@ bool TQVGraphChart::DrawShape(TSeriesPass& Pass, const TSeriesLayer& Layer, int3
   if (!Pass.Style(Index, TStyleRole::Fill, true).Drawn) return false;
   const bool drawn = TQVCustomShapeChart::DrawShape(Pass, Layer, Index);
   // Links cast no shadow: an offset copy of thin lines reads as a second link.
-  if (!Layer.Shadow) DrawLinks(Pass, Layer, *GetValues()->GetItem(Index));
+  if (!Layer.Shadow && Index <= Pass.Last()) DrawLinks(Pass, Layer, *GetValues()->GetItem(Index));
   return drawn;
 }
 

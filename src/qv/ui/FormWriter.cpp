@@ -371,8 +371,9 @@ void CheckStream(std::ostream& Out) {
 
 void WriteComponents(const TComponent& Root, std::ostream& Out, bool Everything) {
   TJsonOut out(Out);
-  TReferences references(Root);
-  TWriter writer(&Root, out, &references, Everything);
+  // The whole state compares with nothing: no references are made for it.
+  std::unique_ptr<TReferences> references = Everything ? nullptr : std::make_unique<TReferences>(Root);
+  TWriter writer(&Root, out, references.get(), Everything);
   out.Open({}, true);
   out.Raw("qvchart", "1");
   out.Open("components", false);
