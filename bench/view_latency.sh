@@ -3,7 +3,9 @@
 # display at 1600 x 1000: pointer input through the X test extension, time until the window's pixels change
 # (X damage). Per form (an empty chart, and one line of 2,000, 1,000,000 and 10,000,000 values, standard and
 # clean look): hover (cross-hair and hint), pan (middle-button drag, clean look) and wheel steps.
-# Usage: bench/view_latency.sh [BUILD] [SIZES]   (defaults: build, "0 2000 1000000 10000000")
+# Usage: bench/view_latency.sh [BUILD] [SIZES]   (defaults: build, "0 2000 1000000 10000000"; SAMPLES=60 per
+# measurement and LOOKS="standard clean" in the environment). Each line also gives the viewer's processor time
+# per input, which a busy machine disturbs less than the latency.
 # Build first with `cmake -B build -DQV_BUILD_BENCH=ON && cmake --build build`.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,6 +46,9 @@ make_form() {
   }' > "$3"
 }
 
+# User and system clock ticks a process used so far.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
 # Starts a viewer, waits for its window, measures, stops it.
 measure() {  # label title program... (the last arguments are the program and its arguments)
   local label=$1 title=$2; shift 2
@@ -59,9 +64,14 @@ measure() {  # label title program... (the last arguments are the program and it
   sleep 1
   printf '%-36s ' "$label"
   "$probe" "$id" idle 3
+  local samples=${SAMPLES:-60} c0 c1
   for mode in hover wheel pan; do
     printf '%-36s ' "$label"
-    "$probe" "$id" "$mode" "${SAMPLES:-60}"
+    c0=$(cpu_ticks "$viewer")
+    "$probe" "$id" "$mode" "$samples" | tr -d '\n'
+    c1=$(cpu_ticks "$viewer")
+    # The viewer's processor time per input (every thread of it), robust against a busy machine.
+    awk -v t=$((c1 - c0)) -v n="$samples" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "  cpu %5.1f ms/input\n", t * 1000 / hz / n }'
   done
   kill "$viewer" 2>/dev/null || true
   wait "$viewer" 2>/dev/null || true
@@ -69,7 +79,7 @@ measure() {  # label title program... (the last arguments are the program and it
 }
 
 for n in $sizes; do
-  for look in standard clean; do
+  for look in ${LOOKS:-standard clean}; do
     props=
     [ "$look" = clean ] && props='"Look": "clClean", '
     form=$work/line-$n-$look.json

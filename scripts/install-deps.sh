@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ clang clang-format libclang-rt-dev pkg-config make ccache
   libcairo2-dev libpango1.0-dev libpng-dev zlib1g-dev
   nlohmann-json3-dev fonts-dejavu-core fontconfig
-  libcsv-dev librsvg2-bin
+  libcsv-dev librsvg2-bin dpkg-dev file
   libsqlite3-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-4-dev xvfb xdotool x11-utils libxtst-dev libxdamage-dev

@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
   // Volume in the bottom 22 %, labelled in millions.
   qv::TQVChartAxis* Volume = Panel.GetRightAxis();
   Volume->SetVisible(true);
-  Volume->SetOptions(Volume->GetOptions() - qv::aoGrid);  // the price grid only
+  // Fixed ends, no grid of its own. (SetMinimum(0) on an axis whose minimum is already 0 changes nothing,
+  // so the automatic ends are switched off here.)
+  Volume->SetOptions({qv::aoLabels, qv::aoTitle});
   Volume->GetTitle()->SetText("Volume");
   Volume->SetStartPosition(78);
   Volume->SetMinimum(0);

@@ -329,6 +329,18 @@ TEST_F(GestureFixture, TheHintNamesTheNearestValueAndFollowsEveryZoom) {
   EXPECT_NE(Hint(), "Walk\n2004-02-20: 50");
 }
 
+TEST_F(GestureFixture, TheHintFollowsAResizeWithoutAMouseMove) {
+  const TPointF onValue(Bottom()->AxisToPixel(50), Left()->AxisToPixel(50));
+  Host.MouseMove(onValue.X, onValue.Y);
+  EXPECT_EQ(Hint(), "Walk\n50: 50");
+  // Narrower: another value lies under the unmoved mouse, and the hint names it (or the coordinates).
+  Panel->SetBounds(0, 0, 450, 400);
+  Paint();
+  ASSERT_FALSE(Hint().empty());
+  EXPECT_NE(Hint(), "Walk\n50: 50");
+  EXPECT_EQ(Hint(), Panel->DataHintText(onValue));
+}
+
 TEST_F(GestureFixture, TheHintNamesACategoryAndASlice) {
   TQVPieChart pie(nullptr);
   pie.GetValues()->Add(30)->SetCaption("Rent");

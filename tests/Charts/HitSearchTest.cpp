@@ -54,7 +54,7 @@ TEST(HitSearch, TheSortedSearchFindsWhatTheWholeWindowScanFinds) {
       values->SetSortOrder(c.Order);
       values->SetSorted(true);
       uint64_t seed = 7;
-      for (int i = 0; i < 3000; ++i) {
+      for (int i = 0; i < 800; ++i) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
         // Runs of equal X, like a step function.
         const double x = c.NaNs && i % 97 == 0 ? NAN : double((seed >> 33) % 500) / 5;

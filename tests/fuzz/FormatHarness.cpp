@@ -6,6 +6,7 @@
 #include "Harness.h"
 #include "qv/rtl/DateUtils.h"
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/FormatPatterns.h"
 #include "qv/rtl/SysUtils.h"
 
 namespace qvfuzz {
@@ -80,9 +81,15 @@ int FuzzFormat(const uint8_t* Data, size_t Size) {
       case 1:
         (void)qv::Format(text, std::span<const qv::TVarRec>(args), settings);
         break;
-      case 2:
-        (void)qv::FormatDateTime(text, value, settings);
+      case 2: {
+        // The pattern read back: whatever it formats, reading by it never fails badly.
+        const std::string written = qv::FormatDateTime(text, value, settings);
+        double read = 0;
+        (void)qv::TryScanDateTime(text, written, read, qv::DefaultTwoDigitYearStart, settings);
+        (void)qv::DateTimePatternForStrftime(text);
+        (void)qv::NumberPatternForPrintf(text);
         break;
+      }
       default: {
         double parsed = 0;
         const bool ok = qv::TryStrToFloat(text, parsed, settings);
