@@ -322,6 +322,9 @@ TEST_F(GestureFixture, TheHintNamesTheNearestValueAndFollowsEveryZoom) {
   Host.MouseMove(At(.5, .1).X, At(.5, .1).Y);
   EXPECT_EQ(Hint().find("Walk"), std::string::npos);
   EXPECT_EQ(Hint().substr(0, 10), "2004-02-20");
+  // A pixel spans hours here: the pointer's date shows no time of day it cannot point at.
+  Host.MouseMove(At(.5, .1).X + 2, At(.5, .1).Y);
+  EXPECT_EQ(Hint().find(':'), std::string::npos) << Hint();
   // The wheel zooms about the pointer and the next paint writes the new value under it.
   Host.MouseMove(onValue.X + 1, onValue.Y + 2);
   Host.MouseScroll(At(.9, .9).X, At(.9, .9).Y, 0, 600);

@@ -288,6 +288,8 @@ class TQVCustomChartPanel : public TPanel {
   // within HintDistance pixels (its series' GetHintText), else the coordinates under P as the axes label
   // them; empty outside the plot rectangle.
   std::string DataHintText(TPointF P) const;
+  // The value of Axis under Pixel as the hint writes it, to the precision a pixel has on a date-time axis.
+  static std::string PointerValueText(const TQVChartAxis* Axis, double Pixel);
   static constexpr float HintDistance = 8;
 
   // ---- coordinate mapping between axis units and pixels (class-level: only the axes' own plot rectangle

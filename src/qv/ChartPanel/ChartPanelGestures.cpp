@@ -363,8 +363,20 @@ std::string TQVCustomChartPanel::DataHintText(TPointF P) const {
   if (nearest != nullptr) return nearest->GetHintText(index);
   const TQVChartAxis* bottom = GetBottomAxis();
   const TQVChartAxis* left = GetLeftAxis();
-  return TQVCustomChart::HintValueText(bottom, bottom->GestureValue(P.X)) + ", " +
-         TQVCustomChart::HintValueText(left, left->GestureValue(P.Y));
+  return PointerValueText(bottom, P.X) + ", " + PointerValueText(left, P.Y);
+}
+
+// The value of an axis under a pixel as the hint writes it. On a date-time axis it is rounded to what one
+// pixel can point at (a day where a pixel spans an hour or more, else a minute or a second), so that a daily
+// chart shows no time of day under the mouse.
+std::string TQVCustomChartPanel::PointerValueText(const TQVChartAxis* Axis, double Pixel) {
+  double value = Axis->GestureValue(Pixel);
+  if (Axis->IsDateTime() && Axis->GetDateTimeFormat().empty() && std::isfinite(value)) {
+    const double perPixel = std::fabs(Axis->GestureValue(Pixel + 1) - value);
+    const double unit = perPixel >= 1.0 / 24 ? 1 : perPixel >= 1.0 / 1440 ? 1.0 / 1440 : 1.0 / 86400;
+    if (std::isfinite(perPixel)) value = std::round(value / unit) * unit;
+  }
+  return TQVCustomChart::HintValueText(Axis, value);
 }
 
 void TQVCustomChartPanel::RefreshTracking() {
