@@ -59,7 +59,8 @@ TEST(FormatPatterns, StrftimeAndPrintfNotationIsRefusedWithOurPattern) {
   const struct {
     const char* Foreign;
     const char* Ours;
-  } numbers[] = {{"%.2f", "0.00"}, {"%d", "0"}, {"%'.1f km", "#,##0.0 km"}, {"%.3e", "0.000E+00"}, {"%g", "0.######"}};
+  } numbers[] = {{"%.2f", "0.00"},      {"%d", "0"},        {"%'.1f km", "#,##0.0 km"},
+                 {"%.3e", "0.000E+00"}, {"%g", "0.######"}, {"%'+.1f", "#,##0.0"}};  // a flag after the grouping flag
   for (const auto& c : numbers) EXPECT_EQ(NumberPatternForPrintf(c.Foreign), c.Ours) << c.Foreign;
   for (const char* ours : {"yyyy-mm-dd", "d mmm", "100%", "hh:nn", ""}) EXPECT_EQ(DateTimePatternForStrftime(ours), "");
   for (const char* ours : {"#,##0.###", "0.0%", "0%;-0%", ""}) EXPECT_EQ(NumberPatternForPrintf(ours), "");

@@ -294,8 +294,8 @@ std::string NumberPatternForPrintf(std::string_view Pattern) {
     }
     size_t j = i + 1;
     bool grouping = false;
-    while (j < Pattern.size() && std::string_view("-+ #0'").find(Pattern[j]) != std::string_view::npos)
-      grouping = grouping || Pattern[j++] == '\'';
+    for (; j < Pattern.size() && std::string_view("-+ #0'").find(Pattern[j]) != std::string_view::npos; ++j)
+      if (Pattern[j] == '\'') grouping = true;
     while (j < Pattern.size() && IsDigit(Pattern[j])) ++j;
     int precision = -1;
     if (j < Pattern.size() && Pattern[j] == '.') {
