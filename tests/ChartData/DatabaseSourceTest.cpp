@@ -280,6 +280,19 @@ TEST(DatabaseSource, AFailedConnectionDoesNotShowThePassword) {
   }
 }
 
+// The password leaves the connection string whichever of Engine and Database is set first.
+TEST(DatabaseSource, APasswordNamedBeforeTheEngineIsKeptOutOfTheForm) {
+  TComponent owner(nullptr);
+  auto* source = new TQVChartDatabaseSource(&owner);
+  source->SetName("Source1");
+  source->SetDatabase("host=127.0.0.1 port=1 dbname=ticks user=chart password=s3cret");
+  source->SetEngine(dePostgreSQL);
+  EXPECT_EQ(source->GetPassword(), "s3cret");
+  EXPECT_EQ(source->GetDatabase().find("s3cret"), std::string::npos) << source->GetDatabase();
+  const std::string saved = WriteForm(owner);
+  EXPECT_EQ(saved.find("s3cret"), std::string::npos) << saved;
+}
+
 TEST(DatabaseSource, AnEmptyDatabaseComesFromTheEnvironment) {
   const fs::path folder = DatabaseFolder("environment");
   MakeSqliteTicks(folder / "elsewhere.sqlite", 300);
