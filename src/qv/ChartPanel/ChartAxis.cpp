@@ -955,7 +955,7 @@ double TQVChartAxis::UnboundPixelToAxis(double Value, const TRectF& ChartRect) c
     // The distance from the window's bottom that the pixel distance covers, by the decade mapping.
     double lo = FZoomMinimum, hi = FZoomMaximum;
     DecadeWindow(lo, hi);
-    return lo * std::pow(hi / lo, Value / length) - lo;
+    return std::exp(std::log(lo) + Value / length * (std::log(hi) - std::log(lo))) - lo;
   }
   // The logarithmic inverse of the distance from the start, clamped to the window; the sign is kept so that a
   // pan works both ways.
