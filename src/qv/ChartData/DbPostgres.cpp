@@ -22,6 +22,16 @@ std::string QuotedValue(const std::string& Value) {
   return out + "'";
 }
 
+// ConnInfo as an error message may show it: without its password.
+std::string WithoutPassword(const std::string& ConnInfo) {
+  std::string password;
+  try {
+    return SplitPostgresPassword(ConnInfo, password);
+  } catch (const EDatabaseError&) {
+    return "(a connection string libpq cannot read)";
+  }
+}
+
 class TPostgresConnection : public TDbConnection {
  public:
   TPostgresConnection(const std::string& ConnInfo, const std::string& Password, bool Writable) {
@@ -33,7 +43,8 @@ class TPostgresConnection : public TDbConnection {
       PQfinish(FConn);
       FConn = nullptr;
       while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-      throw EDatabaseError("cannot connect to the PostgreSQL database \"" + ConnInfo + "\": " + message);
+      throw EDatabaseError("cannot connect to the PostgreSQL database \"" + WithoutPassword(ConnInfo) +
+                           "\": " + message);
     }
     // The server's notices (a table dropped that did not exist, say) are no business of a chart.
     PQsetNoticeProcessor(
