@@ -256,3 +256,17 @@ TEST_F(PostgresSource, ErrorsNameTheProblem) {
       << SourceOf(*form).GetLastError();
   EXPECT_EQ(SourceOf(*form).GetChart()->GetValues()->Count(), 0);
 }
+
+// A form's SQL may set the session's defaults, but the session stays read-only for every later statement.
+TEST_F(PostgresSource, AFormsSqlCannotMakeTheSessionWritable) {
+  OpenPostgresConnection(Server.ConnInfo(), "", true)->Execute("CREATE SEQUENCE IF NOT EXISTS probe");
+  auto conn = OpenPostgresConnection(Server.ConnInfo(), "", false);
+  EXPECT_THROW(conn->Query("SELECT nextval('probe')"), EDatabaseError);
+  conn->Query("SELECT 1 WHERE set_config('default_transaction_read_only', 'off', false) IS NOT NULL");
+  try {
+    conn->Query("SELECT nextval('probe')");
+    ADD_FAILURE() << "a sequence moved through a read-only connection";
+  } catch (const EDatabaseError& E) {
+    EXPECT_NE(E.Message().find("read-only"), std::string::npos) << E.Message();
+  }
+}

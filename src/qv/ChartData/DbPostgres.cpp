@@ -56,7 +56,8 @@ class TPostgresConnection : public TDbConnection {
         FConn, [](void*, const char*) {}, nullptr);
     FCancel = PQgetCancel(FConn);
     // A chart only reads, whatever SQL a form holds.
-    if (!Writable) Execute("SET default_transaction_read_only = on");
+    if (!Writable) KeepReadOnly();
+    FReadOnly = !Writable;
   }
   ~TPostgresConnection() override {
     PQfreeCancel(FCancel);
@@ -73,6 +74,7 @@ class TPostgresConnection : public TDbConnection {
       text.emplace_back(buf);
     }
     for (const std::string& t : text) values.push_back(t.c_str());
+    if (FReadOnly) KeepReadOnly();
     TResult r(
         PQexecParams(FConn, Sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
     Check(r.Handle, PGRES_TUPLES_OK, Sql);
@@ -109,6 +111,7 @@ class TPostgresConnection : public TDbConnection {
   std::string Floor(const std::string& Expr) const override { return "CAST(floor(" + Expr + ") AS bigint)"; }
   bool IsIntegerColumn(const std::string& Source, const std::string& Column) override {
     // The type's name of the first row, if any: smallint, integer, bigint.
+    if (FReadOnly) KeepReadOnly();
     TResult r(PQexec(FConn, ("SELECT pg_typeof(" + Column + ")::text FROM " + Source + " LIMIT 1").c_str()));
     Check(r.Handle, PGRES_TUPLES_OK, "pg_typeof");
     if (PQntuples(r.Handle) != 1) return false;
@@ -132,6 +135,17 @@ class TPostgresConnection : public TDbConnection {
     TResult& operator=(const TResult&) = delete;
   };
 
+  // A form's SQL may change the session's default (set_config), which would make the next transaction
+  // writable: it is set again before a statement runs whenever the server does not report it on (servers
+  // before PostgreSQL 14 never report it).
+  void KeepReadOnly() {
+    const char* reported = PQparameterStatus(FConn, "default_transaction_read_only");
+    if (reported != nullptr && std::string(reported) == "on") return;
+    const char* const sql = "SET default_transaction_read_only = on";
+    TResult r(PQexec(FConn, sql));
+    Check(r.Handle, PGRES_COMMAND_OK, sql);
+  }
+
   void Check(PGresult* R, ExecStatusType Expected, const std::string& Sql) {
     if (R != nullptr && PQresultStatus(R) == Expected) return;
     // SQLSTATE 57014: canceled on request.
@@ -146,6 +160,7 @@ class TPostgresConnection : public TDbConnection {
   PGconn* FConn = nullptr;
   PGcancel* FCancel = nullptr;
   std::mutex FCancelLock;
+  bool FReadOnly = false;  // a read-only session, kept so before each statement
 };
 
 }  // namespace
