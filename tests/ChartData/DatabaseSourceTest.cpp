@@ -266,6 +266,33 @@ TEST(DatabaseSource, APasswordIsNeverWrittenIntoAForm) {
   }
 }
 
+// A connection string that still holds its password (from the environment, say) is named without it.
+TEST(DatabaseSource, AFailedConnectionDoesNotShowThePassword) {
+  for (const char* database : {"host=127.0.0.1 port=1 dbname=ticks user=chart password=s3cret connect_timeout=5",
+                               "postgresql://chart:s3cret@127.0.0.1:1/ticks?connect_timeout=5"}) {
+    try {
+      OpenPostgresConnection(database, "", false);
+      ADD_FAILURE() << "no server listens on port 1";
+    } catch (const EDatabaseError& E) {
+      EXPECT_EQ(E.Message().find("s3cret"), std::string::npos) << E.Message();
+      EXPECT_NE(E.Message().find("cannot connect to the PostgreSQL database"), std::string::npos) << E.Message();
+    }
+  }
+}
+
+// The password leaves the connection string whichever of Engine and Database is set first.
+TEST(DatabaseSource, APasswordNamedBeforeTheEngineIsKeptOutOfTheForm) {
+  TComponent owner(nullptr);
+  auto* source = new TQVChartDatabaseSource(&owner);
+  source->SetName("Source1");
+  source->SetDatabase("host=127.0.0.1 port=1 dbname=ticks user=chart password=s3cret");
+  source->SetEngine(dePostgreSQL);
+  EXPECT_EQ(source->GetPassword(), "s3cret");
+  EXPECT_EQ(source->GetDatabase().find("s3cret"), std::string::npos) << source->GetDatabase();
+  const std::string saved = WriteForm(owner);
+  EXPECT_EQ(saved.find("s3cret"), std::string::npos) << saved;
+}
+
 TEST(DatabaseSource, AnEmptyDatabaseComesFromTheEnvironment) {
   const fs::path folder = DatabaseFolder("environment");
   MakeSqliteTicks(folder / "elsewhere.sqlite", 300);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -872,4 +873,29 @@ TEST(Axis, PrintfAndStrftimePatternsAreRefused) {
   axis.SetDateTimeFormat("yyyy-mm-dd");
   axis.SetFormat("0.0%");
   EXPECT_EQ(axis.GetFormat(), "0.0%");
+}
+
+// The host program's locale (a toolkit sets the user's) does not move ticks: the step is the same where the
+// decimal separator is a comma.
+TEST(ChartAxisTicks, TheLocaleDoesNotChangeTheTicks) {
+  TRecordingCanvas canvas(600, 100);
+  const auto ticksOf = [&canvas](double Min, double Max) {
+    return MakeAxis(calLeft, Min, Max)->GetTickValues(canvas, {0, 0, 50, 400});
+  };
+  const std::vector<double> inC = ticksOf(0, 1.303), tinyInC = ticksOf(0, 1E-5);
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  bool comma = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"})
+    if (std::setlocale(LC_NUMERIC, name) != nullptr && std::localeconv()->decimal_point[0] == ',') {
+      comma = true;
+      break;
+    }
+  if (!comma) {
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  const std::vector<double> inComma = ticksOf(0, 1.303), tinyInComma = ticksOf(0, 1E-5);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(inComma, inC);
+  EXPECT_EQ(tinyInComma, tinyInC);
 }

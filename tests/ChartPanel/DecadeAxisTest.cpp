@@ -153,3 +153,20 @@ TEST(AxisLabelScale, ShowsThousandsOrMillionsWithASuffix) {
   auto* panel = static_cast<TQVChartPanel*>(form->FindComponent("P"));
   EXPECT_EQ(panel->GetRightAxis()->FormatValue(3e7), "30 M");
 }
+
+TEST(DecadeAxis, MapsAWindowOfMoreDecadesThanARatioHolds) {
+  // 1e-200 .. 1e200 and a subnormal bottom: the ratio of the ends is beyond a double, their logarithms are not.
+  const TRectF r(0, 0, 80, 400);
+  auto wide = DecadeAxis(1e-200, 1e200);
+  EXPECT_EQ(wide->AxisToPixel(1e-200, r), 400);
+  EXPECT_EQ(wide->AxisToPixel(1, r), 200);
+  EXPECT_EQ(wide->AxisToPixel(1e200, r), 0);
+  EXPECT_NEAR(std::log10(wide->PixelToAxis(200, r, false)), 0, 1e-6);
+  EXPECT_NEAR(std::log10(wide->PixelToAxis(100, r, false)), 100, 1e-6);
+  auto subnormal = DecadeAxis(1e-320, 1e80);
+  EXPECT_EQ(subnormal->AxisToPixel(1, r), 80);
+  EXPECT_NEAR(std::log10(subnormal->PixelToAxis(80, r, false)), 0, 1e-6);
+  // Its labels are powers of ten, as on any decade axis.
+  const std::vector<std::string> labels{"1E200", "1E150", "1E100", "1E50", "1", "1E-50", "1E-100", "1E-150", "1E-200"};
+  EXPECT_EQ(LabelsOver(*wide, 400), labels);
+}

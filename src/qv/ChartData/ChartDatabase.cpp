@@ -209,6 +209,13 @@ void TQVChartDatabaseSource::SetEngine(TDatabaseEngine Value) {
   if (Value == FEngine) return;
   FEngine = Value;
   Changed();
+  // A connection string named before the engine gives up its password now (one libpq cannot read stays as it
+  // is: connecting names the fault).
+  if (FEngine != dePostgreSQL) return;
+  try {
+    SetDatabase(std::string(FDatabase));
+  } catch (const EDatabaseError&) {
+  }
 }
 
 void TQVChartDatabaseSource::SetDatabase(const std::string& Value) {

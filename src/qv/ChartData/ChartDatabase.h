@@ -42,7 +42,6 @@
 // keeps the message in GetLastError and fires OnError; when drawing synchronously it raises EDatabaseError
 // from the draw.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -22,6 +22,21 @@ std::string QuotedValue(const std::string& Value) {
   return out + "'";
 }
 
+// libpq's messages end in a line break.
+void TrimEnd(std::string& Message) {
+  while (!Message.empty() && (Message.back() == '\n' || Message.back() == ' ')) Message.pop_back();
+}
+
+// ConnInfo as an error message may show it: without its password.
+std::string WithoutPassword(const std::string& ConnInfo) {
+  std::string password;
+  try {
+    return SplitPostgresPassword(ConnInfo, password);
+  } catch (const EDatabaseError&) {
+    return "(a connection string libpq cannot read)";
+  }
+}
+
 class TPostgresConnection : public TDbConnection {
  public:
   TPostgresConnection(const std::string& ConnInfo, const std::string& Password, bool Writable) {
@@ -32,8 +47,9 @@ class TPostgresConnection : public TDbConnection {
       std::string message = FConn != nullptr ? PQerrorMessage(FConn) : "out of memory";
       PQfinish(FConn);
       FConn = nullptr;
-      while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-      throw EDatabaseError("cannot connect to the PostgreSQL database \"" + ConnInfo + "\": " + message);
+      TrimEnd(message);
+      throw EDatabaseError("cannot connect to the PostgreSQL database \"" + WithoutPassword(ConnInfo) +
+                           "\": " + message);
     }
     // The server's notices (a table dropped that did not exist, say) are no business of a chart.
     PQsetNoticeProcessor(
@@ -122,7 +138,7 @@ class TPostgresConnection : public TDbConnection {
     const char* state = R != nullptr ? PQresultErrorField(R, PG_DIAG_SQLSTATE) : nullptr;
     if (state != nullptr && std::string(state) == "57014") throw EDatabaseInterrupted("the query was cancelled");
     std::string message = R != nullptr ? PQresultErrorMessage(R) : PQerrorMessage(FConn);
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    TrimEnd(message);
     if (message.empty()) message = "the server did not answer";
     throw EDatabaseError("PostgreSQL: " + message + " (in " + Sql + ")");
   }
@@ -140,7 +156,7 @@ std::string SplitPostgresPassword(const std::string& ConnInfo, std::string& Pass
   if (options == nullptr) {
     std::string message = error != nullptr ? error : "out of memory";
     PQfreemem(error);
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    TrimEnd(message);
     throw EDatabaseError("the PostgreSQL connection string cannot be read: " + message);
   }
   std::string rest;

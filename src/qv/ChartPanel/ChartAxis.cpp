@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -266,7 +265,12 @@ std::string RoundedExponentText(double Value) {
     mantissa.erase(mantissa.find_last_not_of('0') + 1);
     if (mantissa.back() == '.') mantissa.pop_back();
   }
-  return ShortestExponentText(std::strtod((mantissa + text.substr(e)).c_str(), nullptr));
+  const std::string rounded = mantissa + text.substr(e);
+  // from_chars reads the form to_chars wrote whatever the locale (strtod would stop at a '.' under a decimal
+  // comma).
+  double value = Value;
+  std::from_chars(rounded.data(), rounded.data() + rounded.size(), value);
+  return ShortestExponentText(value);
 }
 
 // The tick step rounded to the 15 digits a double carries, so that a step built by repeated multiplication
@@ -275,8 +279,8 @@ double RoundedStep(double Step) {
   if (!(Step > 0) || !std::isfinite(Step) || Step < std::numeric_limits<double>::min()) return Step;
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, Step, std::chars_format::scientific, 14);
-  *result.ptr = 0;
-  const double rounded = std::strtod(buffer, nullptr);
+  double rounded = Step;
+  std::from_chars(buffer, result.ptr, rounded);
   return std::isfinite(rounded) && rounded > 0 ? rounded : Step;
 }
 
@@ -955,7 +959,7 @@ double TQVChartAxis::UnboundPixelToAxis(double Value, const TRectF& ChartRect) c
     // The distance from the window's bottom that the pixel distance covers, by the decade mapping.
     double lo = FZoomMinimum, hi = FZoomMaximum;
     DecadeWindow(lo, hi);
-    return lo * std::pow(hi / lo, Value / length) - lo;
+    return std::exp(std::log(lo) + Value / length * (std::log(hi) - std::log(lo))) - lo;
   }
   // The logarithmic inverse of the distance from the start, clamped to the window; the sign is kept so that a
   // pan works both ways.

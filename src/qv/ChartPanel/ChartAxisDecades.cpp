@@ -40,7 +40,10 @@ void TQVChartAxis::DecadeWindow(double& Lo, double& Hi) noexcept {
 float TQVChartAxis::DecadePixel(double Value, double Lo, double Hi, float Start, float End) const {
   if (!(Value > 0)) return std::numeric_limits<float>::quiet_NaN();
   DecadeWindow(Lo, Hi);
-  const double t = std::log(Value / Lo) / std::log(Hi / Lo);
+  // Differences of logarithms, not logarithms of ratios: the ends of a window can lie further apart than a
+  // double's range (1e-200 .. 1e200, a subnormal bottom).
+  const double logLo = std::log(Lo);
+  const double t = (std::log(Value) - logLo) / (std::log(Hi) - logLo);
   return CanvasRound(Start + t * (double(End) - Start));
 }
 
@@ -49,7 +52,8 @@ double TQVChartAxis::DecadeValue(float Pixel, double Lo, double Hi, float Start,
   if (Pixel <= Start) return Lo;
   if (Pixel >= End) return Hi;
   const double u = (double(Pixel) - Start) / (double(End) - Start);
-  return Lo * std::pow(Hi / Lo, u);
+  const double logLo = std::log(Lo);
+  return std::exp(logLo + u * (std::log(Hi) - logLo));
 }
 
 bool TQVChartAxis::DecadeTickPass(TCanvas& Canvas, const TRectF& R, std::vector<double>& Ticks) {
@@ -62,7 +66,7 @@ bool TQVChartAxis::DecadeTickPass(TCanvas& Canvas, const TRectF& R, std::vector<
   DecadeWindow(lo, hi);
   const double base = std::max(FLogBase, 2);
   const double logBase = std::log(base);
-  const double decades = std::log(hi / lo) / logBase;
+  const double decades = (std::log(hi) - std::log(lo)) / logBase;
   const bool vertical = IsVertical();
   const double length = vertical ? QVRectHeight(R) : QVRectWidth(R);
   if (!(decades > 0) || !std::isfinite(decades) || !(length > 0)) return false;

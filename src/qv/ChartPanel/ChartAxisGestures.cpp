@@ -68,7 +68,7 @@ bool TQVChartAxis::ZoomByDecades(double Pixel, double Value, double Factor, doub
   const double lv = std::log(Value), llo = std::log(FZoomMinimum), lhi = std::log(FZoomMaximum);
   const double lo = std::exp(lv - (lv - llo) / Factor), hi = std::exp(lv + (lhi - lv) / Factor);
   if (!(lo > 0) || !(hi > lo) || !std::isfinite(hi)) return false;
-  if (std::log(hi / lo) >= std::log(FMaximum / FMinimum) * (1 - 1e-9)) {
+  if (std::log(hi) - std::log(lo) >= (std::log(FMaximum) - std::log(FMinimum)) * (1 - 1e-9)) {
     Lo = FMinimum;
     Hi = FMaximum;
     return true;

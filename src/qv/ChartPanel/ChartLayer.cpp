@@ -10,8 +10,6 @@
 
 namespace qv {
 
-namespace {}  // namespace
-
 QV_DEFINE_CLASS(TQVChartLayer, TQVChartGraphic, &MakeInstanceNoOwner<TQVChartLayer>, &TQVChartLayer::Published, 0)
 
 void TQVChartLayer::Published(TPropertyList& L) {

@@ -8,8 +8,6 @@
 
 namespace qv {
 
-namespace {}  // namespace
-
 void SaveChartToFile(TQVCustomChartPanel& Panel, const std::string& Path, float Width, float Height, float Scale) {
   const TRestore restore(
       [&Panel, saved = Panel.GetRepaintHandler()]() mutable { Panel.SetRepaintHandler(std::move(saved)); });

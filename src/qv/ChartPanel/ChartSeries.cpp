@@ -9,7 +9,6 @@
 #include "qv/rtl/Exceptions.h"
 #include "qv/rtl/FormatPatterns.h"
 #include "qv/rtl/Restore.h"
-#include "qv/rtl/Unwinding.h"
 #include "qv/ui/ClassRegistry.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/FormFile.h"

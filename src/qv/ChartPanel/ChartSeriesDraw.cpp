@@ -12,7 +12,6 @@
 #include "qv/ChartPanel/ChartSeries.h"
 #include "qv/SeriesPass/SeriesPass.h"
 #include "qv/rtl/Restore.h"
-#include "qv/rtl/Unwinding.h"
 #include "qv/ui/Canvas.h"
 #include "qv/ui/Graphics.h"
 #include "qv/ui/PathData.h"

@@ -14,7 +14,6 @@
 #include "qv/rtl/MathUtils.h"
 #include "qv/rtl/Restore.h"
 #include "qv/rtl/SysUtils.h"
-#include "qv/rtl/Unwinding.h"
 #include "qv/ui/Properties.h"
 
 namespace qv {
@@ -458,8 +457,6 @@ void TQVChartValues::Assign(const TPersistent* Source) {
   }
   TGCollection::Assign(Source);
 }
-
-namespace {}  // namespace
 
 void TQVChartValues::AssignTo(TStrings& Dest) const {
   const auto bracket = UpdateBracket(Dest);
