@@ -24,6 +24,7 @@ TEST(FormatPatterns, ReadsDatesByTheLibrarysPattern) {
       {"m/d/yyyy h:nn am/pm", "8/19/2004 2:30 pm", EncodeDateTime(2004, 8, 19, 14, 30, 0, 0)},
       {"m/d/yyyy h:nn am/pm", "8/19/2004 12:05 AM", EncodeDateTime(2004, 8, 19, 0, 5, 0, 0)},
       {"yyyymmdd'T'hhnn", "20040819T1430", EncodeDateTime(2004, 8, 19, 14, 30, 0, 0)},
+      {"yyyy-mm-dd TT hh", "2004-08-19 TT 14", EncodeDateTime(2004, 8, 19, 14, 0, 0, 0)},  // unquoted letters
   };
   for (const auto& c : good) {
     TDateTime v = -1;
@@ -37,9 +38,10 @@ TEST(FormatPatterns, ReadsDatesByTheLibrarysPattern) {
     const char* Pattern;
     const char* Text;
   } bad[] = {
-      {"d-mmm-yy", "19-Sept-03"},    {"d-mmm-yy", "19-Sep-2003"}, {"dd/mm/yyyy", "30/02/2004"},
-      {"dd/mm/yyyy", "12/31/2008"},  {"dd/mm/yyyy", "31/12/08"},  {"m/d/yyyy", ""},
-      {"yyyy-mm-dd", "2004-08-19x"}, {"h:nn am/pm", "13:00 pm"},  {"d-mmm-yy", "19-Foo-03"},
+      {"d-mmm-yy", "19-Sept-03"},        {"d-mmm-yy", "19-Sep-2003"}, {"dd/mm/yyyy", "30/02/2004"},
+      {"dd/mm/yyyy", "12/31/2008"},      {"dd/mm/yyyy", "31/12/08"},  {"m/d/yyyy", ""},
+      {"yyyy-mm-dd", "2004-08-19x"},     {"h:nn am/pm", "13:00 pm"},  {"d-mmm-yy", "19-Foo-03"},
+      {"yyyy-mm-dd TT", "2004-08-19 T"},
   };
   for (const auto& c : bad) {
     TDateTime w = 7;

@@ -197,4 +197,9 @@ TEST(Statistics, EmptySingleAndNanData) {
   EXPECT_TRUE(IsNan(MinValue({NaN, 1})));
   EXPECT_TRUE(IsNan(Norm({1, NaN})));
   EXPECT_EQ(Sum({Infinity, 1}), Infinity);
+  // A NaN or an infinity after a running sum has left the double range still decides the result.
+  EXPECT_TRUE(IsNan(Sum({1E308, 1E308, NaN})));
+  EXPECT_TRUE(IsNan(Mean({1E308, 1E308, NaN})));
+  EXPECT_EQ(Sum({1E308, 1E308, NegInfinity}), NegInfinity);
+  EXPECT_TRUE(IsNan(SumOfSquares({1E154, 1E154, NaN})));
 }

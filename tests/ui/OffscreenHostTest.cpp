@@ -164,6 +164,19 @@ TEST(OffscreenHost, AnImageTooLargeForABitmapIsRefusedBeforeItIsPainted) {
   EXPECT_EQ(paints, 1);
 }
 
+TEST(OffscreenHost, AScaleBeyondEveryPixelCountIsNamedAsItIs) {
+  TOffscreenHost host(MakeScene());
+  // 100 x 100 at 1E30 is 1E32 pixels a side, far beyond a 64-bit count.
+  try {
+    (void)host.RenderToBitmap(100, 100, 1e30f);
+    ADD_FAILURE() << "no error";
+  } catch (const EInvalidArgument& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.find('-'), std::string::npos) << message;
+    EXPECT_NE(message.find("larger than a bitmap"), std::string::npos) << message;
+  }
+}
+
 TEST(OffscreenHost, FailedWritesNameTheOutputFile) {
   TOffscreenHost host(MakeScene());
   fs::create_directories(OutputPath("host-taken.svg"));

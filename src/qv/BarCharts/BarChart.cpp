@@ -601,9 +601,8 @@ std::string TQVCustomBarChart::GetHintText(int32_t Index) const {
   if (Index < 0 || Index >= values->Count()) return {};
   if (values->GetDimensionCount() >= 2) return TQVChart::GetHintText(Index);
   const TQVChartValue* value = values->GetItem(Index);
-  const TQVChartAxis* valueAxis = FOrientation == boHorizontal ? GetHorizontalAxis() : GetVerticalAxis();
   const std::string category = value->GetCaption().empty() ? "#" + std::to_string(Index + 1) : value->GetCaption();
-  return HintCaption() + "\n" + category + ": " + HintValueText(valueAxis, value->GetValue(0));
+  return HintCaption() + "\n" + category + ": " + HintValueText(ValueAxis(), value->GetValue(0));
 }
 
 }  // namespace qv

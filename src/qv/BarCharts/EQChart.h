@@ -69,7 +69,6 @@ class TQVEQChart : public TQVCustomBarChart {
 
   TEQChartStyle GetStyle() const noexcept { return FStyle; }
   void SetStyle(TEQChartStyle Value);
-  // Segments per bar, at least 1.
   // Segments per bar: values below 1 become 1; above MaxSubdivisions (far more than a bar has pixels)
   // raise EInvalidArgument and keep the current number.
   static constexpr int32_t MaxSubdivisions = 10000;

@@ -265,13 +265,14 @@ void TQVHighLowAverageChart::DrawHLABar(TCanvas& Canvas, const TRectF& Rect, con
   if (Value == nullptr || FStyle > hlaCappedLine) return;
   const TRectF r = FixRect(Rect);
   const auto restore = KeepStrokeColor(Canvas);
-  const TBarLines flat = FStyle == hlaBar ? HighLowLines(r, FStyle, GetOrientation()) : TBarLines();
-  if (FStyle == hlaBar && flat.Count == 0) {
+  // No lines: an hlaBar range of some length, painted as a bar; a flat one is a line in every style.
+  const TBarLines lines = HighLowLines(r, FStyle, GetOrientation());
+  if (lines.Count == 0) {
     DrawBar(Canvas, r, Value);
     if (ValuesTakenAway()) return;
   } else {
     Canvas.Stroke()->SetColor(Canvas.Fill()->GetColor());
-    DrawLines(Canvas, HighLowLines(r, FStyle, GetOrientation()), Value);
+    DrawLines(Canvas, lines, Value);
   }
   DrawAverageLine(Canvas, r, Value, FStyle, IsShadow);
 }

@@ -164,7 +164,7 @@ bool TryScanDateTime(std::string_view Pattern, std::string_view Text, TDateTime&
         ok = scan.Literal(Settings.TimeSeparator);
         break;
       default:
-        ok = scan.Literal(Pattern.substr(i, 1));
+        ok = scan.Literal(Pattern.substr(i, run));  // a run of a letter that means nothing stands for itself
         break;
     }
     if (!ok) return false;

@@ -28,7 +28,7 @@ int64_t ToInt64(double X, const char* Routine) {
 template <class F>
 double ExactSum(std::span<const double> Data, F Term) {
   std::vector<double> partials;
-  double special = 0;
+  double special = 0, overflow = 0;
   bool anySpecial = false;
   for (double x : Data) {
     double t = Term(x);
@@ -37,11 +37,15 @@ double ExactSum(std::span<const double> Data, F Term) {
       anySpecial = true;
       continue;
     }
+    if (overflow != 0) continue;  // only a NaN or an infinity further on can still change the result
     size_t kept = 0;
     for (double y : partials) {
       if (std::fabs(t) < std::fabs(y)) std::swap(t, y);
       const double hi = t + y;
-      if (!std::isfinite(hi)) return hi;
+      if (!std::isfinite(hi)) {
+        overflow = hi;
+        break;
+      }
       const double lo = y - (hi - t);
       if (lo != 0) partials[kept++] = lo;
       t = hi;
@@ -50,6 +54,7 @@ double ExactSum(std::span<const double> Data, F Term) {
     partials.push_back(t);
   }
   if (anySpecial) return special;
+  if (overflow != 0) return overflow;
   if (partials.empty()) return 0;
   // Add the partials from the largest down, stopping where the rest cannot change the rounding; a half-way
   // case is rounded by the sign of what lies below it.

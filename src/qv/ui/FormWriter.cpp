@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qv/rtl/Classes.h"
+#include "qv/rtl/Restore.h"
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/Collection.h"
 #include "qv/ui/FormFile.h"
@@ -415,13 +416,9 @@ std::string WriteForm(const TComponent& Root) {
 void WriteFormFile(const TComponent& Root, const std::string& Path) {
   // The form is written as one in the file's folder: the files it names are named from there.
   auto* form = Root.InheritsFrom(TForm::StaticClass()) ? const_cast<TForm*>(static_cast<const TForm*>(&Root)) : nullptr;
-  struct TFolderScope {
-    TForm* Form;
-    std::string Saved;
-    ~TFolderScope() {
-      if (Form != nullptr) Form->SetFolder(Saved);
-    }
-  } folder{form, form != nullptr ? form->GetFolder() : std::string()};
+  const TRestore folder([form, saved = form != nullptr ? form->GetFolder() : std::string()] {
+    if (form != nullptr) form->SetFolder(saved);
+  });
   if (form != nullptr) form->SetFolder(FormFolderOfFile(Path));
   std::unique_ptr<TAtomicFileWriter> file;
   try {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "qv/rtl/Exceptions.h"
+#include "qv/rtl/SysUtils.h"
 #include "qv/ui/Bitmap.h"
 #include "qv/ui/CairoCanvas.h"
 #include "qv/ui/UiThread.h"
@@ -53,10 +54,10 @@ void CheckImageSize(float AWidth, float AHeight, float AScale, const std::string
   const double w = std::ceil(double(ImageSide(AWidth)) * AScale - 1e-6);
   const double h = std::ceil(double(ImageSide(AHeight)) * AScale - 1e-6);
   if (w <= TBitmap::MaxSide && h <= TBitmap::MaxSide && TBitmap::SizeAllowed(int64_t(w), int64_t(h))) return;
-  throw EInvalidArgument("Cannot render " + What + ": an image of " + std::to_string(int64_t(w)) + " x " +
-                         std::to_string(int64_t(h)) + " pixels is larger than a bitmap can be (" +
-                         std::to_string(TBitmap::MaxSide) + " pixels a side, " + std::to_string(TBitmap::MaxPixels) +
-                         " in all)");
+  // The sides written as decimal numbers: a huge scale takes them beyond the 64-bit integers.
+  throw EInvalidArgument("Cannot render " + What + ": an image of " + FloatToStr(w) + " x " + FloatToStr(h) +
+                         " pixels is larger than a bitmap can be (" + std::to_string(TBitmap::MaxSide) +
+                         " pixels a side, " + std::to_string(TBitmap::MaxPixels) + " in all)");
 }
 
 }  // namespace
