@@ -166,11 +166,11 @@ void ExecuteDatabaseSql(const TDatabaseConnectionInfo& Connection, const std::st
 int32_t BuildDatabasePyramid(const TDatabaseConnectionInfo& Connection, const std::string& Table,
                              const std::string& XColumn, const std::vector<std::string>& Columns) {
   std::unique_ptr<TDbConnection> conn = WritableConnection(Connection);
-  TDbSourceSpec spec;
-  spec.Table = Table;
-  spec.XColumn = XColumn;
-  spec.Columns = Columns;
-  const TDbPyramid p = BuildPyramid(*conn, spec);
+  TDbRowSource rowSource;
+  rowSource.Table = Table;
+  rowSource.XColumn = XColumn;
+  rowSource.Columns = Columns;
+  const TDbPyramid p = BuildPyramid(*conn, rowSource);
   return p.Present ? p.TopLevel - p.BaseLevel + 1 : 0;
 }
 
@@ -276,8 +276,8 @@ void TQVChartDatabaseSource::Notification(TComponent* AComponent, TOperation Ope
   }
 }
 
-TDbSourceSpec TQVChartDatabaseSource::Spec() const {
-  TDbSourceSpec s;
+TDbRowSource TQVChartDatabaseSource::RowSource() const {
+  TDbRowSource s;
   s.Table = FTable;
   s.Query = FQuery;
   s.XColumn = FXColumn;
@@ -321,7 +321,7 @@ void TQVChartDatabaseSource::Open(const std::string& Folder) {
     if (FChart != nullptr && FChart->GetValues()->GetDimensionCount() < 2)
       throw EDatabaseError("a " + std::string(FChart->ClassName()) +
                            " places its values by index; a database source fills series with X values");
-    auto queries = std::make_unique<TDbQueries>(*FConnection, Spec());
+    auto queries = std::make_unique<TDbQueries>(*FConnection, RowSource());
     queries->Check();
     queries->FindPyramid(FUsePyramid);
     const TDbExtent e = queries->Extent();
@@ -510,7 +510,7 @@ int32_t TQVChartDatabaseSource::BuildPyramid(const std::string& Folder) {
   int32_t levels = 0;
   try {
     std::unique_ptr<TDbConnection> conn = Connect(Folder, true);
-    const TDbPyramid p = qv::BuildPyramid(*conn, Spec());
+    const TDbPyramid p = qv::BuildPyramid(*conn, RowSource());
     levels = p.Present ? p.TopLevel - p.BaseLevel + 1 : 0;
   } catch (const EDatabaseError& E) {
     throw EDatabaseError(Named(*this) + ": " + E.Message());

@@ -68,7 +68,7 @@ class TDbConnection;
 class TDbFetcher;
 class TDbQueries;
 class TPropertyList;
-struct TDbSourceSpec;
+struct TDbRowSource;
 
 // One window as the source last asked for it and as its answer filled the series.
 struct TDatabaseWindowInfo {
@@ -179,7 +179,7 @@ class TQVChartDatabaseSource : public TComponent, private IChartValueFeed {
   class TAlive;
 
   void ChartDrawing(TQVCustomChart& Chart, TCanvas& Canvas, const TRectF& ARect) override;
-  TDbSourceSpec Spec() const;
+  TDbRowSource RowSource() const;
   std::string ResolvedDatabase(const std::string& Folder) const;
   std::unique_ptr<TDbConnection> Connect(const std::string& Folder, bool Writable) const;
   void SetAxes();

@@ -85,21 +85,22 @@ std::string QuoteIdentifier(const std::string& Name) {
   return out;
 }
 
-TDbQueries::TDbQueries(TDbConnection& Connection, TDbSourceSpec Spec) : FConn(Connection), FSpec(std::move(Spec)) {
-  if (FSpec.XColumn.empty()) throw EDatabaseError("no X column named");
-  if (FSpec.Columns.empty()) throw EDatabaseError("no value columns named");
-  if (FSpec.Table.empty() == FSpec.Query.empty()) throw EDatabaseError("name either a table or a query");
+TDbQueries::TDbQueries(TDbConnection& Connection, TDbRowSource RowSource)
+    : FConn(Connection), FRowSource(std::move(RowSource)) {
+  if (FRowSource.XColumn.empty()) throw EDatabaseError("no X column named");
+  if (FRowSource.Columns.empty()) throw EDatabaseError("no value columns named");
+  if (FRowSource.Table.empty() == FRowSource.Query.empty()) throw EDatabaseError("name either a table or a query");
 }
 
 std::string TDbQueries::Source() const {
-  return FSpec.Query.empty() ? QuoteIdentifier(FSpec.Table) : "(" + FSpec.Query + ") AS qv_source";
+  return FRowSource.Query.empty() ? QuoteIdentifier(FRowSource.Table) : "(" + FRowSource.Query + ") AS qv_source";
 }
 
 std::string TDbQueries::Where(const std::string& Range) const {
-  std::string w = QuoteIdentifier(FSpec.XColumn) + " IS NOT NULL";
-  for (const std::string& c : FSpec.Columns) w += " AND " + QuoteIdentifier(c) + " IS NOT NULL";
+  std::string w = QuoteIdentifier(FRowSource.XColumn) + " IS NOT NULL";
+  for (const std::string& c : FRowSource.Columns) w += " AND " + QuoteIdentifier(c) + " IS NOT NULL";
   if (!Range.empty()) w += " AND " + Range;
-  if (!FSpec.Filter.empty()) w += " AND (" + FSpec.Filter + ")";
+  if (!FRowSource.Filter.empty()) w += " AND (" + FRowSource.Filter + ")";
   return w;
 }
 
@@ -116,25 +117,25 @@ std::string TDbQueries::PixelOf(const std::string& X) const {
 }
 
 void TDbQueries::Check() {
-  std::string sql = "SELECT " + QuoteIdentifier(FSpec.XColumn);
-  for (const std::string& c : FSpec.Columns) sql += ", " + QuoteIdentifier(c);
+  std::string sql = "SELECT " + QuoteIdentifier(FRowSource.XColumn);
+  for (const std::string& c : FRowSource.Columns) sql += ", " + QuoteIdentifier(c);
   FConn.Query(sql + " FROM " + Source() + " WHERE " + Where("1 = 0"));
-  FXInteger = FConn.IsIntegerColumn(Source(), QuoteIdentifier(FSpec.XColumn));
+  FXInteger = FConn.IsIntegerColumn(Source(), QuoteIdentifier(FRowSource.XColumn));
 }
 
 void TDbQueries::FindPyramid(bool UsePyramid) {
   FPyramid = {};
   FPyramidColumn.clear();
-  if (!UsePyramid || FSpec.Table.empty() || !FSpec.Filter.empty()) return;
-  const std::string info = PyramidName(FSpec.Table, "_info"), columns = PyramidName(FSpec.Table, "_columns");
-  if (!FConn.HasTable(info) || !FConn.HasTable(columns) || !FConn.HasTable(PyramidName(FSpec.Table, ""))) return;
+  if (!UsePyramid || FRowSource.Table.empty() || !FRowSource.Filter.empty()) return;
+  const std::string info = PyramidName(FRowSource.Table, "_info"), columns = PyramidName(FRowSource.Table, "_columns");
+  if (!FConn.HasTable(info) || !FConn.HasTable(columns) || !FConn.HasTable(PyramidName(FRowSource.Table, ""))) return;
   const auto position = [&](const std::string& Name) {
     const TDbRows r =
         FConn.Query("SELECT position FROM " + QuoteIdentifier(columns) + " WHERE name = " + Literal(Name));
     return r.Count() == 1 ? static_cast<int32_t>(r.At(0, 0)) : -1;
   };
-  if (position(FSpec.XColumn) != 0) return;
-  for (const std::string& c : FSpec.Columns) {
+  if (position(FRowSource.XColumn) != 0) return;
+  for (const std::string& c : FRowSource.Columns) {
     const int32_t p = position(c);
     if (p < 1) return;
     FPyramidColumn.push_back(p - 1);
@@ -142,11 +143,11 @@ void TDbQueries::FindPyramid(bool UsePyramid) {
   const TDbRows r = FConn.Query("SELECT base_level, top_level, row_count FROM " + QuoteIdentifier(info));
   if (r.Count() != 1) return;
   FPyramid.Present = true;
-  FPyramid.Table = PyramidName(FSpec.Table, "");
+  FPyramid.Table = PyramidName(FRowSource.Table, "");
   FPyramid.BaseLevel = static_cast<int32_t>(r.At(0, 0));
   FPyramid.TopLevel = static_cast<int32_t>(r.At(0, 1));
   FPyramid.Rows = r.At(0, 2);
-  FPyramid.Columns = FSpec.Columns;
+  FPyramid.Columns = FRowSource.Columns;
 }
 
 TDbExtent TDbQueries::Extent() {
@@ -161,9 +162,9 @@ TDbExtent TDbQueries::Extent() {
     sql += " FROM " + QuoteIdentifier(FPyramid.Table) + " WHERE level = " + std::to_string(FPyramid.TopLevel);
     e.FromPyramid = true;
   } else {
-    const std::string x = QuoteIdentifier(FSpec.XColumn);
+    const std::string x = QuoteIdentifier(FRowSource.XColumn);
     sql = "SELECT min(" + x + "), max(" + x + "), count(*)";
-    for (const std::string& c : FSpec.Columns)
+    for (const std::string& c : FRowSource.Columns)
       sql += ", min(" + QuoteIdentifier(c) + "), max(" + QuoteIdentifier(c) + ")";
     sql += " FROM " + Source() + " WHERE " + Where("");
   }
@@ -172,7 +173,7 @@ TDbExtent TDbQueries::Extent() {
   e.XMin = r.At(0, 0);
   e.XMax = r.At(0, 1);
   e.Rows = r.At(0, 2);
-  for (size_t c = 0; c < FSpec.Columns.size(); ++c) {
+  for (size_t c = 0; c < FRowSource.Columns.size(); ++c) {
     e.Min.push_back(r.At(0, 3 + 2 * static_cast<int32_t>(c)));
     e.Max.push_back(r.At(0, 4 + 2 * static_cast<int32_t>(c)));
   }
@@ -180,11 +181,11 @@ TDbExtent TDbQueries::Extent() {
 }
 
 std::string TDbQueries::RawBucketsSql(bool Part) const {
-  const std::string src = Source(), x = QuoteIdentifier(FSpec.XColumn);
+  const std::string src = Source(), x = QuoteIdentifier(FRowSource.XColumn);
   std::string inner = "SELECT " + PixelOf(x) + " AS b, min(" + x + ") AS xf, max(" + x + ") AS xl, count(*) AS cnt";
   std::string outer = "SELECT g.b, g.xf, g.xl, g.cnt";
-  for (size_t c = 0; c < FSpec.Columns.size(); ++c) {
-    const std::string v = QuoteIdentifier(FSpec.Columns[c]), j = std::to_string(c);
+  for (size_t c = 0; c < FRowSource.Columns.size(); ++c) {
+    const std::string v = QuoteIdentifier(FRowSource.Columns[c]), j = std::to_string(c);
     inner += ", min(" + v + ") AS n_" + j + ", max(" + v + ") AS m_" + j + ", sum(" + v + ") AS s_" + j;
     const auto at = [&](const char* End) {
       return "(SELECT " + v + " FROM " + src + " WHERE " + Where(x + " = g." + End) + " LIMIT 1)";
@@ -222,7 +223,7 @@ std::string TDbQueries::PyramidBucketsSql(int32_t Level) const {
 void TDbQueries::AppendBuckets(const std::string& Sql, const std::vector<double>& Params, TDbWindowAnswer& A) {
   A.Statements.push_back(Sql);
   const TDbRows r = FConn.Query(Sql, Params);
-  const int32_t n = static_cast<int32_t>(FSpec.Columns.size());
+  const int32_t n = static_cast<int32_t>(FRowSource.Columns.size());
   for (int32_t i = 0; i < r.Count(); ++i) {
     TDbBucket b;
     b.Pixel = static_cast<int64_t>(r.At(i, 0));
@@ -248,9 +249,9 @@ void TDbQueries::RawBuckets(const TDbWindow& W, double Low, double High, TDbWind
 }
 
 TDbRow TDbQueries::Neighbour(bool Before, double X, TDbWindowAnswer& A) {
-  const std::string x = QuoteIdentifier(FSpec.XColumn);
+  const std::string x = QuoteIdentifier(FRowSource.XColumn);
   std::string sql = "SELECT " + x;
-  for (const std::string& c : FSpec.Columns) sql += ", " + QuoteIdentifier(c);
+  for (const std::string& c : FRowSource.Columns) sql += ", " + QuoteIdentifier(c);
   sql += " FROM " + Source() + " WHERE " + Where(x + (Before ? " < " : " > ") + XBound(1, Before)) + " ORDER BY " + x +
          (Before ? " DESC" : "") + " LIMIT 1";
   A.Statements.push_back(sql);
@@ -320,16 +321,16 @@ TDbWindowAnswer TDbQueries::Window(const TDbWindow& W) {
   return a;
 }
 
-TDbPyramid BuildPyramid(TDbConnection& Connection, const TDbSourceSpec& Spec) {
-  if (Spec.Table.empty()) throw EDatabaseError("a pyramid is built for a table, not a query");
-  if (!Spec.Filter.empty()) throw EDatabaseError("a pyramid is built for the whole table, without a filter");
-  TDbQueries queries(Connection, Spec);
+TDbPyramid BuildPyramid(TDbConnection& Connection, const TDbRowSource& RowSource) {
+  if (RowSource.Table.empty()) throw EDatabaseError("a pyramid is built for a table, not a query");
+  if (!RowSource.Filter.empty()) throw EDatabaseError("a pyramid is built for the whole table, without a filter");
+  TDbQueries queries(Connection, RowSource);
   queries.Check();
-  const std::string pyrName = PyramidName(Spec.Table, "");
-  const std::string pyr = QuoteIdentifier(pyrName), info = QuoteIdentifier(PyramidName(Spec.Table, "_info"));
-  const std::string columns = QuoteIdentifier(PyramidName(Spec.Table, "_columns"));
-  const std::string x = QuoteIdentifier(Spec.XColumn), real = Connection.RealType();
-  const size_t n = Spec.Columns.size();
+  const std::string pyrName = PyramidName(RowSource.Table, "");
+  const std::string pyr = QuoteIdentifier(pyrName), info = QuoteIdentifier(PyramidName(RowSource.Table, "_info"));
+  const std::string columns = QuoteIdentifier(PyramidName(RowSource.Table, "_columns"));
+  const std::string x = QuoteIdentifier(RowSource.XColumn), real = Connection.RealType();
+  const size_t n = RowSource.Columns.size();
 
   Connection.Execute("BEGIN");
   try {
@@ -344,8 +345,9 @@ TDbPyramid BuildPyramid(TDbConnection& Connection, const TDbSourceSpec& Spec) {
     Connection.Execute(create + ")");
 
     std::string notNull = x + " IS NOT NULL";
-    for (const std::string& c : Spec.Columns) notNull += " AND " + QuoteIdentifier(c) + " IS NOT NULL";
-    const TDbRows count = Connection.Query("SELECT count(*) FROM " + QuoteIdentifier(Spec.Table) + " WHERE " + notNull);
+    for (const std::string& c : RowSource.Columns) notNull += " AND " + QuoteIdentifier(c) + " IS NOT NULL";
+    const TDbRows count =
+        Connection.Query("SELECT count(*) FROM " + QuoteIdentifier(RowSource.Table) + " WHERE " + notNull);
     const int64_t rows = static_cast<int64_t>(count.At(0, 0));
     const std::string last = std::to_string(rows - 1);
 
@@ -355,14 +357,14 @@ TDbPyramid BuildPyramid(TDbConnection& Connection, const TDbSourceSpec& Spec) {
         "SELECT " + std::to_string(PyramidBaseLevel) + ", min(" + x + "), max(" + x + "), min(rn), count(*)";
     std::string numbered = "SELECT " + x;
     for (size_t c = 0; c < n; ++c) {
-      const std::string v = QuoteIdentifier(Spec.Columns[c]);
+      const std::string v = QuoteIdentifier(RowSource.Columns[c]);
       numbered += ", " + v;
       select += ", max(CASE WHEN rn % " + size + " = 0 THEN " + v + " END)";
       select += ", max(CASE WHEN rn % " + size + " = " + size + " - 1 OR rn = " + last + " THEN " + v + " END)";
       select += ", min(" + v + "), max(" + v + "), sum(" + v + ")";
     }
-    numbered +=
-        ", ROW_NUMBER() OVER (ORDER BY " + x + ") - 1 AS rn FROM " + QuoteIdentifier(Spec.Table) + " WHERE " + notNull;
+    numbered += ", ROW_NUMBER() OVER (ORDER BY " + x + ") - 1 AS rn FROM " + QuoteIdentifier(RowSource.Table) +
+                " WHERE " + notNull;
     Connection.Execute("INSERT INTO " + pyr + " " + select + " FROM (" + numbered + ") AS r GROUP BY rn / " + size);
 
     // Each coarser level pairs the buckets of the one below.
@@ -388,9 +390,9 @@ TDbPyramid BuildPyramid(TDbConnection& Connection, const TDbSourceSpec& Spec) {
     Connection.Execute("INSERT INTO " + info + " VALUES (" + std::to_string(PyramidBaseLevel) + ", " +
                        std::to_string(level) + ", " + std::to_string(rows) + ")");
     Connection.Execute("CREATE TABLE " + columns + " (name TEXT, position INTEGER)");
-    Connection.Execute("INSERT INTO " + columns + " VALUES (" + Literal(Spec.XColumn) + ", 0)");
+    Connection.Execute("INSERT INTO " + columns + " VALUES (" + Literal(RowSource.XColumn) + ", 0)");
     for (size_t c = 0; c < n; ++c)
-      Connection.Execute("INSERT INTO " + columns + " VALUES (" + Literal(Spec.Columns[c]) + ", " +
+      Connection.Execute("INSERT INTO " + columns + " VALUES (" + Literal(RowSource.Columns[c]) + ", " +
                          std::to_string(c + 1) + ")");
     Connection.Execute("COMMIT");
     // Statistics, so that the planner looks buckets up through the index.
@@ -402,7 +404,7 @@ TDbPyramid BuildPyramid(TDbConnection& Connection, const TDbSourceSpec& Spec) {
     }
     throw;
   }
-  TDbQueries found(Connection, Spec);
+  TDbQueries found(Connection, RowSource);
   found.FindPyramid(true);
   return found.Pyramid();
 }

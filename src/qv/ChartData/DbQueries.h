@@ -23,7 +23,7 @@ namespace qv {
 class TDbConnection;
 
 // What a source reads: a table or a query, the X column, the value columns, a filter.
-struct TDbSourceSpec {
+struct TDbRowSource {
   std::string Table;
   std::string Query;
   std::string XColumn;
@@ -82,9 +82,9 @@ struct TDbPyramid {
 
 class TDbQueries {
  public:
-  TDbQueries(TDbConnection& Connection, TDbSourceSpec Spec);
+  TDbQueries(TDbConnection& Connection, TDbRowSource RowSource);
 
-  const TDbSourceSpec& Spec() const noexcept { return FSpec; }
+  const TDbRowSource& RowSource() const noexcept { return FRowSource; }
   // Raises EDatabaseError when the table, the query or a column cannot be read (no row is read).
   void Check();
   // The pyramid of the table that holds the X column and every value column; none for a query, a filter, or
@@ -108,14 +108,14 @@ class TDbQueries {
   int32_t ChooseLevel(const TDbWindow& W, TDbWindowAnswer& A);
 
   TDbConnection& FConn;
-  TDbSourceSpec FSpec;
+  TDbRowSource FRowSource;
   TDbPyramid FPyramid;
   bool FXInteger = false;  // X is an integer column the engine compares only with integers through its index
   std::vector<int32_t> FPyramidColumn;  // per value column, its index in the pyramid
 };
 
-// Builds (replacing one that exists) the pyramid of Spec's table over the connection, which must be writable.
+// Builds (replacing one that exists) the pyramid of RowSource's table over the connection, which must be writable.
 // Answers the pyramid built.
-TDbPyramid BuildPyramid(TDbConnection& Connection, const TDbSourceSpec& Spec);
+TDbPyramid BuildPyramid(TDbConnection& Connection, const TDbRowSource& RowSource);
 
 }  // namespace qv
